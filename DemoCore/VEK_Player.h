@@ -27,12 +27,31 @@ struct PlayerOptions {
     std::string captureFolder;    // --capture DIR: write presented frames there (PPM)
     long captureEvery = 1;        // --capture-every N: only every N-th frame
     std::string keyTrack;         // --keys FILE: keys pressed at show times
+    std::string renderFile;       // --render OUT.mkv / OUT.mp4: the show as a video file
+    std::string pngFolder;        // --capture-png DIR: frames as PNG pictures and audio.wav
+    int fps = 0;                  // --fps N: frames a second of the recorded show (0: not given)
+    int outputWidth = 0;          // --size WxH: the video's picture size (0: the window's)
+    int outputHeight = 0;
+    double startSeconds = -1.0;   // --start SECONDS: where the show starts (negative: not given)
+    bool watch = false;           // --watch: read the script again when it or its files change
     bool help = false;
+
+    // The show is recorded frame by frame on a virtual clock (--render, --capture-png, or
+    // --capture with --fps).
+    bool Offline() const { return !renderFile.empty() || !pngFolder.empty() || (!captureFolder.empty() && fps > 0); }
 };
 
 // Parses argv. On a bad argument returns false with the reason in error.
 bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::string& error);
 const char* PlayerUsage();
+
+// The frame rate a recorded show uses when --fps is not given.
+inline constexpr int kDefaultRecordFps = 60;
+// A recorded show is run at a whole multiple of its frame rate, at least this many
+// passes a second, and every so many passes one is drawn: events, fades and scene
+// updates keep the pace they have when played live, whatever the frame rate.
+inline constexpr int kLeastPassesPerSecond = 250;
+inline int PassesPerRecordedFrame(int fps) { return (kLeastPassesPerSecond + fps - 1) / fps; }
 
 // What a run did, for the summary line and for tests.
 struct PlayerReport {
@@ -49,8 +68,17 @@ struct PlayerReport {
     bool endedByFrameLimit = false;
 };
 
+class DemoEngine;
+// Sees every frame just before it is presented, while the back buffer holds it (tests
+// and tools). Frames count from 1.
+class PlayerObserver {
+public:
+    virtual ~PlayerObserver() = default;
+    virtual void FrameReady(const DemoEngine& demo, uint64_t frame) = 0;
+};
+
 // Runs the whole program and returns the process exit code.
-int RunPlayer(const PlayerOptions& options, PlayerReport* report = nullptr);
+int RunPlayer(const PlayerOptions& options, PlayerReport* report = nullptr, PlayerObserver* observer = nullptr);
 
 // The update tick: runs the fixed-rate work when a period of the update rate has passed.
 class UpdateTick {
