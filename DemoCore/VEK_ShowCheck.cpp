@@ -7,22 +7,25 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 
 namespace showcheck {
 namespace {
 const char* Attribute(const TiXmlElement& element, const char* name) { return element.Attribute(name); }
 
-bool IsOne(const TiXmlElement& element, const char* name)
-{
-    const char* value = element.Attribute(name);
-    return value && std::atoi(value) == 1;
-}
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 const char* SeverityWord(Severity severity) { return severity == Severity::error ? "error" : "warning"; }
 }  // namespace
+
+std::string AttributeText(const TiXmlElement& element, const char* name)
+{
+    const char* value = element.Attribute(name);
+    return value ? value : "";
+}
+
+bool IsOne(const TiXmlElement& element, const char* name) { return std::atoi(AttributeText(element, name).c_str()) == 1; }
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 int Report::Count(Severity severity) const
 {
@@ -142,6 +145,11 @@ void Checker::CheckEngineFiles()
 Report Checker::Run()
 {
     TiXmlDocument document;
+    std::error_code noFile;
+    if (!std::filesystem::exists(script_, noFile)) {
+        FileProblem(script_, Severity::error, "is missing: run demo in the show's folder, or give it with --dir");
+        return std::move(report_);
+    }
     if (const char* error = LoadScriptDocument(document, script_.c_str())) {
         report_.findings.push_back(
             {script_, document.ErrorRow(), document.ErrorCol(), Severity::error, std::string("does not parse: ") + error});

@@ -62,6 +62,11 @@ private:
     std::set<std::string> uncertainNames_;   // 3D event names that may be in an unread scene
 };
 
+// Attribute values as the readers take them.
+std::string AttributeText(const TiXmlElement& element, const char* name);   // "" when absent
+bool IsOne(const TiXmlElement& element, const char* name);                  // atoi(value) == 1
+std::string Quoted(const std::string& text);
+
 // Why a file would not load, or empty when it would.
 // width and height, when not 0, are the only size the reader takes.
 std::string JpegProblem(const std::string& path, unsigned width = 0, unsigned height = 0);

@@ -16,15 +16,8 @@ constexpr int kEventLayerSlots = 6;
 constexpr int kEventSkinSlots = 31;
 constexpr int kFlashSlots = 16;
 
-std::string Text(const TiXmlElement& element, const char* name)
-{
-    const char* value = element.Attribute(name);
-    return value ? value : "";
-}
-
+std::string Text(const TiXmlElement& element, const char* name) { return AttributeText(element, name); }
 bool Has(const TiXmlElement& element, const char* name) { return element.Attribute(name) != nullptr; }
-bool IsOne(const TiXmlElement& element, const char* name) { return std::atoi(Text(element, name).c_str()) == 1; }
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 template <typename Names>
 std::string DidYouMean(const std::string& name, const Names& names)
@@ -81,7 +74,8 @@ void Checker::Check2D(const TiXmlElement* section)
             else
                 names_.flashSlots.push_back(name);
         } else if (kind == "skin") {
-            if (z < 0 || z > 32) Problem(object, Severity::warning, "skin slot z=" + std::to_string(z) + " is not 0 to 32");
+            if (!Has(*object, "z")) Problem(object, Severity::error, "a skin without z (its slot, 0 to 32) is left out");
+            else if (z < 0 || z > 32) Problem(object, Severity::warning, "skin slot z=" + std::to_string(z) + " is not 0 to 32");
             else names_.skinSlots[z] = name;
             CheckSkin(*object);
         } else if (kind == "layer") {
@@ -91,7 +85,8 @@ void Checker::Check2D(const TiXmlElement* section)
                 continue;
             }
             const int slot = std::atoi(Text(*layer, "z").c_str());
-            if (slot < 0 || slot > 15) Problem(layer, Severity::warning, "layer slot z=" + std::to_string(slot) + " is not 0 to 15");
+            if (!Has(*layer, "z")) Problem(layer, Severity::error, "a layer without z (its slot, 0 to 15) is left out");
+            else if (slot < 0 || slot > 15) Problem(layer, Severity::warning, "layer slot z=" + std::to_string(slot) + " is not 0 to 15");
             else names_.layerSlots[slot] = name;
         } else {
             Problem(object, Severity::warning,

@@ -221,6 +221,10 @@ TEST(ShowCheckUsage, RefusesOptionsThatPlayAndAFolderItCannotEnter)
     const DemoRun missing = RunDemo(dir.path(), "--check --dir no-such-show");
     EXPECT_EQ(missing.exitCode, 2) << missing.output;
     EXPECT_NE(missing.output.find("no-such-show"), std::string::npos) << missing.output;
+    const DemoRun empty = RunDemo(dir.path(), "--check");
+    EXPECT_EQ(empty.exitCode, 1) << empty.output;
+    EXPECT_TRUE(HasLine(empty.output, "demotest.xml: error: is missing: run demo in the show's folder, or give it with --dir"))
+        << empty.output;
 }
 
 // The player prints the findings before it plays, and plays all the same.
