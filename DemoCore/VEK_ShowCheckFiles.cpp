@@ -89,14 +89,23 @@ std::string MusicProblem(const std::string& path)
     return "";
 }
 
-bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records, std::string& problem)
+namespace {
+// The whole file, as the scene loader and the converter take it.
+bool ReadBytes(const std::string& path, scenefile::FileBytes& bytes, std::string& problem)
 {
     File file;
     if (problem = OpenProblem(path, file); !problem.empty()) return false;
     file.reset();
-    scenefile::FileBytes bytes;
     std::string error;
     if (!bytes.open(path, &error)) return problem = "cannot be read (" + error + ")", false;
+    return true;
+}
+}  // namespace
+
+bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records, std::string& problem)
+{
+    scenefile::FileBytes bytes;
+    if (!ReadBytes(path, bytes, problem)) return false;
     scenefile::ReadError readError;
     if (scenefile::ReadScene(bytes.data(), bytes.size(), records, &readError)) return true;
     problem = "is not a scene file the engine loads (byte " + std::to_string(readError.offset) + ": " +
@@ -106,12 +115,8 @@ bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records,
 
 bool ConvertAseRecords(const std::string& path, scenefile::SceneRecords& records, std::string& problem)
 {
-    File file;
-    if (problem = OpenProblem(path, file); !problem.empty()) return false;
-    file.reset();
     scenefile::FileBytes bytes;
-    std::string error;
-    if (!bytes.open(path, &error)) return problem = "cannot be read (" + error + ")", false;
+    if (!ReadBytes(path, bytes, problem)) return false;
     aseimport::ImportLog silent;   // no file: the checker leaves no debug.log behind
     aseimport::ConvertOptions options;
     options.inputName = path;
