@@ -52,10 +52,10 @@ bool DemoEngine::ReloadScript(bool restartEngine, std::string& error)
     TiXmlDocument document(kProjectFile);
     if (const char* failure = LoadScriptDocument(document, kProjectFile)) {
         error = failure;
-        if (document.ErrorRow() > 0)
-            error = "line " + std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) +
-                    ": " + error;
-        WriteScriptErrorLog(kProjectLog, failure, document.ErrorRow(), document.ErrorCol());
+        if (ScriptErrorRow(document) > 0)
+            error = "line " + std::to_string(ScriptErrorRow(document)) + ", column " +
+                    std::to_string(ScriptErrorColumn(document)) + ": " + error;
+        WriteScriptErrorLog(kProjectLog, failure, ScriptErrorRow(document), ScriptErrorColumn(document));
         return false;
     }
     Read2DObjects(kProjectFile);

@@ -152,7 +152,7 @@ Report Checker::Run()
     }
     if (const char* error = LoadScriptDocument(document, script_.c_str())) {
         report_.findings.push_back(
-            {script_, document.ErrorRow(), document.ErrorCol(), Severity::error, std::string("does not parse: ") + error});
+            {script_, ScriptErrorRow(document), ScriptErrorColumn(document), Severity::error, std::string("does not parse: ") + error});
         return std::move(report_);
     }
     const TiXmlElement* root = document.RootElement();

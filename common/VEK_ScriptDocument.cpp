@@ -209,6 +209,10 @@ int NestingDepthOfReadable(const std::string& text, int limit)
 
 int ScriptNestingDepth(std::string_view raw, int limit) { return NestingDepthOfReadable(AsParserReadsIt(raw), limit); }
 
+int ScriptErrorRow(const TiXmlDocument& document) { return document.Error() ? document.ErrorRow() : 0; }
+
+int ScriptErrorColumn(const TiXmlDocument& document) { return document.Error() ? document.ErrorCol() : 0; }
+
 const char* LoadScriptDocument(TiXmlDocument& document, const char* path)
 {
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;

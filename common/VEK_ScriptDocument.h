@@ -22,3 +22,8 @@ int ScriptNestingDepth(std::string_view text, int limit = kMaxScriptNesting);
 // it parsed; otherwise the description a reader logs: the parser's own, or kScriptTooDeep
 // (the parser then never sees the file).
 const char* LoadScriptDocument(TiXmlDocument& document, const char* path);
+
+// Where the parser stopped on a script it could not read (line and column from 1); 0 when
+// it does not know, or never saw the script (a file that does not open, nesting too deep).
+int ScriptErrorRow(const TiXmlDocument& document);
+int ScriptErrorColumn(const TiXmlDocument& document);

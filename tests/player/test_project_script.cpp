@@ -129,7 +129,9 @@ TEST(ProjectScript, MissingOrMalformedScriptWritesTheLogAndKeepsDefaults)
         const char* where;   // the log's second line: where the parser stopped
     } cases[] = {
         {"missing file", "", false, "Failed to open file", ""},
-        {"unclosed element", "<demoproject><engineDEMO name=\"x\">", true, "Error reading Element value.", "Line 1, column 14.\n"},
+        {"unclosed element", "<demoproject><engineDEMO name=\"x\">", true, "Error reading Element value.", ""},   // the parser ran out of text: no place
+        {"mismatched end tag", "<demoproject>\n  <engineDEMO name=\"x\">\n</demoproject>", true, "Error reading end tag.",
+         "Line 3, column 1.\n"},
         {"empty file", "", true, "Error document empty.", ""},
     };
     for (const Case& c : cases) {
