@@ -46,6 +46,7 @@ public:
             return fail(text::kDllCaption, message, log);
         }
         stage_ = Stage::lights;
+        if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
         return kImportDone;
     }
 
