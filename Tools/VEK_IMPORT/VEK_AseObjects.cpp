@@ -347,8 +347,8 @@ private:
         }
     }
 
-    // An object without a material of the list (no "*MATERIAL_REF", or one past the
-    // list) gets the material of its "*WIREFRAME_COLOR", shared by objects of one colour.
+    // An object without a "*MATERIAL_REF" gets the material of its "*WIREFRAME_COLOR",
+    // shared by the objects of one colour.
     void readMaterialReference()
     {
         Cursor cursor(text_, body_);
@@ -356,8 +356,7 @@ private:
         const bool hasReference = cursor.findAtLevel("*MATERIAL_REF");
         if (hasReference) material = cursor.integer();
         else context_.log.write(text::kNoMaterialRef, name_.c_str());
-        if (!hasReference || (material >= (long long)context_.fileMaterialCount && material >= 0))
-            material = wireColourMaterial();
+        if (!hasReference) material = wireColourMaterial();
         record_.material = std::uint16_t(context_.checkRange(material, 0xFFFF, "the material reference of object", name_));
         context_.log.write(text::kMaterialUsed, int(material));
     }

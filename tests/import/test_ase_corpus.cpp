@@ -13,6 +13,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -88,6 +89,8 @@ struct Declared {
     struct Mesh {
         std::string name;
         long vertices = -1, faces = -1, textureVertices = -1;
+        bool hasMaterial = false;
+        std::string wireColour;   // the numbers of its "*WIREFRAME_COLOR" line
     };
     std::vector<Mesh> objects;
     std::vector<std::string> cameras, lights;
@@ -127,6 +130,13 @@ struct Declared {
                 lastFrame = value;
             } else if (keyword == "*MATERIAL_COUNT" && hasValue && materials == 0) {
                 materials = value;
+            } else if (kind == "*GEOMOBJECT" && keyword == "*MATERIAL_REF") {
+                objects.back().hasMaterial = true;
+            } else if (kind == "*GEOMOBJECT" && keyword == "*WIREFRAME_COLOR") {
+                std::istringstream numbers(line.substr(line.find(keyword) + keyword.size()));
+                float r = 0, g = 0, b = 0;
+                numbers >> r >> g >> b;
+                objects.back().wireColour = std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b);
             } else if (kind == "*GEOMOBJECT" && hasValue) {
                 Mesh& mesh = objects.back();
                 if (keyword == "*MESH_NUMVERTEX" && mesh.vertices < 0) mesh.vertices = value;
@@ -139,6 +149,15 @@ struct Declared {
                                                                            : 3;
             if (track < 3 && inAnimation) ++samples[animatedNode][track];
         }
+    }
+
+    // The list's materials and one more for each wireframe colour of objects without one.
+    long materialsWritten() const
+    {
+        std::set<std::string> wireColours;
+        for (const Mesh& mesh : objects)
+            if (!mesh.hasMaterial) wireColours.insert(mesh.wireColour);
+        return materials + long(wireColours.size());
     }
 
     // Keys written for a track: one per frame from the first to the last when the node
@@ -176,7 +195,7 @@ void ExpectDeclaredCounts(const Declared& declared, const scenefile::SceneRecord
         EXPECT_EQ(object.rotationKeys.size(), declared.keys(mesh.name, 1));
         EXPECT_EQ(object.scaleKeys.size(), declared.keys(mesh.name, 2));
     }
-    EXPECT_EQ(long(scene.materials.size()), declared.materials);
+    EXPECT_EQ(long(scene.materials.size()), declared.materialsWritten());
     ASSERT_EQ(scene.cameras.size(), declared.cameras.size());
     for (std::size_t i = 0; i < scene.cameras.size(); ++i) {
         const auto& camera = scene.cameras[i];
@@ -239,7 +258,7 @@ TEST_P(CorpusFile, ConvertsWithItsDeclaredCountsOrFailsCleanly)
     const auto scene = LoadSceneFile("scene.vek", GetParam());
     ASSERT_TRUE(scene) << "the scene loader rejected the file";
     EXPECT_EQ(scene->objects.count(), declared.objects.size());
-    EXPECT_EQ(long(scene->materials.count()), declared.materials);
+    EXPECT_EQ(long(scene->materials.count()), declared.materialsWritten());
     EXPECT_EQ(scene->cameras.count(), declared.cameras.size());
     EXPECT_EQ(scene->omniLights.count() + scene->targetLights.count(), declared.lights.size());
 }
