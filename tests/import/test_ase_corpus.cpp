@@ -169,6 +169,32 @@ struct Declared {
     }
 };
 
+// The face normals of every object point to the side its corners' winding (a, b, c
+// counter-clockwise) does: in the scene's space, whichever space the exporter wrote them in.
+// Degenerate faces and a few faces an artist flipped are allowed for.
+void ExpectNormalsAgreeWithFaces(const scenefile::SceneRecords& scene)
+{
+    for (const auto& object : scene.objects) {
+        std::size_t agreeing = 0, measured = 0;
+        for (std::size_t i = 0; i < object.faces.size(); ++i) {
+            const auto& face = object.faces[i];
+            const auto& a = object.vertices[face.a];
+            const auto& b = object.vertices[face.b];
+            const auto& c = object.vertices[face.c];
+            const double ab[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, ac[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+            const double winding[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
+                                       ab[0] * ac[1] - ab[1] * ac[0]};
+            const double length = std::sqrt(winding[0] * winding[0] + winding[1] * winding[1] + winding[2] * winding[2]);
+            if (length < 1e-9) continue;
+            const auto& n = object.faceNormals[i];
+            ++measured;
+            if ((n.x * winding[0] + n.y * winding[1] + n.z * winding[2]) / length > 0.5) ++agreeing;
+        }
+        EXPECT_GE(double(agreeing), 0.95 * double(measured))
+            << "object " << object.name << ": " << agreeing << " of " << measured << " face normals agree";
+    }
+}
+
 class CorpusFile : public ::testing::TestWithParam<std::string> {};
 
 std::string TestName(const ::testing::TestParamInfo<std::string>& info)
@@ -251,7 +277,9 @@ TEST_P(CorpusFile, ConvertsWithItsDeclaredCountsOrFailsCleanly)
     }
     const std::string bytes = folder.read("scene.vek");
     const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
-    ExpectDeclaredCounts(declared, asetest::ReadBack(file));
+    const auto records = asetest::ReadBack(file);
+    ExpectDeclaredCounts(declared, records);
+    ExpectNormalsAgreeWithFaces(records);
     const std::string check = "'" VEK_TEST_BIN_DIR "/vekscene' check scene.vek > check.txt 2>&1";
     EXPECT_EQ(std::system(check.c_str()), 0) << folder.read("check.txt");
 

@@ -268,4 +268,54 @@ TEST(VekviewCorpus, EveryConvertedModelIsRendered)
     EXPECT_GT(rendered, 0) << "no file of " << corpus << " converted";
 }
 
+// Max's ThreeCubesGreen: three cubes with diffuse colours orange, olive and yellow-green,
+// specular level 0, and a black ambient light. Under the white preview light the lighting
+// equation gives each lit pixel diffuse * k for one factor k (no ambient term, no
+// highlight), so every covered pixel has the chromaticity of one cube's diffuse colour,
+// each cube shows, and its shading varies with the angle to the light.
+TEST(VekviewCorpus, ThreeCubesShowTheirDiffuseColoursShaded)
+{
+    const fs::path file = fs::path(VEK_ASE_CORPUS) / "models__ASE__ThreeCubesGreen.ASE";
+    if (!fs::exists(file)) GTEST_SKIP() << "no " << file;
+    TempDir dir;
+    const fs::path vek = dir / "cubes.vek", png = dir / "cubes.png";
+    ASSERT_EQ(RunTool("ase2vek", Quote(file.string()) + " " + Quote(vek.string()), dir.path()).status, 0);
+    const ToolRun run = RunTool("vekview", Quote(vek.string()) + " --size 320x240 --out " + Quote(png.string()), dir.path());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    Picture picture;
+    ASSERT_TRUE(ReadPicture(png, picture));
+
+    const double diffuse[3][3] = {{0.6510, 0.2902, 0.0}, {0.4431, 0.4588, 0.0}, {0.4000, 0.6314, 0.0}};
+    int matched[3] = {0, 0, 0}, unmatched = 0;
+    double darkest[3] = {1e9, 1e9, 1e9}, brightest[3] = {0, 0, 0};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = &picture.rgb[(std::size_t(y) * std::size_t(picture.width) + std::size_t(x)) * 3];
+            const double sum = double(p[0]) + p[1] + p[2];
+            if (sum < 90) continue;   // too dark for its chromaticity to be measured
+            int best = -1;
+            for (int cube = 0; cube < 3; ++cube) {
+                const double* d = diffuse[cube];
+                const double dSum = d[0] + d[1] + d[2];
+                double error = 0;
+                for (int c = 0; c < 3; ++c) error = std::max(error, std::abs(p[c] / sum - d[c] / dSum));
+                if (error < 0.03) best = cube;
+            }
+            if (best < 0) {
+                ++unmatched;
+                continue;
+            }
+            ++matched[best];
+            darkest[best] = std::min(darkest[best], sum);
+            brightest[best] = std::max(brightest[best], sum);
+        }
+    const int total = matched[0] + matched[1] + matched[2];
+    EXPECT_LT(unmatched, total / 50 + 1) << "pixels of no cube's colour (highlights, inverted colours)";
+    for (int cube = 0; cube < 3; ++cube) {
+        SCOPED_TRACE("cube " + std::to_string(cube));
+        EXPECT_GT(matched[cube], 200);
+        EXPECT_GT(brightest[cube], 1.3 * darkest[cube]) << "flat, unshaded";
+    }
+}
+
 }  // namespace
