@@ -834,3 +834,66 @@ TEST(AseConversion, ConsoleMessagesNameEachObjectAndMaterial)
     };
     EXPECT_EQ(shown, expected);
 }
+
+namespace {
+void ExpectNear3(const Vec3& actual, float x, float y, float z, const std::string& what)
+{
+    EXPECT_NEAR(actual.x, x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, z, 1e-4f) << what;
+}
+
+// The one-triangle object with its node turned 90 degrees about x and the given normals
+// for its face and vertices; its corners wind about +z in the scene's space.
+std::string TurnedTriangle(const std::string& normal)
+{
+    std::string object = Replace(AseObject("T"), "\t\t*TM_POS",
+                                 "\t\t*TM_ROW0 1.0000\t0.0000\t0.0000\n\t\t*TM_ROW1 0.0000\t0.0000\t1.0000\n"
+                                 "\t\t*TM_ROW2 0.0000\t-1.0000\t0.0000\n\t\t*TM_ROW3 1.0000\t2.0000\t3.0000\n\t\t*TM_POS");
+    std::string normals = "\t\t*MESH_NORMALS {\n\t\t\t*MESH_FACENORMAL 0\t" + normal + "\n";
+    for (int v = 0; v < 3; ++v) normals += "\t\t\t\t*MESH_VERTEXNORMAL " + std::to_string(v) + "\t" + normal + "\n";
+    return Replace(object, "\t\t*MESH_NUMTVFACES 1", normals + "\t\t}\n\t\t*MESH_NUMTVFACES 1");
+}
+}  // namespace
+
+// 3ds Max writes normals in the node's own space, Blender's exporter in the scene's: the
+// reading that follows the faces' winding is kept, and written in the scene's space.
+TEST(AseObjects, NormalsEndInTheScenesSpaceWhicheverSpaceTheFileUses)
+{
+    const struct {
+        const char* what;
+        const char* normal;
+    } cases[] = {
+        {"node space (3ds Max)", "0.0000\t1.0000\t0.0000"},
+        {"scene space (other exporters)", "0.0000\t0.0000\t1.0000"},
+    };
+    for (const auto& each : cases) {
+        const auto scene = ConvertAndRead(AseScene(TurnedTriangle(each.normal)));
+        ASSERT_EQ(scene.objects.size(), 1u) << each.what;
+        ExpectNear3(scene.objects[0].faceNormals[0], 0, 0, 1, each.what);
+        for (const auto& normal : scene.objects[0].vertexNormals) ExpectNear3(normal, 0, 0, 1, each.what);
+    }
+}
+
+// The diffuse map's placement is baked into the texture coordinates, turned over in v for
+// the engine (whose v runs down the picture). The triangle's one texture vertex is at
+// (0.5, 0.25); the map is turned and tiled about its centre (0.5, 0.5), then moved.
+TEST(AseMaterials, MapPlacementIsBakedIntoTextureCoordinates)
+{
+    const struct {
+        const char* what;
+        const char* placement;
+        float u, v;
+    } cases[] = {
+        {"none", "", 0.5f, 0.75f},
+        {"offset", "*UVW_U_OFFSET 0.1000\n*UVW_V_OFFSET 0.2000\n", 0.4f, 0.95f},
+        {"tiling", "*UVW_U_TILING 2.0000\n*UVW_V_TILING 3.0000\n", 0.5f, 1.25f},
+        {"quarter turn", "*UVW_ANGLE 1.5708\n", 0.75f, 0.5f},
+    };
+    for (const auto& each : cases) {
+        const std::string map = Replace(Bitmap("grid.png"), "\t\t\t*BITMAP_FILTER", std::string(each.placement) + "\t\t\t*BITMAP_FILTER");
+        const auto scene = ConvertAndRead(AseScene(MaterialList({AseMaterial(0, "M", map)}) + AseObject("T")));
+        ASSERT_EQ(scene.objects.size(), 1u) << each.what;
+        ExpectNear3(scene.objects[0].textureVertices[0], each.u, each.v, 0, each.what);
+    }
+}
