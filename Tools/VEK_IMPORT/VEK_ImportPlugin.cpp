@@ -6,6 +6,7 @@
 #include "VEK_ImportTexts.h"
 #include "VEK_OutputFile.h"
 #include "VEK_SceneFile.h"
+#include "VEK_TextureImport.h"
 #include "vekPlatform.h"
 
 #include <algorithm>
@@ -52,6 +53,8 @@ public:
             return fail(text::kDllCaption, message, log);
         }
         stage_ = Stage::lights;
+        if (!embedTextures_) PrepareTextures(result.bitmaps, inputPath_, outputPath_, log);
+        if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
         return kImportDone;
     }
 
