@@ -163,7 +163,10 @@ void Checker::CheckScene(const TiXmlElement& element)
         if (AnimatedObject(object)) scene.controllers.insert(object.name);
     }
     if (!scene.lights.empty()) omniLights_ = true;
-    for (const auto& material : records.materials) {
+    // A converted scene's pictures are found and made into Data/ textures by the import
+    // itself when the show starts; only a scene file's textures must be there already.
+    const bool converted = IsOne(element, "import");
+    for (const auto& material : converted ? std::vector<scenefile::MaterialRecord>{} : records.materials) {
         std::vector<std::string> bitmaps{material.bitmap};
         for (const auto& sub : material.subMaterials) bitmaps.push_back(sub.bitmap);
         for (const std::string& bitmap : bitmaps)
