@@ -204,7 +204,7 @@ void SetupMaterial(Material& material)
         complete = SetupSingle(material);
     if (!complete) return;
     SetLightingMaterial(material);
-    if (material.multipass && !material.alpha && !material.bump && twoUnits)
+    if (material.multipass && !material.alpha && !material.bump && twoUnits && !material.trueColours)
         if (const Material* sub = SubMaterial(material, 1)) SetSecondUnitLighting(material, *sub);
 }
 

@@ -74,11 +74,14 @@ private:
 
 void SceneInfo(AseText& ase, const char* maxFile, V3 ambient);
 
+// The scenes' ambient light: 0.3 of a material's colour shows where no light reaches.
+constexpr V3 kSceneAmbient{0.3, 0.3, 0.3};
+
 struct Surface {
     V3 diffuse{0.8, 0.8, 0.8};
     const char* bitmap = nullptr;   // a file in Data/, or none
     double selfIllumination = 0.0;
-    double transparency = 0.0;
+    double transparency = 0.0;      // as in Max: 0 opaque, 1 invisible
 };
 struct MaterialSpec {
     const char* name;

@@ -73,7 +73,7 @@ double CameraFov(int frame) { return 0.9 - 0.3 * std::sin(Phase(frame) * 2) * st
 std::string GardenScene()
 {
     AseText text(kLastFrame);
-    SceneInfo(text, "garden.max", {0.12, 0.12, 0.18});
+    SceneInfo(text, "garden.max", kSceneAmbient);
     Materials(text);
     GeomObject(text, {.name = "Lawn", .mesh = Grid({-400, -400, 0}, {800, 0, 0}, {0, 800, 0}, 10, 10, 8.0)});
     const V3 trees[5] = {{-150, -60, 0}, {170, -20, 0}, {-90, 190, 0}, {150, 170, 0}, {-200, 60, 0}};

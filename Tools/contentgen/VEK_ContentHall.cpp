@@ -79,7 +79,7 @@ V3 CameraEye(int frame) { return {70 * std::sin(Phase(frame, 12)), -235 + 25 * s
 std::string HallScene()
 {
     AseText text(kLastFrame);
-    SceneInfo(text, "hall.max", {0.15, 0.15, 0.15});
+    SceneInfo(text, "hall.max", kSceneAmbient);
     Materials(text);
     GeomObject(text, {.name = "HallFloor", .mesh = Grid({-160, -160, 0}, {320, 0, 0}, {0, 320, 0}, 8, 8, 4.0)});
     GeomObject(text, {.name = "BumpWall", .pivot = {0, 100, 70},

@@ -91,7 +91,7 @@ const V3 kMoonNode = V3{500, 4000, -270} * -0.5;
 std::string SampleScene()
 {
     AseText text(kLastFrame);
-    SceneInfo(text, "sample.max", {0.1, 0.1, 0.1});
+    SceneInfo(text, "sample.max", kSceneAmbient);
     Materials(text);
     GeomObject(text, {.name = "Floor", .mesh = Grid({-120, -120, 0}, {240, 0, 0}, {0, 240, 0}, 8, 8, 4.0)});
     GeomObject(text, {.name = "Crate", .pivot = kCrateCentre, .mesh = Box(kCrateCentre, {15, 15, 15}), .material = 1,

@@ -33,6 +33,9 @@ void PrintHeader(const Header& h, std::size_t size)
                 h.cameraCount, h.lightCount);
     std::printf("frames: last frame %u (%u frames), %u frames per second, %u ticks per frame\n", h.lastFrame,
                 MorphFrameCount(h.lastFrame), h.frameSpeed, h.ticksPerFrame);
+    if (h.features == 0) return;
+    std::printf("features: 0x%04x%s\n", h.features,
+                (h.features & scenefile::kTrueMaterials) ? " (true-colour materials, two-sided flag in shine)" : "");
 }
 
 void PrintObject(std::size_t i, const ObjectRecord& o)

@@ -243,6 +243,40 @@ TEST_F(SceneLoading, MaterialsInvertColoursAndMapShineAndTransparency)
     EXPECT_TRUE(material->enabled);
 }
 
+// A file whose header asks for true-colour materials (as the converter writes them) marks
+// its materials and sub-materials so, and reads the two-sided flag from their shine field;
+// without the bit the shine field is ignored as always. Colours are inverted either way.
+TEST_F(SceneLoading, TrueMaterialsAreMarkedAndReadTheirTwoSidedFlag)
+{
+    for (const bool trueMaterials : {false, true}) {
+        SCOPED_TRACE(trueMaterials ? "true materials" : "plain file");
+        SceneRecords records = fixtures::FullScene();
+        records.header.features = trueMaterials ? scenefile::kTrueMaterials : 0;
+        records.materials.push_back(fixtures::PlainMaterial(std::uint32_t(records.materials.size()), "TwoSided", ""));
+        records.materials.back().shine = 1.0f;
+        records.materials.back().diffuse = {0.25f, 0.5f, 1.0f};
+        for (auto& material : records.materials)
+            for (auto& sub : material.subMaterials) sub.shine = 1.0f;
+        auto scene = Load(records);
+        ASSERT_TRUE(scene);
+        Material* twoSided = scene->findMaterial("TwoSided");
+        ASSERT_TRUE(twoSided);
+        EXPECT_EQ(twoSided->trueColours, trueMaterials);
+        EXPECT_EQ(twoSided->twoside, trueMaterials);
+        EXPECT_FLOAT_EQ(twoSided->colours.diffuse[0], 0.75f);
+        EXPECT_FLOAT_EQ(twoSided->colours.diffuse[2], 0.0f);
+        Material* multi = scene->findMaterial("Multi");
+        ASSERT_TRUE(multi);
+        EXPECT_EQ(multi->trueColours, trueMaterials);
+        for (std::uint32_t j = 1; j < multi->subMaterialCount; ++j) {
+            const Material* sub = multi->slot(j);
+            ASSERT_TRUE(sub) << j;
+            EXPECT_EQ(sub->trueColours, trueMaterials) << sub->name;
+            EXPECT_EQ(sub->twoside, trueMaterials) << sub->name;
+        }
+    }
+}
+
 TEST_F(SceneLoading, MultiMaterialFillsItsSlots)
 {
     auto scene = Load(fixtures::FullScene());
