@@ -35,6 +35,10 @@ struct ConvertResult {
     std::vector<std::uint8_t> bytes;    // the scene file, when ok
 };
 
+// True when the file is for the ASE reader: its name ends in .ase (any case) or its text
+// begins like a 3ds Max ASCII export. Other files go to the reader of their format.
+bool IsAseSource(const std::string& path, std::string_view fileBytes);
+
 // Converts the bytes of an ASE file (8-bit or UTF-16 text). Progress goes to log.
 ConvertResult ConvertAse(std::string_view fileBytes, const ConvertOptions& options, ImportLog& log);
 

@@ -1,0 +1,180 @@
+// Materials of the source scene: base colour (glTF) or diffuse colour and texture,
+// opacity, shininess and emission. Textures, embedded in the file or beside it, become
+// JPEG files in the engine's texture folder.
+#include "VEK_AssimpSupport.h"
+#include "VEK_TextureFiles.h"
+
+#include <assimp/GltfMaterial.h>
+#include <assimp/material.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace aseimport {
+namespace {
+using scenefile::Vec3;
+
+// The scene loader stores every colour channel c of a material as 1 - c: the file holds
+// 1 - c so that the engine ends up with the source's colour.
+Vec3 LoaderColour(const aiColor4D& colour)
+{
+    auto channel = [](float c) { return 1.0f - std::clamp(c, 0.0f, 1.0f); };
+    return {channel(colour.r), channel(colour.g), channel(colour.b)};
+}
+
+aiColor4D BaseColour(const aiMaterial& material)
+{
+    aiColor4D colour(1, 1, 1, 1);
+    if (material.Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS) return colour;
+    material.Get(AI_MATKEY_COLOR_DIFFUSE, colour);
+    return colour;
+}
+
+float Opacity(const aiMaterial& material, float baseAlpha, const std::string& name, ImportLog& log)
+{
+    float opacity = 1;
+    material.Get(AI_MATKEY_OPACITY, opacity);
+    aiString alphaMode;
+    if (material.Get(AI_MATKEY_GLTF_ALPHAMODE, alphaMode) == AI_SUCCESS) {
+        if (std::strcmp(alphaMode.C_Str(), "OPAQUE") == 0) return 1;
+        if (std::strcmp(alphaMode.C_Str(), "MASK") == 0) {
+            log.write("\nMaterial %s cuts its texture's alpha (MASK): drawn opaque", name.c_str());
+            return 1;
+        }
+    }
+    return std::clamp(opacity * baseAlpha, 0.0f, 1.0f);
+}
+
+// The loader turns shine strength into shininess x 100 (0..128). The engine adds a white
+// highlight over the texture, so a surface without a usable exponent (glTF gives rough
+// surfaces 0) gets a tight one rather than a white wash.
+constexpr float kPlainShininess = 40;
+
+float ShineStrength(const aiMaterial& material)
+{
+    float shininess = 0;
+    material.Get(AI_MATKEY_SHININESS, shininess);
+    if (!(shininess >= 1)) shininess = kPlainShininess;
+    return std::min(shininess, 128.0f) / 100.0f;
+}
+
+float Emission(const aiMaterial& material)
+{
+    aiColor4D emissive(0, 0, 0, 1);
+    if (material.Get(AI_MATKEY_COLOR_EMISSIVE, emissive) != AI_SUCCESS) return 0;
+    return std::clamp(std::max({emissive.r, emissive.g, emissive.b}), 0.0f, 1.0f);
+}
+
+class TextureWriter {
+public:
+    explicit TextureWriter(AssimpContext& context) : context_(context) {}
+
+    // The file name the material names, after the texture is queued for writing; empty
+    // when the material has no texture or it cannot be read (then it is drawn untextured).
+    std::string textureOf(const aiMaterial& material, const std::string& materialName)
+    {
+        aiString path;
+        if (material.GetTexture(aiTextureType_BASE_COLOR, 0, &path) != AI_SUCCESS &&
+            material.GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS)
+            return "";
+        const std::string source = path.C_Str();
+        const auto known = names_.find(source);
+        if (known != names_.end()) return known->second;
+        std::vector<std::uint8_t> jpeg;
+        std::string error;
+        if (!read(source, jpeg, error)) {
+            context_.log.write("\nMaterial %s: its texture %s is left out (%s)", materialName.c_str(), source.c_str(),
+                               error.c_str());
+            return names_[source] = "";
+        }
+        const std::string name = nextName();
+        context_.out.textures.push_back({name, std::move(jpeg)});
+        context_.log.write("\nMaterial %s: texture %s written as %s%s", materialName.c_str(), source.c_str(),
+                           kTextureFolder, name.c_str());
+        return names_[source] = name;
+    }
+
+private:
+    bool read(const std::string& source, std::vector<std::uint8_t>& jpeg, std::string& error)
+    {
+        if (const aiTexture* embedded = context_.source.GetEmbeddedTexture(source.c_str())) return readEmbedded(*embedded, jpeg, error);
+        const std::filesystem::path file = std::filesystem::path(context_.sourceFolder) / source;
+        std::vector<std::uint8_t> bytes;
+        if (!scenefile::ReadWholeFile(file.string(), bytes, &error)) return false;
+        return ImageFileAsJpeg(bytes.data(), bytes.size(), jpeg, error);
+    }
+
+    static bool readEmbedded(const aiTexture& texture, std::vector<std::uint8_t>& jpeg, std::string& error)
+    {
+        if (texture.mHeight == 0)   // compressed: mWidth bytes of an image file
+            return ImageFileAsJpeg(reinterpret_cast<const std::uint8_t*>(texture.pcData), texture.mWidth, jpeg, error);
+        if (texture.mWidth > kMaxTextureSide || texture.mHeight > kMaxTextureSide) {
+            error = "a picture larger than " + std::to_string(kMaxTextureSide) + " pixels a side";
+            return false;
+        }
+        std::vector<std::uint8_t> rgb;
+        rgb.reserve(std::size_t(texture.mWidth) * texture.mHeight * 3);
+        for (std::size_t i = 0; i < std::size_t(texture.mWidth) * texture.mHeight; ++i) {
+            const aiTexel& texel = texture.pcData[i];
+            rgb.insert(rgb.end(), {texel.r, texel.g, texel.b});
+        }
+        jpeg = RgbAsJpeg(rgb, texture.mWidth, texture.mHeight);
+        if (jpeg.empty()) error = "the picture could not be encoded as JPEG";
+        return !jpeg.empty();
+    }
+
+    // Named after the scene file, numbered, within the loader's name length.
+    std::string nextName()
+    {
+        const std::string suffix = "_" + std::to_string(context_.out.textures.size()) + ".jpg";
+        std::string stem = context_.options.textureStem;
+        stem.resize(std::min(stem.size(), scenefile::kMaxName - suffix.size()));
+        return stem + suffix;
+    }
+
+    AssimpContext& context_;
+    std::map<std::string, std::string> names_;   // source texture path -> written name
+};
+
+scenefile::MaterialRecord ConvertMaterial(AssimpContext& context, TextureWriter& textures, const aiMaterial& source,
+                                          std::uint32_t index)
+{
+    scenefile::MaterialRecord material;
+    material.index = index;
+    material.name = context.uniqueName(source.GetName().C_Str(), "Material");
+    const aiColor4D base = BaseColour(source);
+    aiColor4D specular(0.2f, 0.2f, 0.2f, 1);
+    source.Get(AI_MATKEY_COLOR_SPECULAR, specular);
+    material.ambient = material.diffuse = LoaderColour(base);
+    material.specular = LoaderColour(specular);
+    material.shineStrength = ShineStrength(source);
+    material.transparency = Opacity(source, base.a, material.name, context.log);   // the loader reads it as opacity
+    material.wireSize = 1;
+    material.selfIllumination = Emission(source);
+    material.bitmap = textures.textureOf(source, material.name);
+    int twoSided = 0;
+    if (source.Get(AI_MATKEY_TWOSIDED, twoSided) == AI_SUCCESS && twoSided)
+        context.log.write("\nMaterial %s is two-sided: give it twoside=\"1\" in the engine script", material.name.c_str());
+    context.log.write("\nConverting Material: %s (colour %.3f %.3f %.3f, opacity %.3f, texture %s)",
+                      material.name.c_str(), base.r, base.g, base.b, material.transparency,
+                      material.bitmap.empty() ? "none" : material.bitmap.c_str());
+    return material;
+}
+}  // namespace
+
+void ConvertMaterials(AssimpContext& context)
+{
+    TextureWriter textures(context);
+    for (unsigned i = 0; i < context.source.mNumMaterials; ++i)
+        if (context.source.mMaterials[i])
+            context.out.records.materials.push_back(ConvertMaterial(
+                context, textures, *context.source.mMaterials[i], std::uint32_t(context.out.records.materials.size())));
+    if (context.out.records.materials.empty()) {   // objects always name a material
+        aiMaterial plain;
+        context.out.records.materials.push_back(ConvertMaterial(context, textures, plain, 0));
+    }
+}
+
+}  // namespace aseimport
