@@ -104,7 +104,7 @@ void WriteCounts(ByteWriter& out, const Header& counts)
     out.patchU16(kMaterialCountAt, counts.materialCount);
     out.patchU16(kLightCountAt, counts.lightCount);
     out.patchU16(kReservedAt, counts.reserved);
-    out.patchU16(kReserved2At, 0);
+    out.patchU16(kFeaturesAt, counts.features);
 }
 
 namespace {
@@ -628,6 +628,7 @@ bool RecordReader::readHeader(Header& header)
     in_.u16(header.materialCount);
     in_.u16(header.lightCount);
     in_.u16(header.reserved);
+    in_.u16(header.features);
     in_.seek(kLastFrameAt);
     in_.u16(header.lastFrame);
     in_.u16(header.frameSpeed);

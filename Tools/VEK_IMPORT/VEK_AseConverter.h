@@ -33,6 +33,7 @@ struct ConvertResult {
     std::string caption;                // the failure's message box
     std::string message;
     std::vector<std::uint8_t> bytes;    // the scene file, when ok
+    std::string notice;                 // what was converted only approximately (empty: nothing)
 };
 
 // True when the file is for the ASE reader: its name ends in .ase (any case) or its text

@@ -96,6 +96,7 @@ AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log)
                   source->mNumMeshes, source->mNumMaterials, source->mNumCameras, source->mNumLights,
                   source->mNumAnimations);
         AssimpContext context(*source, options, log, result.scene);
+        result.scene.records.header.features = scenefile::kTrueMaterials;
         context.unitScale = UnitScale(*source);
         context.sourceFolder = std::filesystem::path(options.inputPath).parent_path().string();
         CollectNodeTransforms(context);

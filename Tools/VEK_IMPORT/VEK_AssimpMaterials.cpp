@@ -2,12 +2,14 @@
 // opacity, shininess and emission. Textures, embedded in the file or beside it, become
 // JPEG files in the engine's texture folder.
 #include "VEK_AssimpSupport.h"
+#include "VEK_MaterialConversion.h"
 #include "VEK_TextureFiles.h"
 
 #include <assimp/GltfMaterial.h>
 #include <assimp/material.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -16,13 +18,12 @@ namespace aseimport {
 namespace {
 using scenefile::Vec3;
 
-// The scene loader stores every colour channel c of a material as 1 - c: the file holds
-// 1 - c so that the engine ends up with the source's colour.
-Vec3 LoaderColour(const aiColor4D& colour)
-{
-    auto channel = [](float c) { return 1.0f - std::clamp(c, 0.0f, 1.0f); };
-    return {channel(colour.r), channel(colour.g), channel(colour.b)};
-}
+// Sources give no ambient light of their own: a dim grey lets the sides away from the
+// lights show their colour.
+constexpr float kSceneAmbient = 0.25f;
+constexpr float kPlainGlossiness = 0.3f;
+
+scenefile::Vec3 Rgb(const aiColor4D& colour) { return {colour.r, colour.g, colour.b}; }
 
 aiColor4D BaseColour(const aiMaterial& material)
 {
@@ -47,17 +48,32 @@ float Opacity(const aiMaterial& material, float baseAlpha, const std::string& na
     return std::clamp(opacity * baseAlpha, 0.0f, 1.0f);
 }
 
-// The loader turns shine strength into shininess x 100 (0..128). The engine adds a white
-// highlight over the texture, so a surface without a usable exponent (glTF gives rough
-// surfaces 0) gets a tight one rather than a white wash.
-constexpr float kPlainShininess = 40;
-
-float ShineStrength(const aiMaterial& material)
+// How small the highlight is, 0..1: glTF's roughness, or the exponent of other formats.
+float Glossiness(const aiMaterial& material)
 {
-    float shininess = 0;
-    material.Get(AI_MATKEY_SHININESS, shininess);
-    if (!(shininess >= 1)) shininess = kPlainShininess;
-    return std::min(shininess, 128.0f) / 100.0f;
+    float roughness = 0, shininess = 0;
+    if (material.Get(AI_MATKEY_ROUGHNESS_FACTOR, roughness) == AI_SUCCESS) return 1 - std::clamp(roughness, 0.0f, 1.0f);
+    if (material.Get(AI_MATKEY_SHININESS, shininess) == AI_SUCCESS && shininess >= 1)
+        return std::clamp(std::log2(shininess) / 10, 0.0f, 1.0f);
+    return kPlainGlossiness;
+}
+
+ToolSurface SurfaceOf(const aiMaterial& material, const aiColor4D& base, float opacity)
+{
+    ToolSurface surface;
+    surface.ambient = surface.diffuse = Rgb(base);
+    aiColor4D specular(1, 1, 1, 1);
+    material.Get(AI_MATKEY_COLOR_SPECULAR, specular);
+    surface.specular = Rgb(specular);
+    surface.glossiness = Glossiness(material);
+    float strength = 0;
+    surface.specularLevel = material.Get(AI_MATKEY_SHININESS_STRENGTH, strength) == AI_SUCCESS
+                                ? std::clamp(strength, 0.0f, 1.0f)
+                                : 0.5f * surface.glossiness;
+    surface.transparency = 1 - opacity;
+    int twoSided = 0;
+    surface.twoSided = material.Get(AI_MATKEY_TWOSIDED, twoSided) == AI_SUCCESS && twoSided != 0;
+    return surface;
 }
 
 float Emission(const aiMaterial& material)
@@ -100,10 +116,22 @@ private:
     bool read(const std::string& source, std::vector<std::uint8_t>& jpeg, std::string& error)
     {
         if (const aiTexture* embedded = context_.source.GetEmbeddedTexture(source.c_str())) return readEmbedded(*embedded, jpeg, error);
-        const std::filesystem::path file = std::filesystem::path(context_.sourceFolder) / source;
         std::vector<std::uint8_t> bytes;
-        if (!scenefile::ReadWholeFile(file.string(), bytes, &error)) return false;
+        if (!scenefile::ReadWholeFile(findFile(source), bytes, &error)) return false;
         return ImageFileAsJpeg(bytes.data(), bytes.size(), jpeg, error);
+    }
+
+    // Texture paths written on Windows use backslashes, and often name the folder of the
+    // author's machine: the path as given from the source's folder, else its file name there.
+    std::string findFile(std::string source) const
+    {
+        std::replace(source.begin(), source.end(), '\\', '/');
+        const std::filesystem::path folder(context_.sourceFolder);
+        const std::filesystem::path given = folder / source;
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(given, ignored)) return given.string();
+        const std::filesystem::path beside = folder / std::filesystem::path(source).filename();
+        return std::filesystem::is_regular_file(beside, ignored) ? beside.string() : given.string();
     }
 
     static bool readEmbedded(const aiTexture& texture, std::vector<std::uint8_t>& jpeg, std::string& error)
@@ -145,20 +173,20 @@ scenefile::MaterialRecord ConvertMaterial(AssimpContext& context, TextureWriter&
     material.index = index;
     material.name = context.uniqueName(source.GetName().C_Str(), "Material");
     const aiColor4D base = BaseColour(source);
-    aiColor4D specular(0.2f, 0.2f, 0.2f, 1);
-    source.Get(AI_MATKEY_COLOR_SPECULAR, specular);
-    material.ambient = material.diffuse = LoaderColour(base);
-    material.specular = LoaderColour(specular);
-    material.shineStrength = ShineStrength(source);
-    material.transparency = Opacity(source, base.a, material.name, context.log);   // the loader reads it as opacity
+    const float opacity = Opacity(source, base.a, material.name, context.log);
+    const StoredSurface stored =
+        StoreSurface(SurfaceOf(source, base, opacity), {kSceneAmbient, kSceneAmbient, kSceneAmbient});
+    material.ambient = stored.ambient;
+    material.diffuse = stored.diffuse;
+    material.specular = stored.specular;
+    material.shine = stored.shine;
+    material.shineStrength = stored.shineStrength;
+    material.transparency = stored.transparency;
     material.wireSize = 1;
     material.selfIllumination = Emission(source);
     material.bitmap = textures.textureOf(source, material.name);
-    int twoSided = 0;
-    if (source.Get(AI_MATKEY_TWOSIDED, twoSided) == AI_SUCCESS && twoSided)
-        context.log.write("\nMaterial %s is two-sided: give it twoside=\"1\" in the engine script", material.name.c_str());
     context.log.write("\nConverting Material: %s (colour %.3f %.3f %.3f, opacity %.3f, texture %s)",
-                      material.name.c_str(), base.r, base.g, base.b, material.transparency,
+                      material.name.c_str(), base.r, base.g, base.b, opacity,
                       material.bitmap.empty() ? "none" : material.bitmap.c_str());
     return material;
 }

@@ -3,7 +3,7 @@
 
 #include "VEK_AseConverter.h"
 #include "VEK_AseSections.h"
-#include "VEK_AssimpImport.h"
+#include "VEK_IsolatedImport.h"
 #include "VEK_ImportTexts.h"
 #include "VEK_SceneFile.h"
 #include "vekPlatform.h"
@@ -48,6 +48,7 @@ public:
         std::string reason;
         if (!scenefile::WriteFileAtomically(outputPath_, result.bytes, &reason)) return cantWrite(reason, log);
         stage_ = Stage::lights;
+        if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
         return kImportDone;
     }
 
@@ -70,7 +71,7 @@ private:
         options.inputPath = inputPath_;
         options.textureStem = std::filesystem::path(outputPath_).stem().string();
         if (options.textureStem.empty()) options.textureStem = "scene";
-        AssimpResult result = ImportWithAssimp(options, log);
+        AssimpResult result = ImportIsolated(options, log);
         if (!result.ok) return fail(text::kDllCaption, result.message, log);
         stage_ = Stage::cameras;
         std::string reason;
