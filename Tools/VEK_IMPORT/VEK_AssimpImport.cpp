@@ -102,8 +102,10 @@ AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log)
         CollectNodeTransforms(context);
         ConvertMaterials(context);
         ConvertMeshes(context);
+        ConvertAnimation(context);
         ConvertCameras(context);
         ConvertLights(context);
+        for (const std::string& notice : context.notices) result.notice += (result.notice.empty() ? "" : "\n") + notice;
         result.ok = true;
     } catch (const std::bad_alloc&) {
         result.message = "The file " + options.inputPath + " cannot be converted: out of memory";

@@ -18,6 +18,7 @@ struct AssimpOptions {
 struct AssimpResult {
     bool ok = false;
     std::string message;     // why the file was not converted (assimp's reason for its own failures)
+    std::string notice;      // what was converted only in part (empty: nothing), for the user
     ImportedScene scene;
 };
 

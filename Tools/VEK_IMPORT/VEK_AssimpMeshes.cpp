@@ -92,6 +92,7 @@ void ConvertNode(AssimpContext& context, const aiNode& node, const std::string& 
         if (m == 0 || standsFor == parentObject) standsFor = object.name;
         context.nodeObject[&node] = standsFor;
         context.out.records.objects.push_back(std::move(object));
+        context.objectSources.push_back({&node, &mesh});
     }
     for (unsigned i = 0; i < node.mNumChildren; ++i)
         if (node.mChildren[i]) ConvertNode(context, *node.mChildren[i], standsFor);

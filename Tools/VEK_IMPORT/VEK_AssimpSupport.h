@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace aseimport {
 
@@ -25,6 +26,12 @@ struct AssimpContext {
     std::set<std::string> usedNames;
     std::map<const aiNode*, aiMatrix4x4> world;   // every node's transform to the scene root
     std::map<const aiNode*, std::string> nodeObject;   // the object that stands for a node
+    struct ObjectSource {
+        const aiNode* node;
+        const aiMesh* mesh;
+    };
+    std::vector<ObjectSource> objectSources;   // what each object record was made from, in order
+    std::vector<std::string> notices;          // shown to the user once the scene is written
     // Bounds of all vertices in scene file axes, for placing a camera or a far light.
     scenefile::Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
 
@@ -44,5 +51,7 @@ void ConvertMeshes(AssimpContext& context);
 void ConvertMaterials(AssimpContext& context);
 void ConvertCameras(AssimpContext& context);
 void ConvertLights(AssimpContext& context);
+// Samples the first animation once per frame into the objects' morph frames.
+void ConvertAnimation(AssimpContext& context);
 
 }  // namespace aseimport

@@ -73,6 +73,7 @@ private:
         if (options.textureStem.empty()) options.textureStem = "scene";
         AssimpResult result = ImportIsolated(options, log);
         if (!result.ok) return fail(text::kDllCaption, result.message, log);
+        if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
         stage_ = Stage::cameras;
         std::string reason;
         if (!WriteImportedScene(result.scene, outputPath_, kTextureFolder, reason)) return cantWrite(reason, log);

@@ -39,6 +39,7 @@ std::vector<std::uint8_t> Serialise(AssimpResult& result, const std::string& inp
     }
     out.u8(result.ok ? 1 : 0);
     PutText(out, result.message);
+    PutText(out, result.notice);
     if (!result.ok) return std::move(out.bytes());
     const std::vector<std::uint8_t> scene = scenefile::WriteScene(result.scene.records);
     PutBytes(out, scene.data(), scene.size());
@@ -123,7 +124,7 @@ bool Deserialise(const std::vector<std::uint8_t>& bytes, AssimpResult& result)
 {
     scenefile::ByteReader in(bytes.data(), bytes.size());
     std::uint8_t ok = 0;
-    if (!in.u8(ok) || !GetText(in, result.message)) return false;
+    if (!in.u8(ok) || !GetText(in, result.message) || !GetText(in, result.notice)) return false;
     if (!ok) return true;
     std::vector<std::uint8_t> scene;
     std::uint32_t textures = 0;
