@@ -32,11 +32,12 @@ const aiNode* NodeNamed(const aiScene& scene, const aiString& name)
     return scene.mRootNode ? scene.mRootNode->FindNode(name) : nullptr;
 }
 
-// The engine's field of view is vertical; assimp gives half the horizontal angle.
+// The engine's field of view is vertical. Assimp's readers (glTF, FBX, Collada, 3DS) give
+// the whole horizontal angle, whatever its documentation says of half of it.
 float VerticalFov(const aiCamera& camera)
 {
     const float aspect = camera.mAspect > 0 ? camera.mAspect : kDefaultAspect;
-    const float horizontal = std::clamp(2 * camera.mHorizontalFOV, 0.01f, 3.1f);
+    const float horizontal = std::clamp(camera.mHorizontalFOV, 0.01f, 3.1f);
     return 2 * std::atan(std::tan(horizontal / 2) / aspect);
 }
 
