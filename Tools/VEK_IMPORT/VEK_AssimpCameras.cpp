@@ -27,11 +27,6 @@ float Distance(const Vec3& a, const Vec3& b)
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-const aiNode* NodeNamed(const aiScene& scene, const aiString& name)
-{
-    return scene.mRootNode ? scene.mRootNode->FindNode(name) : nullptr;
-}
-
 // The engine's field of view is vertical. Assimp's readers (glTF, FBX, Collada, 3DS) give
 // the whole horizontal angle, whatever its documentation says of half of it.
 float VerticalFov(const aiCamera& camera)
@@ -43,8 +38,7 @@ float VerticalFov(const aiCamera& camera)
 
 scenefile::CameraRecord ConvertCamera(AssimpContext& context, const aiCamera& source)
 {
-    const aiNode* node = NodeNamed(context.source, source.mName);
-    const aiMatrix4x4 world = node ? context.world[node] : aiMatrix4x4();
+    const aiMatrix4x4 world = context.worldOf(source.mName);
     scenefile::CameraRecord camera;
     camera.name = context.uniqueName(source.mName.C_Str(), "Camera");
     camera.position = context.point(world * source.mPosition);
@@ -73,8 +67,7 @@ scenefile::CameraRecord PreviewCamera(AssimpContext& context)
 
 void ConvertLight(AssimpContext& context, const aiLight& source)
 {
-    const aiNode* node = NodeNamed(context.source, source.mName);
-    const aiMatrix4x4 world = node ? context.world[node] : aiMatrix4x4();
+    const aiMatrix4x4 world = context.worldOf(source.mName);
     scenefile::LightRecord light;
     light.name = context.uniqueName(source.mName.C_Str(), "Light");
     light.position = context.point(world * source.mPosition);

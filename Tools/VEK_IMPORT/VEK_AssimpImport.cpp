@@ -60,6 +60,13 @@ std::string AssimpContext::uniqueName(const std::string& wanted, const char* fal
     return name;
 }
 
+aiMatrix4x4 AssimpContext::worldOf(const aiString& nodeName) const
+{
+    const aiNode* node = source.mRootNode ? source.mRootNode->FindNode(nodeName) : nullptr;
+    const auto found = world.find(node);
+    return found == world.end() ? aiMatrix4x4() : found->second;
+}
+
 scenefile::Vec3 AssimpContext::centre() const
 {
     if (low.x > high.x) return {};

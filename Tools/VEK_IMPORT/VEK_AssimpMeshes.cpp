@@ -89,8 +89,7 @@ void ConvertNode(AssimpContext& context, const aiNode& node, const std::string& 
         object.material = std::uint16_t(std::min<std::size_t>(mesh.mMaterialIndex, materials - 1));
         context.log.write("\n\n* Processing Object: %s (%u vertices, %u faces, material %u)", object.name.c_str(),
                           mesh.mNumVertices, unsigned(object.faces.size()), unsigned(object.material));
-        if (m == 0 || standsFor == parentObject) standsFor = object.name;
-        context.nodeObject[&node] = standsFor;
+        if (standsFor == parentObject) standsFor = object.name;   // the node's first mesh stands for it
         context.out.records.objects.push_back(std::move(object));
         context.objectSources.push_back({&node, &mesh});
     }

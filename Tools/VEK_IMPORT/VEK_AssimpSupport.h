@@ -25,7 +25,6 @@ struct AssimpContext {
     std::string sourceFolder;               // external textures are found from here
     std::set<std::string> usedNames;
     std::map<const aiNode*, aiMatrix4x4> world;   // every node's transform to the scene root
-    std::map<const aiNode*, std::string> nodeObject;   // the object that stands for a node
     struct ObjectSource {
         const aiNode* node;
         const aiMesh* mesh;
@@ -41,6 +40,8 @@ struct AssimpContext {
     static scenefile::Vec3 direction(const aiVector3D& d) { return {d.x, -d.z, d.y}; }
     // A record name that no other record of its kind has yet, short enough for the loader.
     std::string uniqueName(const std::string& wanted, const char* fallback);
+    // The transform of the node of that name (a camera's or a light's) to the scene root.
+    aiMatrix4x4 worldOf(const aiString& nodeName) const;
     scenefile::Vec3 centre() const;
     float radius() const;
 };

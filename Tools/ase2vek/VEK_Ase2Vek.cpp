@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,11 @@ int main(int argc, char** argv)
         else paths.push_back(argv[i]);
     }
     if (paths.size() != 2) return Usage(stderr, kUsage);
+    std::error_code ignored;
+    if (std::filesystem::equivalent(paths[0], paths[1], ignored)) {
+        std::fprintf(stderr, "%s: %s is the input: the scene file must go elsewhere\n", kTool, paths[1]);
+        return kUsage;
+    }
     // A command-line tool never opens a dialog: the plug-in's messages go to standard error.
     plat::SetBatchMode(true);
 

@@ -110,20 +110,6 @@ double Seconds(const std::function<bool()>& work)
     return ok ? seconds : -1.0;
 }
 
-bool Convert(GetPluginFunction getPlugin, const fs::path& input, const fs::path& output)
-{
-    ImportPlugin* plugin = nullptr;
-    getPlugin(&plugin);
-    plugin->setInputPath(input.c_str());
-    plugin->setOutputPath(output.c_str());
-    plugin->setTexturePrefix("");
-    std::uint8_t status = kImportFailed;
-    while ((status = plugin->convertStep()) != kImportDone && status != kImportFailed) {
-    }
-    delete plugin;
-    return status == kImportDone;
-}
-
 void Best(double& best, double value) { best = value < 0 ? best : std::min(best, value); }
 }  // namespace
 
@@ -146,7 +132,7 @@ int main()
 
     double ours = 1e30, theirs = 1e30, load = 1e30;
     for (int run = 0; run < kRuns; ++run) {
-        const double convert = Seconds([&] { return Convert(getPlugin, input, output); });
+        const double convert = Seconds([&] { return ConvertWithPlugin(getPlugin, input.c_str(), output.c_str()); });
         const double assimp = Seconds([&] {
             return std::system(("assimp info '" + input.string() + "' > /dev/null 2>&1").c_str()) == 0;
         });

@@ -1,6 +1,7 @@
 // Scenes of today's tools (glTF 2.0, FBX, OBJ, Collada, 3DS, Blender) through assimp:
 // real files of the assimp-testmodels package converted and checked against what assimp
 // itself reads from them, damaged files refused, and a converted model drawn.
+#include "PngPicture.h"
 #include "TempDir.h"
 #include "VEK_AseConverter.h"
 #include "VEK_AssimpImport.h"
@@ -13,12 +14,12 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -280,7 +281,7 @@ TEST_F(AssimpPlugin, UnknownFormatsAndMissingFilesAreRefused)
     EXPECT_FALSE(fs::exists("out.vek"));
 }
 
-// The converted box drawn by vekview with the engine's code: its texture, written into
+// vekimport converts the box, and vekview draws it with the engine's code: its texture, written into
 // Data/, is what the faces show (with the file taken away the picture changes), and the
 // logo's sky blue and hill green are both on screen.
 struct Picture {
@@ -296,14 +297,7 @@ struct Picture {
 
 bool ReadPicture(const fs::path& path, Picture& picture)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+    return ReadPngRgb(path, picture.width, picture.height, picture.rgb);
 }
 
 int RunShell(const std::string& command) { return std::system(("SDL_VIDEODRIVER=offscreen " + command + " >/dev/null 2>&1").c_str()); }
@@ -316,6 +310,11 @@ TEST(AssimpView, TexturedBoxShowsItsTexture)
     const fs::path box = kModels / "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb";
     ASSERT_EQ(RunShell("cd '" + show.path().string() + "' && '" + bin + "/vekimport' '" + box.string() + "' box.vek"), 0);
     ASSERT_TRUE(fs::exists(show / "Data/box_0.jpg"));
+    // The tool never writes over its input.
+    fs::copy_file(box, show / "copy.glb");
+    const int same = RunShell("cd '" + show.path().string() + "' && '" + bin + "/vekimport' copy.glb ./copy.glb");
+    EXPECT_EQ(WEXITSTATUS(same), 2);
+    EXPECT_EQ(fs::file_size(show / "copy.glb"), fs::file_size(box));
     ASSERT_EQ(RunShell("'" + bin + "/vekview' '" + (show / "box.vek").string() + "' --size 200x150 --out '" +
                   (show / "textured.png").string() + "'"),
               0);
