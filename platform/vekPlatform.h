@@ -117,6 +117,16 @@ VEKPLAT_API void CloseAudio();    // returns after the last callback has finishe
 VEKPLAT_API bool IsAudioOpen();
 VEKPLAT_API std::string AudioError();   // why the last OpenAudio failed
 
+// ---- image files -------------------------------------------------------------------
+// Decodes a picture file (PNG, TGA, BMP, JPEG and the other formats SDL_image reads) into
+// width x height RGBA pixels, rows top first. False, with the reason in *error, when the
+// file cannot be read or decoded, or is larger than maxPixels.
+VEKPLAT_API bool DecodeImageFile(const std::string& path, std::uint32_t& width, std::uint32_t& height,
+                                 std::string& rgba, std::uint64_t maxPixels, std::string* error);
+// The same for the bytes of a picture file in memory (a texture embedded in a scene file).
+VEKPLAT_API bool DecodeImageBytes(const void* data, std::size_t size, std::uint32_t& width, std::uint32_t& height,
+                                  std::string& rgba, std::uint64_t maxPixels, std::string* error);
+
 // ---- dynamic libraries --------------------------------------------------------------
 // Loads fileName from the directory of the module that contains moduleAddress (never
 // from the working directory or a search path). Returns null on failure; LastLoadError

@@ -221,6 +221,7 @@ ConvertResult ConvertAse(std::string_view fileBytes, const ConvertOptions& optio
         CheckReadable(context);
         result.bytes = std::move(context.out.bytes());
         result.notice = ApproximationNotice(context);
+        result.bitmaps = std::move(context.bitmaps);
         result.ok = true;
     } catch (const ConversionError& error) {
         result.caption = error.caption;

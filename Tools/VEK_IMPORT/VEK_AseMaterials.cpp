@@ -4,7 +4,9 @@
 #include "VEK_AseSections.h"
 #include "VEK_ImportTexts.h"
 #include "VEK_MaterialConversion.h"
+#include "VEK_TextureImport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace aseimport {
@@ -73,9 +75,8 @@ std::string FirstQuoted(const AseText& text, Span span, std::string_view keyword
 }
 
 // The bitmap's file name without its directories (either kind of slash).
-std::string BitmapName(const AseText& text, Span span)
+std::string BareName(const std::string& path)
 {
-    std::string path = FirstQuoted(text, span, "*BITMAP");
     const std::size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -164,11 +165,20 @@ private:
         writeBitmap(sub);
     }
 
+    // Pictures the engine does not read are named as the JPEG the import makes of them.
     void writeBitmap(Span span)
     {
-        const std::string bitmap = BitmapName(text_, span);
-        out_.name(context_.fitName(bitmap));
-        if (context_.options.embedTextures) embedTexture(bitmap);
+        const std::string written = FirstQuoted(text_, span, "*BITMAP");
+        const std::string bitmap = BareName(written);
+        if (context_.options.embedTextures) {
+            out_.name(context_.fitName(bitmap));
+            embedTexture(bitmap);
+            return;
+        }
+        out_.name(context_.fitName(EngineTextureName(bitmap)));
+        auto& bitmaps = context_.bitmaps;
+        if (!bitmap.empty() && std::find(bitmaps.begin(), bitmaps.end(), written) == bitmaps.end())
+            bitmaps.push_back(written);
     }
 
     // The texture file's size and bytes after its name; a material without a bitmap has

@@ -40,14 +40,20 @@ Vec3 WindingNormal(const std::vector<Vec3>& vertices, const scenefile::Face& fac
     return Cross({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z});
 }
 
-// How many face normals point to the side the face's winding does.
+// How well the face normals follow the faces' winding: the sum over faces of the cosine
+// between normal and winding normal (a count of agreeing faces cannot tell two readings
+// apart when both stay within 90 degrees).
 template <typename Turn>
-std::size_t AgreeingFaces(const scenefile::ObjectRecord& object, Turn turn)
+double WindingAgreement(const scenefile::ObjectRecord& object, Turn turn)
 {
-    std::size_t agreeing = 0;
-    for (std::size_t i = 0; i < object.faces.size() && i < object.faceNormals.size(); ++i)
-        if (Dot(turn(object.faceNormals[i]), WindingNormal(object.vertices, object.faces[i])) > 0.0f) ++agreeing;
-    return agreeing;
+    double agreement = 0;
+    for (std::size_t i = 0; i < object.faces.size() && i < object.faceNormals.size(); ++i) {
+        const Vec3 winding = WindingNormal(object.vertices, object.faces[i]);
+        const Vec3 normal = turn(object.faceNormals[i]);
+        const double lengths = std::sqrt(double(Dot(winding, winding)) * double(Dot(normal, normal)));
+        if (lengths > 0.0) agreement += double(Dot(normal, winding)) / lengths;
+    }
+    return agreement;
 }
 
 // Where texture coordinate (u, v) falls on a map placed as 3ds Max places it: turned by
@@ -322,8 +328,8 @@ private:
     {
         const NodeTransform node = ReadNodeTransform(text_, BlockAfter(text_, body_, "*NODE_TM"));
         auto turned = [&](const Vec3& n) { return node.direction(n); };
-        const std::size_t asGiven = AgreeingFaces(record_, [](const Vec3& n) { return n; });
-        if (AgreeingFaces(record_, turned) <= asGiven) return;
+        const double asGiven = WindingAgreement(record_, [](const Vec3& n) { return n; });
+        if (WindingAgreement(record_, turned) <= asGiven) return;
         for (Vec3& normal : record_.faceNormals) normal = turned(normal);
         for (Vec3& normal : record_.vertexNormals) normal = turned(normal);
         context_.log.write(text::kNormalsTurned, name_.c_str());
@@ -347,8 +353,8 @@ private:
         }
     }
 
-    // An object without a material of the list (no "*MATERIAL_REF", or one past the
-    // list) gets the material of its "*WIREFRAME_COLOR", shared by objects of one colour.
+    // An object without a "*MATERIAL_REF" gets the material of its "*WIREFRAME_COLOR",
+    // shared by the objects of one colour.
     void readMaterialReference()
     {
         Cursor cursor(text_, body_);
@@ -356,8 +362,7 @@ private:
         const bool hasReference = cursor.findAtLevel("*MATERIAL_REF");
         if (hasReference) material = cursor.integer();
         else context_.log.write(text::kNoMaterialRef, name_.c_str());
-        if (!hasReference || (material >= (long long)context_.fileMaterialCount && material >= 0))
-            material = wireColourMaterial();
+        if (!hasReference) material = wireColourMaterial();
         record_.material = std::uint16_t(context_.checkRange(material, 0xFFFF, "the material reference of object", name_));
         context_.log.write(text::kMaterialUsed, int(material));
     }

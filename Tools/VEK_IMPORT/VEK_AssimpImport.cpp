@@ -105,7 +105,6 @@ AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log)
         AssimpContext context(*source, options, log, result.scene);
         result.scene.records.header.features = scenefile::kTrueMaterials;
         context.unitScale = UnitScale(*source);
-        context.sourceFolder = std::filesystem::path(options.inputPath).parent_path().string();
         CollectNodeTransforms(context);
         ConvertMaterials(context);
         ConvertMeshes(context);

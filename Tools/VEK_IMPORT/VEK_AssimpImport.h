@@ -11,6 +11,7 @@ namespace aseimport {
 
 struct AssimpOptions {
     std::string inputPath;
+    std::string outputPath;   // the scene file: its textures go where the engine looks for them
     // Texture files are named after this (the scene file's name without folders and suffix).
     std::string textureStem = "scene";
 };

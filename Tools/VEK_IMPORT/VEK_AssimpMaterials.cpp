@@ -3,7 +3,8 @@
 // JPEG files in the engine's texture folder.
 #include "VEK_AssimpSupport.h"
 #include "VEK_MaterialConversion.h"
-#include "VEK_TextureFiles.h"
+#include "VEK_TextureImport.h"
+#include "vekPlatform.h"
 
 #include <assimp/GltfMaterial.h>
 #include <assimp/material.h>
@@ -98,59 +99,55 @@ public:
         const std::string source = path.C_Str();
         const auto known = names_.find(source);
         if (known != names_.end()) return known->second;
-        std::vector<std::uint8_t> jpeg;
+        TextureFile texture;
         std::string error;
-        if (!read(source, jpeg, error)) {
+        if (!read(source, texture, error)) {
             context_.log.write("\nMaterial %s: its texture %s is left out (%s)", materialName.c_str(), source.c_str(),
                                error.c_str());
             return names_[source] = "";
         }
-        const std::string name = nextName();
-        context_.out.textures.push_back({name, std::move(jpeg)});
-        context_.log.write("\nMaterial %s: texture %s written as %s%s", materialName.c_str(), source.c_str(),
-                           kTextureFolder, name.c_str());
-        return names_[source] = name;
+        texture.name = nextName();
+        context_.log.write("\nMaterial %s: texture %s written as %s", materialName.c_str(), source.c_str(),
+                           texture.name.c_str());
+        context_.out.textures.push_back(std::move(texture));
+        return names_[source] = context_.out.textures.back().name;
     }
 
 private:
-    bool read(const std::string& source, std::vector<std::uint8_t>& jpeg, std::string& error)
+    // Embedded in the file (a picture file's bytes, or raw texels), or a file found as the
+    // ASE reader finds its bitmaps: as written, beside the source, in the texture folder.
+    bool read(const std::string& source, TextureFile& texture, std::string& error)
     {
-        if (const aiTexture* embedded = context_.source.GetEmbeddedTexture(source.c_str())) return readEmbedded(*embedded, jpeg, error);
-        std::vector<std::uint8_t> bytes;
-        if (!scenefile::ReadWholeFile(findFile(source), bytes, &error)) return false;
-        return ImageFileAsJpeg(bytes.data(), bytes.size(), jpeg, error);
-    }
-
-    // Texture paths written on Windows use backslashes, and often name the folder of the
-    // author's machine: the path as given from the source's folder, else its file name there.
-    std::string findFile(std::string source) const
-    {
-        std::replace(source.begin(), source.end(), '\\', '/');
-        const std::filesystem::path folder(context_.sourceFolder);
-        const std::filesystem::path given = folder / source;
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(given, ignored)) return given.string();
-        const std::filesystem::path beside = folder / std::filesystem::path(source).filename();
-        return std::filesystem::is_regular_file(beside, ignored) ? beside.string() : given.string();
-    }
-
-    static bool readEmbedded(const aiTexture& texture, std::vector<std::uint8_t>& jpeg, std::string& error)
-    {
-        if (texture.mHeight == 0)   // compressed: mWidth bytes of an image file
-            return ImageFileAsJpeg(reinterpret_cast<const std::uint8_t*>(texture.pcData), texture.mWidth, jpeg, error);
-        if (texture.mWidth > kMaxTextureSide || texture.mHeight > kMaxTextureSide) {
-            error = "a picture larger than " + std::to_string(kMaxTextureSide) + " pixels a side";
+        if (const aiTexture* embedded = context_.source.GetEmbeddedTexture(source.c_str())) {
+            if (embedded->mHeight == 0)
+                return plat::DecodeImageBytes(embedded->pcData, embedded->mWidth, texture.width, texture.height,
+                                              texture.rgba, kMaxTexturePixels, &error);
+            return texels(*embedded, texture, error);
+        }
+        const std::string found =
+            FindBitmap(source, context_.options.inputPath, TextureFolderFor(context_.options.outputPath));
+        if (found.empty()) {
+            error = "not found beside the file, in the texture folder or in the working directory";
             return false;
         }
-        std::vector<std::uint8_t> rgb;
-        rgb.reserve(std::size_t(texture.mWidth) * texture.mHeight * 3);
-        for (std::size_t i = 0; i < std::size_t(texture.mWidth) * texture.mHeight; ++i) {
-            const aiTexel& texel = texture.pcData[i];
-            rgb.insert(rgb.end(), {texel.r, texel.g, texel.b});
+        return plat::DecodeImageFile(found, texture.width, texture.height, texture.rgba, kMaxTexturePixels, &error);
+    }
+
+    static bool texels(const aiTexture& embedded, TextureFile& texture, std::string& error)
+    {
+        const std::uint64_t pixels = std::uint64_t(embedded.mWidth) * embedded.mHeight;
+        if (pixels > kMaxTexturePixels) {
+            error = "a picture of more than " + std::to_string(kMaxTexturePixels) + " pixels";
+            return false;
         }
-        jpeg = RgbAsJpeg(rgb, texture.mWidth, texture.mHeight);
-        if (jpeg.empty()) error = "the picture could not be encoded as JPEG";
-        return !jpeg.empty();
+        texture.width = embedded.mWidth;
+        texture.height = embedded.mHeight;
+        texture.rgba.reserve(std::size_t(pixels) * 4);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const aiTexel& texel = embedded.pcData[i];
+            texture.rgba.append({char(texel.r), char(texel.g), char(texel.b), char(texel.a)});
+        }
+        return true;
     }
 
     // Named after the scene file, numbered, within the loader's name length.

@@ -22,7 +22,6 @@ struct AssimpContext {
     ImportLog& log;
     ImportedScene& out;
     float unitScale = 1;                    // source units to scene units (centimetres)
-    std::string sourceFolder;               // external textures are found from here
     std::set<std::string> usedNames;
     std::map<const aiNode*, aiMatrix4x4> world;   // every node's transform to the scene root
     struct ObjectSource {

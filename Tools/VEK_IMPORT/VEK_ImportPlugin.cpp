@@ -6,6 +6,7 @@
 #include "VEK_IsolatedImport.h"
 #include "VEK_ImportTexts.h"
 #include "VEK_SceneFile.h"
+#include "VEK_TextureImport.h"
 #include "vekPlatform.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ public:
         std::string reason;
         if (!scenefile::WriteFileAtomically(outputPath_, result.bytes, &reason)) return cantWrite(reason, log);
         stage_ = Stage::lights;
+        if (!embedTextures_) PrepareTextures(result.bitmaps, inputPath_, outputPath_, log);
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
         return kImportDone;
     }
@@ -69,6 +71,7 @@ private:
     {
         AssimpOptions options;
         options.inputPath = inputPath_;
+        options.outputPath = outputPath_;
         options.textureStem = std::filesystem::path(outputPath_).stem().string();
         if (options.textureStem.empty()) options.textureStem = "scene";
         AssimpResult result = ImportIsolated(options, log);
@@ -76,7 +79,7 @@ private:
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
         stage_ = Stage::cameras;
         std::string reason;
-        if (!WriteImportedScene(result.scene, outputPath_, kTextureFolder, reason)) return cantWrite(reason, log);
+        if (!WriteImportedScene(result.scene, outputPath_, reason)) return cantWrite(reason, log);
         const scenefile::SceneRecords& records = result.scene.records;
         log.write("\nWrote %s: %zu objects, %zu materials, %zu cameras, %zu lights, %zu textures", outputPath_.c_str(),
                   records.objects.size(), records.materials.size(), records.cameras.size(), records.lights.size(),

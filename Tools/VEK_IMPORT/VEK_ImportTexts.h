@@ -64,6 +64,9 @@ constexpr char kVertexNormalsFlushed[] = "\n[[[ OK MESH_VERTEXNORMALS flushed to
 constexpr char kMaterialUsed[] = "\nMaterial Used was %d";
 constexpr char kNoMaterialRef[] = "\nObject %s names no material";
 constexpr char kObjectClosedAtEnd[] = "\nThe object block opened at line %zu is never closed: it ends with the file";
+constexpr char kBitmapMissing[] = "\nBitmap %s is not beside the ASE file, in Data/ or in the working directory";
+constexpr char kBitmapPrepared[] = "\nBitmap %s made ready for the engine as %s";
+constexpr char kBitmapUnreadable[] = "\nBitmap %s could not be made ready for the engine: %s";
 constexpr char kNormalsTurned[] = "\nObject %s: normals given in the node's own space are turned into the scene's";
 constexpr char kSampleKeysWarning[] =
     "\nWarning exporting sample keys...if not marked all the same\nas last Time in 3dsMAX, I will crash";

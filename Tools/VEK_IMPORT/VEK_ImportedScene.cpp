@@ -2,13 +2,14 @@
 // file on disk always finds its textures.
 #include "VEK_ImportedScene.h"
 
+#include "VEK_TextureImport.h"
+
 #include <filesystem>
 #include <system_error>
 
 namespace aseimport {
 
-bool WriteImportedScene(const ImportedScene& scene, const std::string& outputPath, const std::string& textureFolder,
-                        std::string& error)
+bool WriteImportedScene(const ImportedScene& scene, const std::string& outputPath, std::string& error)
 {
     error = scenefile::ProblemForWriting(scene.records);
     if (!error.empty()) return false;
@@ -20,6 +21,7 @@ bool WriteImportedScene(const ImportedScene& scene, const std::string& outputPat
                 readError.what + ")";
         return false;
     }
+    const std::string textureFolder = TextureFolderFor(outputPath);
     if (!scene.textures.empty()) {
         std::error_code code;
         std::filesystem::create_directories(textureFolder, code);
@@ -29,7 +31,8 @@ bool WriteImportedScene(const ImportedScene& scene, const std::string& outputPat
         }
     }
     for (const TextureFile& texture : scene.textures)
-        if (!scenefile::WriteFileAtomically(textureFolder + texture.name, texture.bytes, &error)) return false;
+        if (!WriteEngineTexture(textureFolder, texture.name, texture.width, texture.height, texture.rgba, &error))
+            return false;
     return scenefile::WriteFileAtomically(outputPath, bytes, &error);
 }
 

@@ -10,10 +10,11 @@
 
 namespace aseimport {
 
-// A texture the engine reads (a JPEG file), written into the texture folder under name.
+// A texture, written as a JPEG file (which the engine reads) into the texture folder.
 struct TextureFile {
     std::string name;                  // file name without folders, as the material names it
-    std::vector<std::uint8_t> bytes;
+    std::uint32_t width = 0, height = 0;
+    std::string rgba;                  // width x height pixels, rows top first
 };
 
 struct ImportedScene {
@@ -21,13 +22,10 @@ struct ImportedScene {
     std::vector<TextureFile> textures;
 };
 
-// The folder, relative to the working directory, from which the engine reads textures.
-constexpr char kTextureFolder[] = "Data/";
-
-// Writes the textures into textureFolder (created when missing) and then the scene file,
-// each through a temporary file renamed into place. Refuses, writing nothing, records
-// that would not read back as written. False with the reason in error.
-bool WriteImportedScene(const ImportedScene& scene, const std::string& outputPath, const std::string& textureFolder,
-                        std::string& error);
+// Writes the textures into the folder the engine reads the scene's textures from
+// (TextureFolderFor) and then the scene file, each through a temporary file renamed into
+// place. Refuses, writing nothing, records that would not read back as written. False with
+// the reason in error.
+bool WriteImportedScene(const ImportedScene& scene, const std::string& outputPath, std::string& error);
 
 }  // namespace aseimport

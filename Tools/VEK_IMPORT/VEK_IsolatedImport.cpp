@@ -46,7 +46,9 @@ std::vector<std::uint8_t> Serialise(AssimpResult& result, const std::string& inp
     out.u32(std::uint32_t(result.scene.textures.size()));
     for (const TextureFile& texture : result.scene.textures) {
         PutText(out, texture.name);
-        PutBytes(out, texture.bytes.data(), texture.bytes.size());
+        out.u32(texture.width);
+        out.u32(texture.height);
+        PutText(out, texture.rgba);
     }
     return std::move(out.bytes());
 }
@@ -132,7 +134,9 @@ bool Deserialise(const std::vector<std::uint8_t>& bytes, AssimpResult& result)
     if (!scenefile::ReadScene(scene.data(), scene.size(), result.scene.records, nullptr, true)) return false;
     for (std::uint32_t i = 0; i < textures; ++i) {
         TextureFile texture;
-        if (!GetText(in, texture.name) || !GetBytes(in, texture.bytes)) return false;
+        if (!GetText(in, texture.name) || !in.u32(texture.width) || !in.u32(texture.height) ||
+            !GetText(in, texture.rgba) || texture.rgba.size() != std::size_t(texture.width) * texture.height * 4)
+            return false;
         result.scene.textures.push_back(std::move(texture));
     }
     result.message.clear();

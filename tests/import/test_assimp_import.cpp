@@ -97,7 +97,7 @@ const Model kModelTable[] = {
     {"OBJ/spider.obj", true},
     {"FBX/box.fbx", false},
     {"FBX/huesitos.fbx", false},
-    {"Collada/duck.dae", false},   // its texture is a TGA, left out
+    {"Collada/duck.dae", true},    // its texture is a TGA
     {"3DS/fels.3ds", false},
     {"BLEND/box.blend", false},
 };
@@ -176,7 +176,7 @@ TEST(AssimpModels, TheReaderRunsWithinAMemoryBudget)
     EXPECT_EQ(scenefile::WriteScene(isolated.scene.records), scenefile::WriteScene(direct.scene.records));
     ASSERT_EQ(isolated.scene.textures.size(), 1u);
     EXPECT_EQ(isolated.scene.textures[0].name, direct.scene.textures[0].name);
-    EXPECT_EQ(isolated.scene.textures[0].bytes, direct.scene.textures[0].bytes);
+    EXPECT_EQ(isolated.scene.textures[0].rgba, direct.scene.textures[0].rgba);
 }
 
 // The files are sent to the reader of their format: ASE by its name or its first line.
