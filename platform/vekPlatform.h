@@ -28,6 +28,9 @@ VEKPLAT_API const char* VideoDriverName();   // "" before Init
 VEKPLAT_API void SetBatchMode(bool on);
 VEKPLAT_API bool IsBatchMode();
 VEKPLAT_API void ShowMessage(const char* caption, const char* text);
+// A message whose fixed text names no file: the box shows the text as it is, the line on
+// standard error adds the path after it ("[caption] text (path)").
+VEKPLAT_API void ShowFileMessage(const char* caption, const char* text, const char* path);
 // Yes/no question. In batch mode the question is printed and batchAnswer is returned.
 VEKPLAT_API bool AskYesNo(const char* caption, const char* text, bool batchAnswer);
 // Every message and question, in either mode, is also handed to this hook (tests use it).

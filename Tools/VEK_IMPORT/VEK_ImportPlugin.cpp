@@ -5,6 +5,7 @@
 #include "VEK_AseSections.h"
 #include "VEK_IsolatedImport.h"
 #include "VEK_ImportTexts.h"
+#include "VEK_OutputFile.h"
 #include "VEK_SceneFile.h"
 #include "VEK_TextureImport.h"
 #include "vekPlatform.h"
@@ -29,6 +30,11 @@ public:
     {
         if (stage_ == Stage::lights) return kImportDone;
         if (inputPath_.empty()) return kImportFailed;
+        // Converting a file onto itself would destroy the only copy of the scene.
+        if (outputfile::SameFile(inputPath_, outputPath_)) {
+            plat::ShowMessage(text::kDllCaption, outputfile::OverwritesInput(outputPath_, {inputPath_}).c_str());
+            return kImportFailed;
+        }
         scenefile::FileBytes input;
         if (!input.open(inputPath_)) {
             plat::ShowMessage(text::kDllCaption, text::kCantOpenInput);

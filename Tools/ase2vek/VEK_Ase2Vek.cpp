@@ -3,13 +3,13 @@
 // import plug-in, loaded exactly as the engine loads it: libVEK_Import.so from the folder
 // of libvekEngineFW.so, its GetPlugin export, the same set-up calls and convertStep.
 #include "VEK_ImportPlugin.h"
+#include "VEK_OutputFile.h"
 #include "VEK_SceneFile.h"
 #include "vekEngineFW.h"
 #include "vekPlatform.h"
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,11 +73,15 @@ int main(int argc, char** argv)
         else paths.push_back(argv[i]);
     }
     if (paths.size() != 2) return Usage(stderr, kUsage);
-    std::error_code ignored;
-    if (std::filesystem::equivalent(paths[0], paths[1], ignored)) {
-        std::fprintf(stderr, "%s: %s is the input: the scene file must go elsewhere\n", kTool, paths[1]);
-        return kUsage;
+    if (const std::string clash = outputfile::OverwritesInput(paths[1], {paths[0]}); !clash.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kTool, clash.c_str());
+        return outputfile::kOverwritesInputStatus;
     }
+    for (const char* path : paths)
+        if (const std::string folder = outputfile::FolderInsteadOfFile(path); !folder.empty()) {
+            std::fprintf(stderr, "%s: %s\n", kTool, folder.c_str());
+            return kUsage;
+        }
     // A command-line tool never opens a dialog: the plug-in's messages go to standard error.
     plat::SetBatchMode(true);
 
