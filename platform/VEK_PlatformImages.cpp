@@ -8,10 +8,11 @@
 
 namespace plat {
 
-bool DecodeImageFile(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::string& rgba,
-                     std::uint64_t maxPixels, std::string* error)
+namespace {
+// Takes the surface (freed here) as width x height RGBA pixels, rows top first.
+bool SurfaceAsRgba(SDL_Surface* loaded, std::uint32_t& width, std::uint32_t& height, std::string& rgba,
+                   std::uint64_t maxPixels, std::string* error)
 {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         if (error) *error = IMG_GetError();
         return false;
@@ -41,6 +42,24 @@ bool DecodeImageFile(const std::string& path, std::uint32_t& width, std::uint32_
     SDL_UnlockSurface(converted);
     SDL_FreeSurface(converted);
     return true;
+}
+}  // namespace
+
+bool DecodeImageFile(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::string& rgba,
+                     std::uint64_t maxPixels, std::string* error)
+{
+    return SurfaceAsRgba(IMG_Load(path.c_str()), width, height, rgba, maxPixels, error);
+}
+
+bool DecodeImageBytes(const void* data, std::size_t size, std::uint32_t& width, std::uint32_t& height,
+                      std::string& rgba, std::uint64_t maxPixels, std::string* error)
+{
+    if (size > std::size_t(INT32_MAX)) {
+        if (error) *error = "the picture is larger than 2 GB";
+        return false;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(data, int(size));
+    return SurfaceAsRgba(stream ? IMG_Load_RW(stream, 1) : nullptr, width, height, rgba, maxPixels, error);
 }
 
 }  // namespace plat

@@ -126,6 +126,9 @@ VEKPLAT_API std::string AudioError();   // why the last OpenAudio failed
 // file cannot be read or decoded, or is larger than maxPixels.
 VEKPLAT_API bool DecodeImageFile(const std::string& path, std::uint32_t& width, std::uint32_t& height,
                                  std::string& rgba, std::uint64_t maxPixels, std::string* error);
+// The same for the bytes of a picture file in memory (a texture embedded in a scene file).
+VEKPLAT_API bool DecodeImageBytes(const void* data, std::size_t size, std::uint32_t& width, std::uint32_t& height,
+                                  std::string& rgba, std::uint64_t maxPixels, std::string* error);
 
 // ---- dynamic libraries --------------------------------------------------------------
 // Loads fileName from the directory of the module that contains moduleAddress (never

@@ -11,6 +11,7 @@ packages=(
   libjpeg-turbo-progs lame sox
   xvfb xauth x11-utils xdotool
   clang libclang-rt-14-dev
+  libassimp-dev assimp-testmodels assimp-utils
 )
 
 missing=()

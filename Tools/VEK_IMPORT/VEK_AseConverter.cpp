@@ -7,6 +7,7 @@
 #include "vekPlatform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <new>
 
@@ -189,6 +190,15 @@ std::string ApproximationNotice(const SectionContext& context)
                           : FormatText(text::kApproximatedLights, context.options.inputName.c_str(), lights.c_str());
 }
 }  // namespace
+
+bool IsAseSource(const std::string& path, std::string_view fileBytes)
+{
+    std::string suffix = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (suffix == ".ase") return true;
+    std::string decoded;
+    return StartsLikeAse(DecodeAseText(fileBytes.substr(0, 256), decoded));
+}
 
 ConvertResult ConvertAse(std::string_view fileBytes, const ConvertOptions& options, ImportLog& log)
 {

@@ -37,6 +37,10 @@ struct ConvertResult {
     std::string notice;                 // what was converted only approximately (empty: nothing)
 };
 
+// True when the file is for the ASE reader: its name ends in .ase (any case) or its text
+// begins like a 3ds Max ASCII export. Other files go to the reader of their format.
+bool IsAseSource(const std::string& path, std::string_view fileBytes);
+
 // Converts the bytes of an ASE file (8-bit or UTF-16 text). Progress goes to log.
 ConvertResult ConvertAse(std::string_view fileBytes, const ConvertOptions& options, ImportLog& log);
 

@@ -3,6 +3,7 @@
 
 #include "VEK_AseConverter.h"
 #include "VEK_AseSections.h"
+#include "VEK_IsolatedImport.h"
 #include "VEK_ImportTexts.h"
 #include "VEK_OutputFile.h"
 #include "VEK_SceneFile.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace aseimport {
@@ -41,17 +43,17 @@ public:
         ImportLog log;
         log.create(kLogFileName);
         log.write(text::kLogOpened);
-        const ConvertResult result = ConvertAse(
-            std::string_view(reinterpret_cast<const char*>(input.data()), input.size()), options(), log);
+        const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
+        if (!IsAseSource(inputPath_, bytes)) {
+            input.close();
+            return convertWithAssimp(log);
+        }
+        const ConvertResult result = ConvertAse(bytes, options(), log);
         input.close();
         stage_ = std::min(result.stage, Stage::cameras);
         if (!result.ok) return fail(result.caption, result.message, log);
         std::string reason;
-        if (!scenefile::WriteFileAtomically(outputPath_, result.bytes, &reason)) {
-            const std::string message = FormatText(text::kCantWriteOutput, outputPath_.c_str(), reason.c_str());
-            log.write(text::kLogFailed, message.c_str());
-            return fail(text::kDllCaption, message, log);
-        }
+        if (!scenefile::WriteFileAtomically(outputPath_, result.bytes, &reason)) return cantWrite(reason, log);
         stage_ = Stage::lights;
         if (!embedTextures_) PrepareTextures(result.bitmaps, inputPath_, outputPath_, log);
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
@@ -70,6 +72,35 @@ public:
     }
 
 private:
+    // Every other format goes through assimp into the same records, written by the one writer.
+    std::uint8_t convertWithAssimp(ImportLog& log)
+    {
+        AssimpOptions options;
+        options.inputPath = inputPath_;
+        options.outputPath = outputPath_;
+        options.textureStem = std::filesystem::path(outputPath_).stem().string();
+        if (options.textureStem.empty()) options.textureStem = "scene";
+        AssimpResult result = ImportIsolated(options, log);
+        if (!result.ok) return fail(text::kDllCaption, result.message, log);
+        if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
+        stage_ = Stage::cameras;
+        std::string reason;
+        if (!WriteImportedScene(result.scene, outputPath_, reason)) return cantWrite(reason, log);
+        const scenefile::SceneRecords& records = result.scene.records;
+        log.write("\nWrote %s: %zu objects, %zu materials, %zu cameras, %zu lights, %zu textures", outputPath_.c_str(),
+                  records.objects.size(), records.materials.size(), records.cameras.size(), records.lights.size(),
+                  result.scene.textures.size());
+        stage_ = Stage::lights;
+        return kImportDone;
+    }
+
+    std::uint8_t cantWrite(const std::string& reason, ImportLog& log) const
+    {
+        const std::string message = FormatText(text::kCantWriteOutput, outputPath_.c_str(), reason.c_str());
+        log.write(text::kLogFailed, message.c_str());
+        return fail(text::kDllCaption, message, log);
+    }
+
     ConvertOptions options() const
     {
         ConvertOptions options;

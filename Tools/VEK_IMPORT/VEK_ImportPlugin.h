@@ -38,4 +38,19 @@ extern "C" {
 typedef ImportPlugin* (*GetPluginFunction)(ImportPlugin** out);
 }
 
+// A host's whole conversion as the engine runs it: a new object, the input and output
+// paths, an empty texture prefix, convertStep until it is done or fails. True when done.
+inline bool ConvertWithPlugin(GetPluginFunction getPlugin, const char* input, const char* output)
+{
+    ImportPlugin* plugin = getPlugin(nullptr);
+    plugin->setInputPath(input);
+    plugin->setOutputPath(output);
+    plugin->setTexturePrefix("");
+    std::uint8_t status = kImportFailed;
+    while ((status = plugin->convertStep()) != kImportDone && status != kImportFailed) {
+    }
+    delete plugin;
+    return status == kImportDone;
+}
+
 #endif  // VEK_IMPORT_PLUGIN_H

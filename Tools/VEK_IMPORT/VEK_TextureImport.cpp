@@ -15,7 +15,6 @@ namespace aseimport {
 namespace {
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kMaxTexturePixels = std::uint64_t(16384) * 16384;
 constexpr int kTextureQuality = 92;
 
 std::string LowerExtension(const std::string& name)

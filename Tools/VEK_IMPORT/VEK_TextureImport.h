@@ -10,6 +10,9 @@
 
 namespace aseimport {
 
+// Largest picture taken as a texture, in pixels.
+constexpr std::uint64_t kMaxTexturePixels = std::uint64_t(16384) * 16384;
+
 // The name a scene file gives a bitmap: its bare name when the engine reads it as it is
 // (a JPEG), the bare name with ".jpg" added for pictures converted at import (PNG, TGA,
 // BMP, GIF, TIFF, PCX), so the converted file never replaces the artist's own.

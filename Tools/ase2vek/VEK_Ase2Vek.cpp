@@ -1,6 +1,7 @@
-// ase2vek: converts an ASE text scene into a binary scene file with the import plug-in,
-// loaded exactly as the engine loads it: libVEK_Import.so from the folder of
-// libvekEngineFW.so, its GetPlugin export, the same set-up calls and convertStep.
+// vekimport (also built as ase2vek): converts a scene (ASE text, glTF, FBX, OBJ, Collada,
+// 3DS, Blender and the other formats the plug-in reads) into a binary scene file with the
+// import plug-in, loaded exactly as the engine loads it: libVEK_Import.so from the folder
+// of libvekEngineFW.so, its GetPlugin export, the same set-up calls and convertStep.
 #include "VEK_ImportPlugin.h"
 #include "VEK_OutputFile.h"
 #include "VEK_SceneFile.h"
@@ -12,17 +13,26 @@
 #include <string>
 #include <vector>
 
+#ifndef VEK_TOOL_NAME
+#define VEK_TOOL_NAME "vekimport"
+#endif
+
 namespace {
+constexpr char kTool[] = VEK_TOOL_NAME;
 enum ExitCode { kSuccess = 0, kConversionFailed = 1, kUsage = 2, kNoPlugin = 3 };
 
 int Usage(std::FILE* out, int code)
 {
     std::fprintf(out,
-                 "Usage: ase2vek IN.ase OUT.vek [--log]\n"
-                 "Converts a 3ds Max ASCII scene export (ASE) into the engine's binary scene file.\n"
+                 "Usage: %s IN OUT.vek [--log]\n"
+                 "Converts a scene into the engine's binary scene file: a 3ds Max ASCII export (.ase)\n"
+                 "with our own reader, every other format (.gltf, .glb, .fbx, .obj, .dae, .3ds, .blend\n"
+                 "and more) through the Open Asset Import Library. Run it in the show's folder: the\n"
+                 "textures of an imported scene are written into Data/ there, as JPEG files.\n"
                  "  --log   print the converter's log (debug.log, written in the working directory)\n"
                  "Exit status: 0 converted, 1 conversion failed (OUT is left as it was),\n"
-                 "2 bad arguments, 3 the import plug-in could not be loaded.\n");
+                 "2 bad arguments, 3 the import plug-in could not be loaded.\n",
+                 kTool);
     return code;
 }
 
@@ -48,7 +58,7 @@ void PrintSummary(const char* input, const char* output)
     reader.u16(lights);
     reader.seek(scenefile::kLastFrameAt);
     reader.u16(lastFrame);
-    std::printf("ase2vek: %s -> %s: %u objects, %u materials, %u cameras, %u lights, frames 0..%u\n", input, output,
+    std::printf("%s: %s -> %s: %u objects, %u materials, %u cameras, %u lights, frames 0..%u\n", kTool, input, output,
                 objects, materials, cameras, lights, lastFrame);
 }
 }  // namespace
@@ -64,12 +74,12 @@ int main(int argc, char** argv)
     }
     if (paths.size() != 2) return Usage(stderr, kUsage);
     if (const std::string clash = outputfile::OverwritesInput(paths[1], {paths[0]}); !clash.empty()) {
-        std::fprintf(stderr, "ase2vek: %s\n", clash.c_str());
+        std::fprintf(stderr, "%s: %s\n", kTool, clash.c_str());
         return outputfile::kOverwritesInputStatus;
     }
     for (const char* path : paths)
         if (const std::string folder = outputfile::FolderInsteadOfFile(path); !folder.empty()) {
-            std::fprintf(stderr, "ase2vek: %s\n", folder.c_str());
+            std::fprintf(stderr, "%s: %s\n", kTool, folder.c_str());
             return kUsage;
         }
     // A command-line tool never opens a dialog: the plug-in's messages go to standard error.
@@ -78,7 +88,7 @@ int main(int argc, char** argv)
     void* library = plat::LoadLibraryBeside(reinterpret_cast<const void*>(&vekInitFrameWork), kImportPluginFile);
     auto getPlugin = reinterpret_cast<GetPluginFunction>(plat::FindSymbol(library, kGetPluginSymbol));
     if (!getPlugin) {
-        std::fprintf(stderr, "ase2vek: cannot load the import plug-in %s: %s\n", kImportPluginFile,
+        std::fprintf(stderr, "%s: cannot load the import plug-in %s: %s\n", kTool, kImportPluginFile,
                      plat::LastLoadError().c_str());
         plat::FreeLibrary(library);
         return kNoPlugin;
@@ -96,7 +106,7 @@ int main(int argc, char** argv)
     plat::FreeLibrary(library);
 
     if (status != kImportDone) {
-        std::fprintf(stderr, "ase2vek: %s was not converted; %s is unchanged%s\n", paths[0], paths[1],
+        std::fprintf(stderr, "%s: %s was not converted; %s is unchanged%s\n", kTool, paths[0], paths[1],
                      printLog ? "" : " (--log prints the converter's log)");
         return kConversionFailed;
     }

@@ -123,20 +123,12 @@ double Seconds(std::chrono::steady_clock::duration duration)
 
 // One conversion through the plug-in, as the engine drives it; the time in seconds, or a
 // negative value when it failed.
-double ConvertWithPlugin(GetPluginFunction getPlugin, const fs::path& input, const fs::path& output)
+double TimedConversion(GetPluginFunction getPlugin, const fs::path& input, const fs::path& output)
 {
     const auto start = std::chrono::steady_clock::now();
-    ImportPlugin* plugin = nullptr;
-    getPlugin(&plugin);
-    plugin->setInputPath(input.c_str());
-    plugin->setOutputPath(output.c_str());
-    plugin->setTexturePrefix("");
-    std::uint8_t status = kImportFailed;
-    while ((status = plugin->convertStep()) != kImportDone && status != kImportFailed) {
-    }
-    delete plugin;
+    const bool converted = ConvertWithPlugin(getPlugin, input.c_str(), output.c_str());
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
-    return status == kImportDone ? seconds : -1.0;
+    return converted ? seconds : -1.0;
 }
 
 double ImportWithAssimp(const fs::path& input)
@@ -173,7 +165,7 @@ int main(int argc, char** argv)
     double ours = 1e30, theirs = 1e30;
     bool assimpRan = true;
     for (int run = 0; run < kRuns; ++run) {
-        const double plugin = ConvertWithPlugin(getPlugin, input, output);
+        const double plugin = TimedConversion(getPlugin, input, output);
         const double assimp = ImportWithAssimp(input);
         if (plugin < 0) {
             std::fprintf(stderr, "bench_ase_import: the plug-in failed to convert the file\n");

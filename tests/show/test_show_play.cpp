@@ -56,17 +56,19 @@ TEST(SampleShow, PlaysToItsEndWithEveryEventFiredAndItsScenesOnScreen)
         EXPECT_FALSE(std::filesystem::exists(dir / log)) << log << ":\n" << dir.read(log);
     // The crate scene was converted at start-up; the loader logged the scenes it read.
     EXPECT_TRUE(std::filesystem::exists(dir / "escena/sample.vek"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "escena/spinner.vek"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Data/spinner_0.jpg"));
     EXPECT_NE(dir.read("Loader.LOG").find("----Opened Scene File escena/"), std::string::npos);
 
     // Each scene's camera looks at the middle of its scene: the crate, the hall's glass and
-    // plinth, the garden's mill. Seconds in the main view and in each layer.
+    // plinth, the garden's mill, the imported glTF cube. Seconds in the main view and in each layer.
     const struct {
         int second;
         const char* what;
     } views[] = {
         {9, "crate scene, main view"}, {19, "hall through the trails layer"}, {21, "hall through the trails layer"},
         {25, "garden, main view"},     {39, "crate scene through the radial-blur layer"},
-        {47, "hall, main view"},       {53, "garden from the free camera"},
+        {47, "glTF spinner, main view"},       {53, "garden from the free camera"},
     };
     for (const auto& view : views) {
         const Frame frame = ReadPpm(dir / "cap" / FrameAt(view.second));

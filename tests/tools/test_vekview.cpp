@@ -1,11 +1,11 @@
 // vekview renders a scene file into a PNG: the sample show's scene with its textured
 // objects where the camera projects them, every real model that converts, and the exit
 // status of bad command lines and damaged files.
+#include "PngPicture.h"
 #include "TempDir.h"
 #include "VEK_Scene.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -84,14 +84,7 @@ struct Picture {
 
 bool ReadPicture(const fs::path& path, Picture& picture)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+    return ReadPngRgb(path, picture.width, picture.height, picture.rgb);
 }
 
 // Where gluLookAt and gluPerspective put a point, in picture pixels (top-down rows).

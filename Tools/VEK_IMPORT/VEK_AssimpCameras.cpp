@@ -1,0 +1,115 @@
+// Cameras and lights of the source scene. A scene without a camera gets one that looks
+// at the whole scene, as a viewer's preview does, so the engine has something to draw
+// it with; lights become omni lights (point), target lights (spot) or far omni lights
+// (directional, which the engine does not have).
+#include "VEK_AssimpSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace aseimport {
+namespace {
+using scenefile::Vec3;
+
+constexpr float kDefaultAspect = 4.0f / 3.0f;
+constexpr float kPreviewFov = 0.8f;   // radians, vertical
+
+Vec3 Along(const Vec3& from, const Vec3& direction, float distance)
+{
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (!(length > 1e-12f)) return {from.x, from.y + distance, from.z};
+    const float k = distance / length;
+    return {from.x + direction.x * k, from.y + direction.y * k, from.z + direction.z * k};
+}
+
+float Distance(const Vec3& a, const Vec3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// The engine's field of view is vertical. Assimp's readers (glTF, FBX, Collada, 3DS) give
+// the whole horizontal angle, whatever its documentation says of half of it.
+float VerticalFov(const aiCamera& camera)
+{
+    const float aspect = camera.mAspect > 0 ? camera.mAspect : kDefaultAspect;
+    const float horizontal = std::clamp(camera.mHorizontalFOV, 0.01f, 3.1f);
+    return 2 * std::atan(std::tan(horizontal / 2) / aspect);
+}
+
+scenefile::CameraRecord ConvertCamera(AssimpContext& context, const aiCamera& source)
+{
+    const aiMatrix4x4 world = context.worldOf(source.mName);
+    scenefile::CameraRecord camera;
+    camera.name = context.uniqueName(source.mName.C_Str(), "Camera");
+    camera.position = context.point(world * source.mPosition);
+    const Vec3 look = AssimpContext::direction(aiMatrix3x3(world) * source.mLookAt);
+    // The target sits as far along the view as the scene's centre is from the eye.
+    camera.target = Along(camera.position, look, std::max(Distance(camera.position, context.centre()), 1.0f));
+    camera.fieldOfView = VerticalFov(source);
+    context.log.write("\nProcessed %s Camera (field of view %.3f radians, aspect %.3f)", camera.name.c_str(),
+                      camera.fieldOfView, source.mAspect);
+    return camera;
+}
+
+scenefile::CameraRecord PreviewCamera(AssimpContext& context)
+{
+    scenefile::CameraRecord camera;
+    camera.name = context.uniqueName("Camera01", "Camera");
+    const Vec3 centre = context.centre();
+    const float reach = context.radius() / std::tan(kPreviewFov / 2) * 1.1f;
+    // In front of the scene (towards -y in Z-up axes), a little above it.
+    camera.position = {centre.x + reach * 0.35f, centre.y - reach * 0.9f, centre.z + reach * 0.3f};
+    camera.target = centre;
+    camera.fieldOfView = kPreviewFov;
+    context.log.write("\nThe scene has no camera: %s looks at the whole scene", camera.name.c_str());
+    return camera;
+}
+
+void ConvertLight(AssimpContext& context, const aiLight& source)
+{
+    const aiMatrix4x4 world = context.worldOf(source.mName);
+    scenefile::LightRecord light;
+    light.name = context.uniqueName(source.mName.C_Str(), "Light");
+    light.position = context.point(world * source.mPosition);
+    const Vec3 direction = AssimpContext::direction(aiMatrix3x3(world) * source.mDirection);
+    // Colours may carry the intensity (glTF); the engine wants 0..1 and an intensity of 1.
+    const aiColor3D colour = source.mColorDiffuse;
+    const float brightest = std::max({colour.r, colour.g, colour.b, 1e-6f});
+    const float k = brightest > 1 ? 1 / brightest : 1;
+    light.colour = {colour.r * k, colour.g * k, colour.b * k};
+    light.intensity = 1;
+    switch (source.mType) {
+    case aiLightSource_SPOT:
+        light.kind = scenefile::LightKind::target;
+        light.target = Along(light.position, direction, context.radius());
+        context.log.write("\nProcessed %s Light (spot, as a target light)", light.name.c_str());
+        break;
+    case aiLightSource_DIRECTIONAL:
+        // Far away against its direction, so its light falls on the scene from there.
+        light.position = Along(context.centre(), direction, -10 * context.radius());
+        context.log.write("\nLight %s is directional: written as an omni light far away against its direction",
+                          light.name.c_str());
+        break;
+    default:
+        context.log.write("\nProcessed %s Light (omni)", light.name.c_str());
+        break;
+    }
+    context.out.records.lights.push_back(std::move(light));
+}
+}  // namespace
+
+void ConvertCameras(AssimpContext& context)
+{
+    for (unsigned i = 0; i < context.source.mNumCameras; ++i)
+        if (context.source.mCameras[i])
+            context.out.records.cameras.push_back(ConvertCamera(context, *context.source.mCameras[i]));
+    if (context.out.records.cameras.empty()) context.out.records.cameras.push_back(PreviewCamera(context));
+}
+
+void ConvertLights(AssimpContext& context)
+{
+    for (unsigned i = 0; i < context.source.mNumLights; ++i)
+        if (context.source.mLights[i]) ConvertLight(context, *context.source.mLights[i]);
+}
+
+}  // namespace aseimport

@@ -1,0 +1,125 @@
+// The assimp conversion driver: reads the file with the post-processing every format
+// needs (triangles, normals, meshes split to the scene file's 16-bit counts), chooses the
+// units and runs the section converters.
+#include "VEK_AssimpSupport.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <new>
+
+namespace aseimport {
+namespace {
+// The scene file counts vertices and faces in 16 bits.
+constexpr int kMeshLimit = 0xFFFF;
+// Scene units are centimetres: a source in metres (glTF, and formats without units) is
+// scaled by 100, which puts models in the range of the engine's default clipping planes.
+constexpr float kCentimetresPerMetre = 100;
+
+constexpr unsigned kPostProcess = aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                                  aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
+                                  aiProcess_SplitLargeMeshes | aiProcess_ValidateDataStructure |
+                                  aiProcess_FindInvalidData | aiProcess_FlipUVs;
+
+// FBX files say how many centimetres one of their units is; everything else is taken as metres.
+float UnitScale(const aiScene& scene)
+{
+    double centimetres = 0;
+    if (scene.mMetaData && scene.mMetaData->Get("UnitScaleFactor", centimetres) && centimetres > 0 &&
+        std::isfinite(centimetres))
+        return float(centimetres);
+    float single = 0;
+    if (scene.mMetaData && scene.mMetaData->Get("UnitScaleFactor", single) && single > 0 && std::isfinite(single))
+        return single;
+    return kCentimetresPerMetre;
+}
+
+void Collect(AssimpContext& context, const aiNode& node, const aiMatrix4x4& parent, int depth)
+{
+    const aiMatrix4x4 world = parent * node.mTransformation;
+    context.world[&node] = world;
+    if (depth > 1000) return;   // assimp refuses recursive node graphs; this bounds very deep ones
+    for (unsigned i = 0; i < node.mNumChildren; ++i)
+        if (node.mChildren[i]) Collect(context, *node.mChildren[i], world, depth + 1);
+}
+}  // namespace
+
+std::string AssimpContext::uniqueName(const std::string& wanted, const char* fallback)
+{
+    std::string base = wanted.empty() ? fallback : wanted;
+    if (base.size() > scenefile::kMaxName) base.resize(scenefile::kMaxName);
+    std::string name = base;
+    for (int n = 2; usedNames.count(name); ++n) {
+        const std::string suffix = "#" + std::to_string(n);
+        name = base.substr(0, std::min(base.size(), scenefile::kMaxName - suffix.size())) + suffix;
+    }
+    usedNames.insert(name);
+    return name;
+}
+
+aiMatrix4x4 AssimpContext::worldOf(const aiString& nodeName) const
+{
+    const aiNode* node = source.mRootNode ? source.mRootNode->FindNode(nodeName) : nullptr;
+    const auto found = world.find(node);
+    return found == world.end() ? aiMatrix4x4() : found->second;
+}
+
+scenefile::Vec3 AssimpContext::centre() const
+{
+    if (low.x > high.x) return {};
+    return {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
+}
+
+float AssimpContext::radius() const
+{
+    if (low.x > high.x) return 100;
+    const float dx = high.x - low.x, dy = high.y - low.y, dz = high.z - low.z;
+    return std::max(0.5f * std::sqrt(dx * dx + dy * dy + dz * dz), 1.0f);
+}
+
+void CollectNodeTransforms(AssimpContext& context)
+{
+    if (context.source.mRootNode) Collect(context, *context.source.mRootNode, aiMatrix4x4(), 0);
+}
+
+AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log)
+{
+    AssimpResult result;
+    try {
+        Assimp::Importer importer;
+        importer.SetPropertyInteger(AI_CONFIG_PP_SLM_VERTEX_LIMIT, kMeshLimit);
+        importer.SetPropertyInteger(AI_CONFIG_PP_SLM_TRIANGLE_LIMIT, kMeshLimit);
+        importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+        const aiScene* source = importer.ReadFile(options.inputPath, kPostProcess);
+        if (!source) {
+            result.message = "The file " + options.inputPath + " cannot be converted: " + importer.GetErrorString();
+            log.write("\n\n****Conversion failed: %s", result.message.c_str());
+            return result;
+        }
+        log.write("\nRead %s: %u meshes, %u materials, %u cameras, %u lights, %u animations", options.inputPath.c_str(),
+                  source->mNumMeshes, source->mNumMaterials, source->mNumCameras, source->mNumLights,
+                  source->mNumAnimations);
+        AssimpContext context(*source, options, log, result.scene);
+        result.scene.records.header.features = scenefile::kTrueMaterials;
+        context.unitScale = UnitScale(*source);
+        CollectNodeTransforms(context);
+        ConvertMaterials(context);
+        ConvertMeshes(context);
+        ConvertAnimation(context);
+        ConvertCameras(context);
+        ConvertLights(context);
+        for (const std::string& notice : context.notices) result.notice += (result.notice.empty() ? "" : "\n") + notice;
+        result.ok = true;
+    } catch (const std::bad_alloc&) {
+        result.message = "The file " + options.inputPath + " cannot be converted: out of memory";
+    } catch (const std::exception& error) {
+        result.message = "The file " + options.inputPath + " cannot be converted: " + error.what();
+    }
+    if (!result.ok) log.write("\n\n****Conversion failed: %s", result.message.c_str());
+    return result;
+}
+
+}  // namespace aseimport

@@ -1,0 +1,57 @@
+// What the parts of the assimp conversion share: the source scene, the axis and unit
+// change, unique record names and the scene being built.
+#pragma once
+
+#include "VEK_AssimpImport.h"
+
+#include <assimp/scene.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace aseimport {
+
+struct AssimpContext {
+    AssimpContext(const aiScene& source, const AssimpOptions& options, ImportLog& log, ImportedScene& out)
+        : source(source), options(options), log(log), out(out) {}
+
+    const aiScene& source;
+    const AssimpOptions& options;
+    ImportLog& log;
+    ImportedScene& out;
+    float unitScale = 1;                    // source units to scene units (centimetres)
+    std::set<std::string> usedNames;
+    std::map<const aiNode*, aiMatrix4x4> world;   // every node's transform to the scene root
+    struct ObjectSource {
+        const aiNode* node;
+        const aiMesh* mesh;
+    };
+    std::vector<ObjectSource> objectSources;   // what each object record was made from, in order
+    std::vector<std::string> notices;          // shown to the user once the scene is written
+    // Bounds of all vertices in scene file axes, for placing a camera or a far light.
+    scenefile::Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+
+    // A point of the source (Y up) in the scene file's Z-up axes and units.
+    scenefile::Vec3 point(const aiVector3D& p) const { return {p.x * unitScale, -p.z * unitScale, p.y * unitScale}; }
+    // A direction: the same axes, no units.
+    static scenefile::Vec3 direction(const aiVector3D& d) { return {d.x, -d.z, d.y}; }
+    // A record name that no other record of its kind has yet, short enough for the loader.
+    std::string uniqueName(const std::string& wanted, const char* fallback);
+    // The transform of the node of that name (a camera's or a light's) to the scene root.
+    aiMatrix4x4 worldOf(const aiString& nodeName) const;
+    scenefile::Vec3 centre() const;
+    float radius() const;
+};
+
+// Fills context.world for every node.
+void CollectNodeTransforms(AssimpContext& context);
+void ConvertMeshes(AssimpContext& context);
+void ConvertMaterials(AssimpContext& context);
+void ConvertCameras(AssimpContext& context);
+void ConvertLights(AssimpContext& context);
+// Samples the first animation once per frame into the objects' morph frames.
+void ConvertAnimation(AssimpContext& context);
+
+}  // namespace aseimport

@@ -1,0 +1,193 @@
+// The child writes its result as: ok (u8), message, and when ok the scene file's bytes and
+// the texture files; the parent reads it back (the scene file through the strict reader).
+#include "VEK_IsolatedImport.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace aseimport {
+namespace {
+
+// ---- the child's side -----------------------------------------------------------------
+
+void PutBytes(scenefile::ByteWriter& out, const void* data, std::size_t size)
+{
+    out.u32(std::uint32_t(size >> 32));
+    out.u32(std::uint32_t(size));
+    out.raw(data, size);
+}
+
+void PutText(scenefile::ByteWriter& out, const std::string& text) { PutBytes(out, text.data(), text.size()); }
+
+std::vector<std::uint8_t> Serialise(AssimpResult& result, const std::string& inputPath)
+{
+    scenefile::ByteWriter out;
+    if (result.ok) {
+        const std::string problem = scenefile::ProblemForWriting(result.scene.records);
+        if (!problem.empty()) {
+            result.ok = false;
+            result.message = "The file " + inputPath + " cannot be converted: " + problem;
+        }
+    }
+    out.u8(result.ok ? 1 : 0);
+    PutText(out, result.message);
+    PutText(out, result.notice);
+    if (!result.ok) return std::move(out.bytes());
+    const std::vector<std::uint8_t> scene = scenefile::WriteScene(result.scene.records);
+    PutBytes(out, scene.data(), scene.size());
+    out.u32(std::uint32_t(result.scene.textures.size()));
+    for (const TextureFile& texture : result.scene.textures) {
+        PutText(out, texture.name);
+        out.u32(texture.width);
+        out.u32(texture.height);
+        PutText(out, texture.rgba);
+    }
+    return std::move(out.bytes());
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= std::size_t(written);
+    }
+    return true;
+}
+
+// The data the process holds now (VmData), so that the limit is a budget on top of it.
+std::size_t DataBytesNow()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmData:") {
+            std::size_t kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes << 10;
+        }
+    return 0;
+}
+
+[[noreturn]] void RunChild(int fd, const AssimpOptions& options, ImportLog& log, std::size_t memoryBudget)
+{
+    const rlim_t most = DataBytesNow() + memoryBudget;
+    const rlimit limit{most, most};
+    setrlimit(RLIMIT_DATA, &limit);
+    AssimpResult result = ImportWithAssimp(options, log);
+    const std::vector<std::uint8_t> bytes = Serialise(result, options.inputPath);
+    log.close();
+    _exit(WriteAll(fd, bytes.data(), bytes.size()) ? 0 : 1);
+}
+
+// ---- the parent's side ----------------------------------------------------------------
+
+std::vector<std::uint8_t> ReadAll(int fd)
+{
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return bytes;
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+}
+
+bool GetBytes(scenefile::ByteReader& in, std::vector<std::uint8_t>& out)
+{
+    std::uint32_t high = 0, low = 0;
+    if (!in.u32(high) || !in.u32(low)) return false;
+    const std::uint64_t size = (std::uint64_t(high) << 32) | low;
+    if (!in.fits(size, 1)) return false;
+    out.assign(in.data() + in.offset(), in.data() + in.offset() + size);
+    return in.skip(std::size_t(size));
+}
+
+bool GetText(scenefile::ByteReader& in, std::string& text)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!GetBytes(in, bytes)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool Deserialise(const std::vector<std::uint8_t>& bytes, AssimpResult& result)
+{
+    scenefile::ByteReader in(bytes.data(), bytes.size());
+    std::uint8_t ok = 0;
+    if (!in.u8(ok) || !GetText(in, result.message) || !GetText(in, result.notice)) return false;
+    if (!ok) return true;
+    std::vector<std::uint8_t> scene;
+    std::uint32_t textures = 0;
+    if (!GetBytes(in, scene) || !in.u32(textures)) return false;
+    if (!scenefile::ReadScene(scene.data(), scene.size(), result.scene.records, nullptr, true)) return false;
+    for (std::uint32_t i = 0; i < textures; ++i) {
+        TextureFile texture;
+        if (!GetText(in, texture.name) || !in.u32(texture.width) || !in.u32(texture.height) ||
+            !GetText(in, texture.rgba) || texture.rgba.size() != std::size_t(texture.width) * texture.height * 4)
+            return false;
+        result.scene.textures.push_back(std::move(texture));
+    }
+    result.message.clear();
+    result.ok = true;
+    return true;
+}
+
+std::string HowItEnded(int status)
+{
+    if (WIFSIGNALED(status))
+        return "the reader stopped with signal " + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + "; a damaged file or more memory than the budget of " +
+               std::to_string(kImportMemoryBudget >> 30) + " GB)";
+    return "the reader ended with status " + std::to_string(WEXITSTATUS(status));
+}
+}  // namespace
+
+AssimpResult ImportIsolated(const AssimpOptions& options, ImportLog& log, std::size_t memoryBudget)
+{
+    AssimpResult result;
+    const std::string cannot = "The file " + options.inputPath + " cannot be converted: ";
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        result.message = cannot + std::strerror(errno);
+        return result;
+    }
+    log.checkpoint();   // nothing buffered is written twice, by the parent and the child
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        RunChild(pipeEnds[1], options, log, memoryBudget);
+    }
+    ::close(pipeEnds[1]);
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        result.message = cannot + std::strerror(errno);
+        return result;
+    }
+    const std::vector<std::uint8_t> bytes = ReadAll(pipeEnds[0]);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!exited || !Deserialise(bytes, result)) {
+        result = {};
+        result.message = cannot + (exited ? std::string("its result could not be read back") : HowItEnded(status));
+        log.write("\n\n****Conversion failed: %s", result.message.c_str());
+    }
+    return result;
+}
+
+}  // namespace aseimport

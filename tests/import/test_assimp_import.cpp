@@ -1,0 +1,335 @@
+// Scenes of today's tools (glTF 2.0, FBX, OBJ, Collada, 3DS, Blender) through assimp:
+// real files of the assimp-testmodels package converted and checked against what assimp
+// itself reads from them, damaged files refused, and a converted model drawn.
+#include "PngPicture.h"
+#include "TempDir.h"
+#include "VEK_AseConverter.h"
+#include "VEK_AssimpImport.h"
+#include "VEK_ImportPlugin.h"
+#include "VEK_IsolatedImport.h"
+#include "VEK_SceneFile.h"
+#include "vekPlatform.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+const fs::path kModels = "/usr/share/assimp/models";
+
+#define SKIP_WITHOUT_MODELS()                                                                          \
+    if (!fs::is_directory(kModels))                                                                    \
+    GTEST_SKIP() << "no test models at " << kModels << " (Debian package assimp-testmodels)"
+
+struct Bounds {
+    float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+    void grow(float x, float y, float z)
+    {
+        const float p[3] = {x, y, z};
+        for (int i = 0; i < 3; ++i) low[i] = std::min(low[i], p[i]), high[i] = std::max(high[i], p[i]);
+    }
+    float extent(int axis) const { return high[axis] - low[axis]; }
+};
+
+// What assimp itself finds in a file: triangles over every placed mesh, materials,
+// cameras, lights, and the bounds of the placed vertices (Y up).
+struct SourceFacts {
+    std::size_t triangles = 0, materials = 0, cameras = 0, lights = 0;
+    Bounds bounds;
+};
+
+void CountPlaced(const aiScene& scene, const aiNode& node, SourceFacts& facts)
+{
+    for (unsigned m = 0; m < node.mNumMeshes; ++m) {
+        const aiMesh& mesh = *scene.mMeshes[node.mMeshes[m]];
+        for (unsigned f = 0; f < mesh.mNumFaces; ++f) facts.triangles += mesh.mFaces[f].mNumIndices == 3 ? 1 : 0;
+    }
+    for (unsigned i = 0; i < node.mNumChildren; ++i) CountPlaced(scene, *node.mChildren[i], facts);
+}
+
+bool ReadSource(const fs::path& file, SourceFacts& facts)
+{
+    Assimp::Importer importer;
+    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+    const aiScene* scene = importer.ReadFile(file.string(), aiProcess_Triangulate | aiProcess_SortByPType);
+    if (!scene || !scene->mRootNode) return false;
+    CountPlaced(*scene, *scene->mRootNode, facts);
+    facts.materials = scene->mNumMaterials;
+    facts.cameras = scene->mNumCameras;
+    facts.lights = scene->mNumLights;
+    // Assimp's own placing of every mesh, to check axes and sizes independently.
+    const aiScene* placed = importer.ApplyPostProcessing(aiProcess_PreTransformVertices);
+    for (unsigned m = 0; placed && m < placed->mNumMeshes; ++m)
+        for (unsigned v = 0; v < placed->mMeshes[m]->mNumVertices; ++v) {
+            const aiVector3D& p = placed->mMeshes[m]->mVertices[v];
+            facts.bounds.grow(p.x, p.y, p.z);
+        }
+    return true;
+}
+
+Bounds SceneBounds(const scenefile::SceneRecords& records)
+{
+    Bounds bounds;
+    for (const auto& object : records.objects)
+        for (const auto& v : object.vertices) bounds.grow(v.x, v.y, v.z);
+    return bounds;
+}
+
+struct Model {
+    const char* file;   // under the models folder
+    bool textured;      // the file's materials name a texture the engine can be given
+};
+
+const Model kModelTable[] = {
+    {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", true},   // embedded PNG
+    {"glTF2/BoxTextured-glTF/BoxTextured.gltf", true},          // PNG beside the file
+    {"glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb", false},
+    {"glTF2/cameras/Cameras.gltf", false},
+    {"OBJ/spider.obj", true},
+    {"FBX/box.fbx", false},
+    {"FBX/huesitos.fbx", false},
+    {"Collada/duck.dae", true},    // its texture is a TGA
+    {"3DS/fels.3ds", false},
+    {"BLEND/box.blend", false},
+};
+
+// Every model converts with the counts of its source, at a size and the right way up: the
+// source's Y-up extents become the scene file's Z-up extents, one scale for all axes.
+TEST(AssimpModels, ConvertWithTheSourceCountsAxesAndTextures)
+{
+    SKIP_WITHOUT_MODELS();
+    for (const Model& model : kModelTable) {
+        SCOPED_TRACE(model.file);
+        SourceFacts source;
+        ASSERT_TRUE(ReadSource(kModels / model.file, source));
+        aseimport::ImportLog silent;
+        aseimport::AssimpOptions options;
+        options.inputPath = (kModels / model.file).string();
+        const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+        ASSERT_TRUE(result.ok) << result.message;
+        const scenefile::SceneRecords& records = result.scene.records;
+
+        std::size_t triangles = 0;
+        for (const auto& object : records.objects) {
+            triangles += object.faces.size();
+            EXPECT_EQ(object.vertexNormals.size(), object.vertices.size());
+            EXPECT_LT(object.material, records.materials.size());
+        }
+        EXPECT_EQ(triangles, source.triangles);
+        EXPECT_EQ(records.materials.size(), std::max<std::size_t>(source.materials, 1));
+        EXPECT_EQ(records.cameras.size(), std::max<std::size_t>(source.cameras, 1)) << "one made when there is none";
+        EXPECT_EQ(records.lights.size(), source.lights);
+        EXPECT_EQ(scenefile::ProblemForWriting(records), "");
+
+        const Bounds file = SceneBounds(records);
+        const float scale = file.extent(2) / source.bounds.extent(1);
+        EXPECT_GT(scale, 0.0f);
+        EXPECT_NEAR(file.extent(0), source.bounds.extent(0) * scale, 1e-3f * file.extent(0) + 1e-3f);
+        EXPECT_NEAR(file.extent(1), source.bounds.extent(2) * scale, 1e-3f * file.extent(1) + 1e-3f);
+
+        const bool namesTexture = std::any_of(records.materials.begin(), records.materials.end(),
+                                              [](const auto& m) { return !m.bitmap.empty(); });
+        EXPECT_EQ(namesTexture, model.textured);
+        EXPECT_EQ(!result.scene.textures.empty(), model.textured);
+    }
+}
+
+// glTF is in metres: the one-metre box of BoxTextured is 100 scene units (centimetres).
+TEST(AssimpModels, GltfMetresBecomeCentimetres)
+{
+    SKIP_WITHOUT_MODELS();
+    aseimport::ImportLog silent;
+    aseimport::AssimpOptions options;
+    options.inputPath = (kModels / "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb").string();
+    const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+    ASSERT_TRUE(result.ok) << result.message;
+    const Bounds bounds = SceneBounds(result.scene.records);
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(bounds.extent(axis), 100.0f, 1e-3f) << "axis " << axis;
+}
+
+// The reader runs in a child process with a memory budget: a file that needs more fails
+// with a message and this process goes on; within the budget the result comes back whole.
+TEST(AssimpModels, TheReaderRunsWithinAMemoryBudget)
+{
+    SKIP_WITHOUT_MODELS();
+    aseimport::ImportLog silent;
+    aseimport::AssimpOptions options;
+    options.inputPath = (kModels / "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb").string();
+    const aseimport::AssimpResult starved = aseimport::ImportIsolated(options, silent, 64 << 10);
+    EXPECT_FALSE(starved.ok);
+    EXPECT_EQ(starved.message.rfind("The file " + options.inputPath + " cannot be converted: ", 0), 0u) << starved.message;
+    EXPECT_TRUE(starved.scene.records.objects.empty());
+
+    options.inputPath = (kModels / "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb").string();
+    const aseimport::AssimpResult direct = aseimport::ImportWithAssimp(options, silent);
+    const aseimport::AssimpResult isolated = aseimport::ImportIsolated(options, silent);
+    ASSERT_TRUE(isolated.ok) << isolated.message;
+    EXPECT_EQ(scenefile::WriteScene(isolated.scene.records), scenefile::WriteScene(direct.scene.records));
+    ASSERT_EQ(isolated.scene.textures.size(), 1u);
+    EXPECT_EQ(isolated.scene.textures[0].name, direct.scene.textures[0].name);
+    EXPECT_EQ(isolated.scene.textures[0].rgba, direct.scene.textures[0].rgba);
+}
+
+// The files are sent to the reader of their format: ASE by its name or its first line.
+TEST(AssimpModels, AseFilesKeepTheirOwnReader)
+{
+    struct Case {
+        const char* path;
+        const char* start;
+        bool ase;
+    };
+    const Case cases[] = {
+        {"scene.ase", "", true},
+        {"SCENE.ASE", "garbage", true},
+        {"scene.txt", "*3DSMAX_ASCIIEXPORT\t200\n", true},
+        {"scene.gltf", "{\"asset\":{\"version\":\"2.0\"}}", false},
+        {"scene.obj", "v 0 0 0\n", false},
+        {"ase", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(aseimport::IsAseSource(c.path, c.start), c.ase) << c.path;
+}
+
+// The plug-in as the engine drives it: damaged files fail with assimp's reason, naming the
+// file, and write nothing; the few that assimp reads after all convert into loadable files.
+class AssimpPlugin : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        library = plat::LoadLibraryBeside(reinterpret_cast<const void*>(&plat::ShowMessage), kImportPluginFile);
+        ASSERT_TRUE(library) << plat::LastLoadError();
+        getPlugin = reinterpret_cast<GetPluginFunction>(plat::FindSymbol(library, kGetPluginSymbol));
+        ASSERT_TRUE(getPlugin);
+        plat::SetMessageHook([](const char*, const char* text, void* user) { *static_cast<std::string*>(user) += text; },
+                             &messages);
+    }
+    void TearDown() override
+    {
+        plat::SetMessageHook(nullptr, nullptr);
+        plat::FreeLibrary(library);
+    }
+
+    std::uint8_t convert(const fs::path& input, const std::string& output)
+    {
+        messages.clear();
+        std::unique_ptr<ImportPlugin> plugin(getPlugin(nullptr));
+        plugin->setInputPath(input.c_str());
+        plugin->setOutputPath(output.c_str());
+        plugin->setTexturePrefix("");
+        std::uint8_t status = plugin->convertStep();
+        if (status == kImportDone) {
+            EXPECT_EQ(plugin->convertStep(), kImportDone) << "a finished object stays done";
+        }
+        return status;
+    }
+
+    void* library = nullptr;
+    GetPluginFunction getPlugin = nullptr;
+    std::string messages;
+    TempDir folder;
+};
+
+TEST_F(AssimpPlugin, DamagedFilesFailCleanlyWithTheReason)
+{
+    SKIP_WITHOUT_MODELS();
+    const ScopedChdir work(folder.path());
+    std::vector<fs::path> damaged;
+    for (const auto& entry : fs::recursive_directory_iterator(kModels))
+        if (entry.is_regular_file() && entry.path().string().find("invalid") != std::string::npos &&
+            entry.path().extension() != ".txt")
+            damaged.push_back(entry.path());
+    ASSERT_FALSE(damaged.empty());
+    for (const fs::path& file : damaged) {
+        SCOPED_TRACE(file.string());
+        fs::remove_all("out.vek");
+        fs::remove_all("Data");
+        const std::uint8_t status = convert(file, "out.vek");
+        if (status == kImportDone) {
+            // Only what assimp reads with triangles in it (an OBJ naming a material it
+            // lacks, say) may convert, and then into a scene file that loads.
+            SourceFacts facts;
+            EXPECT_TRUE(file.extension() != ".ase" && ReadSource(file, facts) && facts.triangles > 0);
+            std::vector<std::uint8_t> bytes;
+            ASSERT_TRUE(scenefile::ReadWholeFile("out.vek", bytes));
+            scenefile::SceneRecords records;
+            EXPECT_TRUE(scenefile::ReadScene(bytes.data(), bytes.size(), records, nullptr, true));
+            continue;
+        }
+        EXPECT_EQ(status, kImportFailed);
+        EXPECT_NE(messages.find(file.string()), std::string::npos) << messages;
+        EXPECT_FALSE(fs::exists("out.vek"));
+        EXPECT_FALSE(fs::exists("Data"));
+    }
+}
+
+TEST_F(AssimpPlugin, UnknownFormatsAndMissingFilesAreRefused)
+{
+    const ScopedChdir work(folder.path());
+    folder.write("notes.xyz", "these are not the droids\n");
+    EXPECT_EQ(convert(folder / "notes.xyz", "out.vek"), kImportFailed);
+    EXPECT_NE(messages.find("notes.xyz cannot be converted: "), std::string::npos) << messages;
+    EXPECT_EQ(convert(folder / "absent.glb", "out.vek"), kImportFailed);
+    EXPECT_EQ(messages, "Can't Open Input ASCII File to import");
+    EXPECT_FALSE(fs::exists("out.vek"));
+}
+
+// vekimport converts the box, and vekview draws it with the engine's code: its texture, written into
+// Data/, is what the faces show (with the file taken away the picture changes), and the
+// logo's sky blue and hill green are both on screen.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    int count(bool (*test)(const unsigned char*)) const
+    {
+        int n = 0;
+        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) n += test(&rgb[i]) ? 1 : 0;
+        return n;
+    }
+};
+
+bool ReadPicture(const fs::path& path, Picture& picture)
+{
+    return ReadPngRgb(path, picture.width, picture.height, picture.rgb);
+}
+
+int RunShell(const std::string& command) { return std::system(("SDL_VIDEODRIVER=offscreen " + command + " >/dev/null 2>&1").c_str()); }
+
+TEST(AssimpView, TexturedBoxShowsItsTexture)
+{
+    SKIP_WITHOUT_MODELS();
+    TempDir show;
+    const std::string bin = VEK_TEST_BIN_DIR;
+    const fs::path box = kModels / "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb";
+    ASSERT_EQ(RunShell("cd '" + show.path().string() + "' && '" + bin + "/vekimport' '" + box.string() + "' box.vek"), 0);
+    ASSERT_TRUE(fs::exists(show / "Data/box_0.jpg"));
+    // The tool never writes over its input.
+    fs::copy_file(box, show / "copy.glb");
+    const int same = RunShell("cd '" + show.path().string() + "' && '" + bin + "/vekimport' copy.glb ./copy.glb");
+    EXPECT_EQ(WEXITSTATUS(same), 2);
+    EXPECT_EQ(fs::file_size(show / "copy.glb"), fs::file_size(box));
+    ASSERT_EQ(RunShell("'" + bin + "/vekview' '" + (show / "box.vek").string() + "' --size 200x150 --out '" +
+                  (show / "textured.png").string() + "'"),
+              0);
+    fs::rename(show / "Data/box_0.jpg", show / "away.jpg");
+    ASSERT_EQ(RunShell("'" + bin + "/vekview' '" + (show / "box.vek").string() + "' --size 200x150 --out '" +
+                  (show / "bare.png").string() + "'"),
+              0);
+    Picture textured, bare;
+    ASSERT_TRUE(ReadPicture(show / "textured.png", textured));
+    ASSERT_TRUE(ReadPicture(show / "bare.png", bare));
+    auto sky = [](const unsigned char* p) { return p[2] > p[0] + 40 && p[2] > p[1] + 10; };
+    auto hill = [](const unsigned char* p) { return p[1] > p[0] + 30 && p[1] > p[2] + 30; };
+    const int pixels = textured.width * textured.height;
+    EXPECT_GT(textured.count(sky), pixels / 50) << "the logo's sky";
+    EXPECT_GT(textured.count(hill), pixels / 50) << "the logo's hills";
+    EXPECT_EQ(bare.count(sky) + bare.count(hill), 0) << "without its texture the box is plain white";
+}
+}  // namespace
