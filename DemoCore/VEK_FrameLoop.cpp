@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace {
 constexpr int kEscapeKey = 27;
@@ -30,8 +31,11 @@ constexpr uint32_t kPausedPassMs = 10;
 // straight run has in them: 0.25 s leaves under 4 % of the oldest frame at the usual blur.
 constexpr float kWarmUpSeconds = 0.25f;
 constexpr uint64_t kWarmUpFrameMicros = 16000;   // on the real clock: about 60 frames a second
-// Saves that come closer together than this (in real time) are read as one.
-constexpr std::chrono::milliseconds kSettleTime{150};
+// Saves that come closer together than this (in real time) are read as one; a file that
+// keeps changing is read after a second at most.
+constexpr std::chrono::milliseconds kSettleTime{60};
+constexpr std::chrono::milliseconds kLongestSettling{1000};
+constexpr std::chrono::milliseconds kSettleLook{10};
 
 bool IsAuthoringKey(int key)
 {
@@ -416,16 +420,27 @@ void FrameLoop::SeekTo(double seconds, bool advanceScenes)
 
 void FrameLoop::ReloadOnChange()
 {
-    const auto now = std::chrono::steady_clock::now();
-    const ScriptWatch::Changes seen = watch_->Poll();
-    if (seen.Any()) {
-        pendingChanges_ |= seen;
-        lastChange_ = now;
-    }
-    if (!pendingChanges_.Any() || now - lastChange_ < kSettleTime) return;
-    const ScriptWatch::Changes changes = pendingChanges_;
+    ScriptWatch::Changes changes = pendingChanges_;
+    changes |= watch_->Poll();
     pendingChanges_ = {};
-    Reload(changes);
+    if (changes.Any()) Reload(SettledChanges(changes));
+}
+
+// Waits (in real time, whatever the show's clock) until no save has come for a moment,
+// so that the saves of one moment are read once, as last saved.
+ScriptWatch::Changes FrameLoop::SettledChanges(ScriptWatch::Changes changes)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point first = Clock::now();
+    Clock::time_point last = first;
+    while (Clock::now() - last < kSettleTime && Clock::now() - first < kLongestSettling) {
+        std::this_thread::sleep_for(kSettleLook);
+        const ScriptWatch::Changes more = watch_->Poll();
+        if (!more.Any()) continue;
+        changes |= more;
+        last = Clock::now();
+    }
+    return changes;
 }
 
 void FrameLoop::Reload(const ScriptWatch::Changes& changes)
@@ -445,12 +460,8 @@ void FrameLoop::Reload(const ScriptWatch::Changes& changes)
     watch_->Refresh();
     // What the reading itself wrote (converted scenes) is no change of the author's; a save
     // of anything else while it read is read next.
-    ScriptWatch::Changes during = watch_->Poll();
-    during.scenes = false;
-    if (during.Any()) {
-        pendingChanges_ = during;
-        lastChange_ = std::chrono::steady_clock::now();
-    }
+    pendingChanges_ = watch_->Poll();
+    pendingChanges_.scenes = false;
     SeekTo(at, true);
     std::fprintf(stderr, "demo: %s read again at %.2f s%s\n", DemoEngine::kProjectFile, double(at),
                  changes.scenes ? ", with its scenes" : "");

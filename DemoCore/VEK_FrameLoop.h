@@ -67,6 +67,7 @@ private:
     // A jump by key: the scenes start anew and run unseen to `seconds` with the show.
     void JumpTo(double seconds);
     void ReloadOnChange();
+    ScriptWatch::Changes SettledChanges(ScriptWatch::Changes changes);
     void Reload(const ScriptWatch::Changes& changes);
     uint64_t ExpectedFrames() const;
 
@@ -79,10 +80,7 @@ private:
     KeyTrack keys_;                              // --keys
     std::unique_ptr<ShowRecorder> recorder_;     // a recorded show
     std::unique_ptr<ScriptWatch> watch_;         // --watch
-    // Saves are collected until none has come for a while, so that a file saved twice in
-    // a moment is read once, as last saved.
-    ScriptWatch::Changes pendingChanges_;
-    std::chrono::steady_clock::time_point lastChange_;
+    ScriptWatch::Changes pendingChanges_;        // saved while the script was read
     bool musicChanged_ = false;                  // waiting for a script that reads
     HeldFrame held_;
     TimeBar timeBar_;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -21,12 +22,12 @@ constexpr int kJumpBackKey = 0xDB;    // [ : 5 s back
 constexpr int kJumpAheadKey = 0xDD;   // ] : 5 s ahead
 
 // Five seconds apart (so that jumps land on them) and on the frame grid of 60 and of 25
-// frames a second from the show's start at 0.2 s: the sparks frozen (8.2), the crate scene
-// with the emblem (13.2), the hall through the trails layer (18.2), the garden (23.2), its
-// camera sweep (28.2), its fourfold frame speed (33.2), the radial blur after the frame hoop
-// (38.2, 43.2), the hall again (48.2) and the free camera walking (53.2).
+// frames a second from the show's start at 0.2 s: the sparks frozen (7.8), the rays frozen
+// (12.8), the hall (17.8), the garden (22.8, 27.8), its fourfold frame speed (32.8), the
+// radial blur in the zoom layer before and after the frame hoop (37.8, 42.8), the hall again
+// (47.8) and the free camera walking (52.8).
 constexpr int kTimes = 10;
-constexpr float kFirstTime = 8.2f;
+constexpr float kFirstTime = 7.8f;
 constexpr float kSpacing = 5.0f;
 float TimeOf(int index) { return kFirstTime + kSpacing * float(index); }
 
@@ -84,10 +85,13 @@ protected:
     {
         Observer observer(std::move(onFrame));
         PlayerReport report;
+        const auto began = std::chrono::steady_clock::now();
         testing::internal::CaptureStderr();
         const int exitCode = RunPlayer(options, &report, &observer);
         const std::string errors = testing::internal::GetCapturedStderr();
         ASSERT_EQ(exitCode, 0) << errors;
+        std::printf("played %llu frames in %.1f s\n", static_cast<unsigned long long>(report.presentedFrames),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
 
     // Plays from the start, taking the frame at every time, and ends after the last.
@@ -98,6 +102,29 @@ protected:
             const int i = IndexAt(position);
             if (i >= 0 && pictures[std::size_t(i)].rgb.empty()) pictures[std::size_t(i)] = TakeFrame();
             if (position >= TimeOf(kTimes - 1)) plat::PostQuit();
+        });
+        return pictures;
+    }
+
+    // Starts 5 s before (or after) the first (last) time and jumps from time to time, taking
+    // the frame after each jump.
+    Pictures JumpingRun(float from, int key)
+    {
+        Pictures pictures(kTimes);
+        PlayerOptions options = Options("keys-with-bar.txt");
+        options.fixedFps = 60;
+        options.startSeconds = from;
+        int taken = 0;
+        Play(options, [&](float position) {
+            const int i = IndexAt(position);
+            if (i >= 0) {
+                pictures[std::size_t(i)] = TakeFrame();
+                ++taken;
+            } else {
+                EXPECT_NEAR(position, from, 0.001f) << "a jump lands on a time";
+            }
+            if (taken == kTimes) plat::PostQuit();
+            else Press(key);
         });
         return pictures;
     }
@@ -134,36 +161,10 @@ TEST_F(SameShowTime, StartingJumpingAndRecordingShowTheStraightRunsPicture)
     }
     ExpectAlike(started, reference, "--start");
 
-    // One run of jumps: ahead onto each time, on 5 s, and back onto it.
-    Pictures ahead(kTimes), back(kTimes);
-    PlayerOptions jumping = Options("keys-with-bar.txt");
-    jumping.fixedFps = 60;
-    jumping.startSeconds = kFirstTime - kSpacing;
-    bool arrivedAhead = false;   // the last jump was one ahead onto a time
-    bool awayAhead = false;      // the show stands 5 s after a time, to jump back to it
-    Play(jumping, [&](float position) {
-        const int i = IndexAt(position);
-        if (awayAhead) {
-            awayAhead = false;
-            Press(kJumpBackKey);
-        } else if (arrivedAhead && i >= 0) {
-            ahead[std::size_t(i)] = TakeFrame();
-            arrivedAhead = false;
-            awayAhead = true;
-            Press(kJumpAheadKey);
-        } else if (i >= 0 && !ahead[std::size_t(i)].rgb.empty()) {
-            back[std::size_t(i)] = TakeFrame();
-            if (i + 1 == kTimes) plat::PostQuit();
-            else {
-                arrivedAhead = true;
-                Press(kJumpAheadKey);
-            }
-        } else {
-            arrivedAhead = true;   // the first frame, 5 s before the first time
-            Press(kJumpAheadKey);
-        }
-    });
+    // Two runs of jumps: 5 s ahead from one time onto the next, and 5 s back.
+    const Pictures ahead = JumpingRun(kFirstTime - kSpacing, kJumpAheadKey);
     ExpectAlike(ahead, reference, "a jump ahead");
+    const Pictures back = JumpingRun(TimeOf(kTimes - 1) + kSpacing, kJumpBackKey);
     ExpectAlike(back, reference, "a jump back");
 
     // A recording: 25 frames a second drawn out of 250 passes.
