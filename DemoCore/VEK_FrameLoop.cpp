@@ -27,9 +27,10 @@ constexpr uint64_t kUnseenStepMicros = 4000;       // 250 passes a second, as th
 constexpr uint64_t kLiveFrameStepMicros = 16667;   // one frame at 60 frames a second
 // A paused show on the real clock looks for keys this often instead of spinning.
 constexpr uint32_t kPausedPassMs = 10;
-// Show time run unseen draws its last stretch (unshown), so layers hold the trails a
-// straight run has in them: 0.25 s leaves under 4 % of the oldest frame at the usual blur.
-constexpr float kWarmUpSeconds = 0.25f;
+// Show time run unseen draws its last second (unshown): what the engine learns only from
+// drawn frames (whether a light is hidden, for its glow and its blocklight dimming) and the
+// trails in layers then stand as in a straight run.
+constexpr float kWarmUpSeconds = 1.0f;
 constexpr uint64_t kWarmUpFrameMicros = 16000;   // on the real clock: about 60 frames a second
 // Saves that come closer together than this (in real time) are read as one; a file that
 // keeps changing is read after a second at most.
@@ -388,7 +389,7 @@ void FrameLoop::SeekTo(double seconds, bool advanceScenes)
     passes_ = 0;
     replaying_ = true;
     trackTimeBar_ = false;
-    keys_.Seek(sound.Position(), &trackSink_);
+    keys_.Seek(origin, &trackSink_);   // a press at the start time is pressed again
     timelineSteps_.Set(sound.Position());
     uint64_t drawnMicros = 0;   // the real clock's last drawn pass of the warm-up
     while (sound.Position() < target) {

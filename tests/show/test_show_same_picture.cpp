@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -36,7 +38,15 @@ float TimeOf(int index) { return kFirstTime + kSpacing * float(index); }
 constexpr int kRowsAboveTimeBar = 600 - 46;
 constexpr double kMostDiffering = 0.005;
 
-using Pictures = std::vector<Frame>;
+// Frames by their number on the grid of 60 frames a second from the show's start.
+using Pictures = std::map<long, Frame>;
+constexpr float kShowStart = 0.2f;
+long FrameAt(float position) { return std::lround((double(position) - kShowStart) * 60.0); }
+
+// A jump acts in the pass after the frame on which it is pressed, 1/60 s later, so a chain
+// of jumps lands that much later at each time: onto time i at TimeOf(i) + Lag(i) / 60 s.
+int AheadLag(int i) { return i + 1; }
+int BackLag(int i) { return kTimes - i; }
 
 class Observer : public PlayerObserver {
 public:
@@ -46,13 +56,6 @@ public:
 private:
     std::function<void(float)> onFrame_;
 };
-
-int IndexAt(float position)
-{
-    for (int i = 0; i < kTimes; ++i)
-        if (std::fabs(position - TimeOf(i)) < 0.001f) return i;
-    return -1;
-}
 
 void Press(int key)
 {
@@ -94,85 +97,95 @@ protected:
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
 
-    // Plays from the start, taking the frame at every time, and ends after the last.
-    Pictures StraightRun(PlayerOptions options)
+    // Plays from the start, taking the frames `wanted`, and ends after the last.
+    Pictures StraightRun(PlayerOptions options, const std::set<long>& wanted)
     {
-        Pictures pictures(kTimes);
+        Pictures pictures;
         Play(options, [&](float position) {
-            const int i = IndexAt(position);
-            if (i >= 0 && pictures[std::size_t(i)].rgb.empty()) pictures[std::size_t(i)] = TakeFrame();
-            if (position >= TimeOf(kTimes - 1)) plat::PostQuit();
+            const long frame = FrameAt(position);
+            if (wanted.count(frame) && std::fabs(position - kShowStart - float(frame) / 60.0f) < 0.001f)
+                pictures[frame] = TakeFrame();
+            if (frame >= *wanted.rbegin()) plat::PostQuit();
         });
         return pictures;
     }
 
-    // Starts 5 s before (or after) the first (last) time and jumps from time to time, taking
-    // the frame after each jump.
+    // Starts 5 s before the first time (or after the last) and jumps from time to time,
+    // taking the frame after each jump.
     Pictures JumpingRun(float from, int key)
     {
-        Pictures pictures(kTimes);
+        Pictures pictures;
         PlayerOptions options = Options("keys-with-bar.txt");
         options.fixedFps = 60;
         options.startSeconds = from;
-        int taken = 0;
+        bool started = false;
         Play(options, [&](float position) {
-            const int i = IndexAt(position);
-            if (i >= 0) {
-                pictures[std::size_t(i)] = TakeFrame();
-                ++taken;
-            } else {
-                EXPECT_NEAR(position, from, 0.001f) << "a jump lands on a time";
-            }
-            if (taken == kTimes) plat::PostQuit();
+            if (started) pictures[FrameAt(position)] = TakeFrame();
+            started = true;
+            if (pictures.size() == kTimes) plat::PostQuit();
             else Press(key);
         });
         return pictures;
     }
 
-    void ExpectAlike(const Pictures& pictures, const Pictures& reference, const char* way)
+    // Every time of `expected` (frame numbers) has its picture, alike the straight run's.
+    void ExpectAlike(const Pictures& pictures, const std::set<long>& expected, const Pictures& reference,
+                     const char* way)
     {
-        for (int i = 0; i < kTimes; ++i) {
-            const double share = DifferingShare(pictures[std::size_t(i)], reference[std::size_t(i)], kRowsAboveTimeBar);
-            std::printf("%-24s at %5.1f s: %.3f %% of the pixels differ\n", way, double(TimeOf(i)), share * 100.0);
-            EXPECT_LE(share, kMostDiffering) << way << " at " << TimeOf(i) << " s";
+        std::set<long> got;
+        for (const auto& [frame, picture] : pictures) got.insert(frame);
+        EXPECT_EQ(got, expected) << way << ": the frames landed where they should";
+        for (const auto& [frame, picture] : pictures) {
+            const auto straight = reference.find(frame);
+            ASSERT_NE(straight, reference.end()) << frame;
+            const double share = DifferingShare(picture, straight->second, kRowsAboveTimeBar);
+            const double seconds = kShowStart + double(frame) / 60.0;
+            std::printf("%-22s at %6.2f s: %.3f %% of the pixels differ\n", way, seconds, share * 100.0);
+            EXPECT_LE(share, kMostDiffering) << way << " at " << seconds << " s";
         }
     }
 
     TempDir dir;
 };
 
+std::set<long> Frames(int (*lag)(int))
+{
+    std::set<long> frames;
+    for (int i = 0; i < kTimes; ++i) frames.insert(FrameAt(TimeOf(i)) + (lag ? lag(i) : 0));
+    return frames;
+}
+
 TEST_F(SameShowTime, StartingJumpingAndRecordingShowTheStraightRunsPicture)
 {
+    const std::set<long> atTimes = Frames(nullptr), ahead = Frames(AheadLag), back = Frames(BackLag);
+    std::set<long> wanted = atTimes;
+    wanted.insert(ahead.begin(), ahead.end());
+    wanted.insert(back.begin(), back.end());
     PlayerOptions straight = Options("keys.txt");
     straight.fixedFps = 60;
-    const Pictures reference = StraightRun(straight);
+    const Pictures reference = StraightRun(straight, wanted);
 
     // --start: the first frame, one run for each time.
-    Pictures started(kTimes);
+    Pictures started;
     for (int i = 0; i < kTimes; ++i) {
         PlayerOptions options = Options("keys-with-bar.txt");
         options.fixedFps = 60;
         options.startSeconds = TimeOf(i);
         options.frames = 1;
-        Play(options, [&](float position) {
-            EXPECT_NEAR(position, TimeOf(i), 0.001f);
-            started[std::size_t(i)] = TakeFrame();
-        });
+        Play(options, [&](float position) { started[FrameAt(position)] = TakeFrame(); });
     }
-    ExpectAlike(started, reference, "--start");
+    ExpectAlike(started, atTimes, reference, "--start");
 
     // Two runs of jumps: 5 s ahead from one time onto the next, and 5 s back.
-    const Pictures ahead = JumpingRun(kFirstTime - kSpacing, kJumpAheadKey);
-    ExpectAlike(ahead, reference, "a jump ahead");
-    const Pictures back = JumpingRun(TimeOf(kTimes - 1) + kSpacing, kJumpBackKey);
-    ExpectAlike(back, reference, "a jump back");
+    ExpectAlike(JumpingRun(kFirstTime - kSpacing, kJumpAheadKey), ahead, reference, "a jump ahead");
+    ExpectAlike(JumpingRun(TimeOf(kTimes - 1) + kSpacing, kJumpBackKey), back, reference, "a jump back");
 
     // A recording: 25 frames a second drawn out of 250 passes.
     PlayerOptions recorded = Options("keys-with-bar.txt");
     recorded.fps = 25;
     recorded.captureFolder = "recorded";
     recorded.captureEvery = 100000;   // the frames are taken here, not written
-    ExpectAlike(StraightRun(recorded), reference, "a recording at 25 fps");
+    ExpectAlike(StraightRun(recorded, atTimes), atTimes, reference, "a recording at 25 fps");
 }
 
 }  // namespace
