@@ -14,6 +14,8 @@ FrameTimerState& FrameTimer()
 
 void ResetFrameTimer() { FrameTimer() = FrameTimerState{}; }
 
+void StartFrameTimer() { FrameTimer().lastUpdateTick = EngineTickMilliseconds(); }
+
 bool FrameTimerCheck(float updateRate, float& fpsShown)
 {
     FrameTimerState& timer = FrameTimer();
@@ -26,7 +28,12 @@ bool FrameTimerCheck(float updateRate, float& fpsShown)
         fpsShown = timer.callCount;
         timer.callCount = 0;
     }
-    if (1000.0f / updateRate > tick - timer.lastUpdateTick) return false;
-    timer.lastUpdateTick = tick;
+    const float period = 1000.0f / updateRate;
+    if (period > tick - timer.lastUpdateTick) return false;
+    // Updates keep to a grid of periods, so they fall at the same times whether the calls
+    // come every 4 ms (a recording) or every 16.7 ms (a display at 60 Hz); a frame that came
+    // too late for the grid starts it anew rather than running updates in a burst.
+    timer.lastUpdateTick += period;
+    if (tick - timer.lastUpdateTick >= period) timer.lastUpdateTick = tick;
     return true;
 }

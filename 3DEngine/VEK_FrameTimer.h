@@ -16,8 +16,11 @@ struct FrameTimerState {
 FrameTimerState& FrameTimer();
 // Back to the state at start (all 0); for tests that start a new clock.
 void ResetFrameTimer();
+// The update grid starts now: an engine started at a show's start, or again to run the
+// show anew from its start, updates at the same show times.
+void StartFrameTimer();
 
 // Counts one call of an update cycle and tells whether the scene updates now: true when
-// at least 1000 / updateRate ms of tick time have passed since the last update. Once a
+// at least 1000 / updateRate ms of tick time have passed since the last update was due. Once a
 // second the count of calls becomes fpsShown.
 bool FrameTimerCheck(float updateRate, float& fpsShown);

@@ -5,8 +5,9 @@
 //
 // Use: the engine script reads the object's particle element (ReadParticleSettings) and
 // starts the emitter with it (ConfigureEmitter: set-ups, packing, load). Drawing the
-// object calls Draw with the object's model-view matrix current, then Update: particles
-// advance once per drawn frame. vekEnableEmitter switches SetRunning.
+// object calls Draw with the object's model-view matrix current; the scene's update calls
+// Update once per particle step, 60 a second of show time, however many frames are drawn.
+// vekEnableEmitter switches SetRunning.
 //
 // Randomness is the C library's rand(), so a run seeded with srand() repeats exactly.
 #pragma once
@@ -64,7 +65,7 @@ public:
     // Returns whether the pool was built.
     bool Load(const char* fileName, int particleCount, int lifetime, const Vector3& position);
 
-    // ---- every frame: Draw, then Update --------------------------------------------
+    // ---- Draw every frame, Update every particle step -------------------------------
     // Draws the alive particles around the current model-view matrix (when visible).
     void Draw();
     // Moves, fades and rebirths the pool (when running).

@@ -3,6 +3,7 @@
 
 #include "VEK_SceneLoader.h"
 #include "VEK_SceneRecords.h"
+#include "VEK_StepClock.h"
 #include "VEK_Thing.h"
 
 #include <cstdint>
@@ -35,8 +36,12 @@ public:
     void prepareRecords();
     // One frame: view, lights, every object, transparency re-sort, glows and flares, overlay.
     void render();
-    // One update, when the frame timer allows it: lights, animation, camera, collision.
+    // Every call: the emitters' steps that fell due; then one update, when the frame timer
+    // allows it: lights, animation, camera, collision.
     void update();
+    // Moves the emitters of the enabled objects by the particle steps due (60 a second of
+    // show time, a second at most at once).
+    void advanceEmitters();
 
     void setActiveCamera(const std::string& name);
     void defineViewRect(float x, float y, float width, float height, float viewAspect);
@@ -62,6 +67,7 @@ public:
     std::string filePath;
     Font* font;
     float updateRate = 35.0f;        // updates per second
+    StepClock emitterSteps;          // particle steps, shared by the scene's emitters
 };
 
 // Constructs a scene and reads it; null when the file did not open or was damaged.

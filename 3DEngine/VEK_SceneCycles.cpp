@@ -74,8 +74,19 @@ void Scene::render()
     if (showFps && font) drawStatistics(*font, StatisticsOf(*this));
 }
 
+void Scene::advanceEmitters()
+{
+    const int steps = emitterSteps.Due(ClockSeconds(), StepClock::kStepsPerSecond);
+    // Step by step across the emitters, so that they draw on the C library's random numbers
+    // in the same order however many steps a call brings.
+    for (int step = 0; step < steps; ++step)
+        for (SceneObject* object : objects.each<SceneObject>())
+            if (object->isEmitter && object->enabled) object->emitter.Update();
+}
+
 void Scene::update()
 {
+    advanceEmitters();
     if (!FrameTimerCheck(updateRate, fpsShown)) return;
     if (activeCamera)
         for (OmniLight* light : omniLights.each<OmniLight>())

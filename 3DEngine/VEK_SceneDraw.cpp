@@ -7,18 +7,14 @@
 namespace {
 constexpr char kBumpLight[] = "Omni01";
 
-// An emitter is drawn around its object's matrices, then advanced: once per drawn frame.
-void DrawAndAdvanceEmitter(SceneObject& object)
-{
-    object.emitter.Draw();
-    object.emitter.Update();
-}
+// An emitter is drawn around its object's matrices; the scene's update advances it.
+void DrawEmitter(SceneObject& object) { object.emitter.Draw(); }
 }  // namespace
 
 void InstallRendererHooks()
 {
     InstallRecordGLHooks();
-    SetEmitterDrawer(DrawAndAdvanceEmitter);
+    SetEmitterDrawer(DrawEmitter);
 }
 
 void CreateSceneGlowTextures(Scene& scene)

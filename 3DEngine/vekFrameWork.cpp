@@ -1,6 +1,7 @@
 #include "vekFrameWork.h"
 
 #include "VEK_FileReports.h"
+#include "VEK_FrameTimer.h"
 #include "VEK_GLDefaults.h"
 #include "VEK_Font.h"
 #include "VEK_Scene.h"
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -33,6 +35,11 @@ void ReportUnopenedSceneFile(const std::string& file, const std::string& name)
 FrameWork::FrameWork()
 {
     filereports::Forget();
+    // Every start of the engine draws the same particles and updates on the same grid, so
+    // a show run again from its start (a jump, a script read again) shows what a straight
+    // run shows. (Seed 1 is the C library's seed before any srand.)
+    std::srand(1);
+    StartFrameTimer();
     // From here on new materials check the GL capabilities and decode their textures.
     InstallRendererHooks();
     font = new Font(kFontFile);

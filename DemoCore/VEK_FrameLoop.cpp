@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace {
 constexpr int kEscapeKey = 27;
@@ -26,6 +27,21 @@ constexpr uint64_t kUnseenStepMicros = 4000;       // 250 passes a second, as th
 constexpr uint64_t kLiveFrameStepMicros = 16667;   // one frame at 60 frames a second
 // A paused show on the real clock looks for keys this often instead of spinning.
 constexpr uint32_t kPausedPassMs = 10;
+// Show time run unseen draws its last second (unshown): what the engine learns only from
+// drawn frames (whether a light is hidden, for its glow and its blocklight dimming) and the
+// trails in layers then stand as in a straight run.
+constexpr float kWarmUpSeconds = 1.0f;
+constexpr uint64_t kWarmUpFrameMicros = 16000;   // on the real clock: about 60 frames a second
+// Saves that come closer together than this (in real time) are read as one; a file that
+// keeps changing is read after a second at most.
+constexpr std::chrono::milliseconds kSettleTime{60};
+constexpr std::chrono::milliseconds kLongestSettling{1000};
+constexpr std::chrono::milliseconds kSettleLook{10};
+
+bool IsAuthoringKey(int key)
+{
+    return key == kPauseKey || key == kStepKey || key == kJumpBackKey || key == kJumpAheadKey || key == kTimeBarKey;
+}
 
 // Microseconds of pass n at `rate` passes a second: they add up to whole seconds exactly.
 uint64_t PassMicros(uint64_t n, int rate)
@@ -38,10 +54,12 @@ FrameLoop::FrameLoop(const PlayerOptions& options, const KeyTrack& keys, PlayerR
                      PlayerObserver* observer)
     : options_(options), report_(report), demo_(demo), observer_(observer),
       capture_(options.Offline() ? std::string() : options.captureFolder, options.captureEvery), keys_(keys),
-      authoring_(!options.Offline() && (demo.interactive || options.watch)),
+      authoring_(demo.interactive || options.watch),
       passesPerFrame_(options.Offline() ? PassesPerRecordedFrame(options.fps) : 1),
-      passRate_(options.Offline() ? options.fps * PassesPerRecordedFrame(options.fps) : options.fixedFps)
+      passRate_(options.Offline() ? options.fps * PassesPerRecordedFrame(options.fps) : options.fixedFps),
+      trackSink_([this](int key, bool down, float hold) { OnTrackKey(key, down, hold); })
 {
+    trackPresses_.reserve(8);
 }
 
 bool FrameLoop::Begin()
@@ -100,7 +118,6 @@ bool FrameLoop::End()
 
 void FrameLoop::Pass()
 {
-    keys_.Apply(demo_.sound.Position(), report_.presentedFrames);
     const plat::Message message = plat::PollMessage();
     if (message != plat::Message::none) {
         if (message == plat::Message::quit) {
@@ -131,7 +148,7 @@ void FrameLoop::PlayingPass()
     if (EscapePressed()) return;   // nothing more is presented in this pass
     if (drawn) Present();
     AdvanceClock();
-    demo_.RunTimeline(plat::KeyTable());
+    RunTimelineSteps();
     UpdateTickStep();
 }
 
@@ -141,6 +158,7 @@ void FrameLoop::PausedPass()
     DrawOverlay();
     if (EscapePressed()) return;
     Present();
+    if (trackPause_ && TrackPauseOver()) SetPaused(false);
     if (!plat::IsVirtualClock()) plat::Sleep(kPausedPassMs);
 }
 
@@ -186,7 +204,7 @@ bool FrameLoop::EscapePressed()
 
 void FrameLoop::DrawOverlay()
 {
-    if (!timeBarShown_) return;
+    if (!TimeBarShown()) return;
     int width = 0, height = 0;
     plat::WindowSize(width, height);
     timeBar_.Draw(demo_, paused_, width, height);
@@ -196,7 +214,7 @@ void FrameLoop::Present()
 {
     int width = 0, height = 0;
     plat::WindowSize(width, height);
-    if (recorder_) recorder_->Record(demo_.sound, width, height);
+    if (recorder_) recorder_->Record(demo_.sound, width, height, paused_);
     else capture_.Frame(report_.presentedFrames + 1, width, height);
     if (observer_) observer_->FrameReady(demo_, report_.presentedFrames + 1);
     plat::SwapWindow();
@@ -224,12 +242,64 @@ void FrameLoop::UpdateTickStep()
     demo_.StepEffects();
 }
 
+void FrameLoop::RunTimelineSteps()
+{
+    const int steps = timelineSteps_.Due(demo_.sound.Position(), StepClock::kStepsPerSecond);
+    const int64_t last = timelineSteps_.Index();
+    for (int step = 0; step < steps; ++step) {
+        const double at = double(last - steps + 1 + step) / StepClock::kStepsPerSecond;
+        keys_.Apply(static_cast<float>(at), timelineRuns_, &trackSink_);
+        demo_.RunTimeline(plat::KeyTable());
+        ++timelineRuns_;
+    }
+    HandleTrackKeys();
+}
+
+// The track's keys go straight into the key table; the authoring keys act after the
+// timeline's steps, as a typed key acts in the next pass.
+void FrameLoop::OnTrackKey(int key, bool down, float hold)
+{
+    if (!IsAuthoringKey(key)) {
+        plat::KeyTable()[key] = down ? 1 : 0;
+        return;
+    }
+    if (down) trackPresses_.push_back({key, plat::KeyTable()[kShiftKey] != 0, hold});
+}
+
+void FrameLoop::HandleTrackKeys()
+{
+    if (trackPresses_.empty()) return;
+    std::vector<TrackPress> presses;
+    presses.swap(trackPresses_);   // a jump below runs the timeline again
+    for (const TrackPress& press : presses) {
+        if (press.key == kTimeBarKey) {
+            trackTimeBar_ = !trackTimeBar_;
+            continue;
+        }
+        // Show time run unseen neither pauses nor jumps.
+        if (replaying_ || !authoring_) continue;
+        if (press.key == kPauseKey && !paused_) {
+            SetPaused(true);
+            trackPause_ = true;
+            trackPauseHold_ = press.hold;
+            trackPauseFrames_ = 0;
+            trackPauseStart_ = std::chrono::steady_clock::now();
+            continue;
+        }
+        OnAuthoringKey(press.key, press.shift);
+    }
+}
+
 // ---- authoring ----------------------------------------------------------------------
 
 void FrameLoop::OnKeyPressed(int key)
 {
     if (!authoring_) return;
-    const bool shift = plat::KeyTable()[kShiftKey] != 0;
+    OnAuthoringKey(key, plat::KeyTable()[kShiftKey] != 0);
+}
+
+void FrameLoop::OnAuthoringKey(int key, bool shift)
+{
     const double jump = shift ? kShortJumpSeconds : kJumpSeconds;
     switch (key) {
     case kPauseKey: SetPaused(!paused_); break;
@@ -238,7 +308,7 @@ void FrameLoop::OnKeyPressed(int key)
         break;
     case kJumpBackKey: JumpTo(demo_.sound.Position() - jump); break;
     case kJumpAheadKey: JumpTo(demo_.sound.Position() + jump); break;
-    case kTimeBarKey: timeBarShown_ = !timeBarShown_; break;
+    case kTimeBarKey: userTimeBar_ = !userTimeBar_; break;
     default: break;
     }
 }
@@ -249,6 +319,7 @@ void FrameLoop::SetPaused(bool paused)
 {
     if (paused == paused_) return;
     paused_ = paused;
+    trackPause_ = false;
     if (paused) {
         plat::HoldClock(true);
         demo_.sound.FollowClock(true);
@@ -257,6 +328,18 @@ void FrameLoop::SetPaused(bool paused)
     }
     demo_.sound.FollowClock(false);
     plat::HoldClock(false);
+}
+
+// A track's pause ends when it has lasted the press's hold: on the virtual clock counted in
+// the frames presented meanwhile (at least one), on the real clock in real time.
+bool FrameLoop::TrackPauseOver()
+{
+    if (passRate_ > 0) {
+        const double frameRate = double(passRate_) / passesPerFrame_;
+        const uint64_t frames = std::max<uint64_t>(1, uint64_t(std::llround(double(trackPauseHold_) * frameRate)));
+        return ++trackPauseFrames_ >= frames;
+    }
+    return std::chrono::steady_clock::now() - trackPauseStart_ >= std::chrono::duration<double>(trackPauseHold_);
 }
 
 void FrameLoop::HoldFrame()
@@ -295,21 +378,39 @@ void FrameLoop::SeekTo(double seconds, bool advanceScenes)
     sound.FollowClock(true);
     float target = static_cast<float>(std::max(0.0, seconds));
     sound.SeekSeconds(target);   // kept within the music as a start time is
+    target = std::min(target, sound.Position());
     float origin = std::min(demo_.startTime, target);
     sound.SeekSeconds(origin);
 
-    // From the start, as a run from the start goes: one pass after another.
+    // From the start, as a run from the start goes: one pass after another, the key
+    // track's presses with them.
     demo_.RewindShow();
     tick_ = UpdateTick{};
     passes_ = 0;
+    replaying_ = true;
+    trackTimeBar_ = false;
+    keys_.Seek(origin, &trackSink_);   // a press at the start time is pressed again
+    timelineSteps_.Set(sound.Position());
+    uint64_t drawnMicros = 0;   // the real clock's last drawn pass of the warm-up
     while (sound.Position() < target) {
-        if (advanceScenes) demo_.AdvanceScenes();
+        const uint64_t step = passRate_ > 0 ? PassMicros(passes_, passRate_) : kUnseenStepMicros;
+        bool draw = advanceScenes && sound.Position() >= target - kWarmUpSeconds;
+        if (draw && passRate_ > 0) draw = passes_ % uint64_t(passesPerFrame_) == 0;
+        else if (draw) draw = (drawnMicros += step) >= kWarmUpFrameMicros;
+        if (draw) {
+            drawnMicros = 0;
+            demo_.RenderFrame();
+        } else if (advanceScenes) {
+            demo_.AdvanceScenes();
+        }
         demo_.UpdateFrame();
-        plat::AdvanceClock(passRate_ > 0 ? PassMicros(passes_++, passRate_) : kUnseenStepMicros);
+        plat::AdvanceClock(step);
+        ++passes_;
+        RunTimelineSteps();
         if (tick_.Due(static_cast<float>(plat::TickCount()), demo_.updateRate)) demo_.StepEffects();
     }
+    replaying_ = false;
     passesSinceDrawn_ = 0;
-    keys_.Seek(sound.Position());
     if (paused_) {
         HoldFrame();
         return;
@@ -320,21 +421,49 @@ void FrameLoop::SeekTo(double seconds, bool advanceScenes)
 
 void FrameLoop::ReloadOnChange()
 {
-    const ScriptWatch::Changes changes = watch_->Poll();
-    if (!changes.Any()) return;
+    ScriptWatch::Changes changes = pendingChanges_;
+    changes |= watch_->Poll();
+    pendingChanges_ = {};
+    if (changes.Any()) Reload(SettledChanges(changes));
+}
+
+// Waits (in real time, whatever the show's clock) until no save has come for a moment,
+// so that the saves of one moment are read once, as last saved.
+ScriptWatch::Changes FrameLoop::SettledChanges(ScriptWatch::Changes changes)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point first = Clock::now();
+    Clock::time_point last = first;
+    while (Clock::now() - last < kSettleTime && Clock::now() - first < kLongestSettling) {
+        std::this_thread::sleep_for(kSettleLook);
+        const ScriptWatch::Changes more = watch_->Poll();
+        if (!more.Any()) continue;
+        changes |= more;
+        last = Clock::now();
+    }
+    return changes;
+}
+
+void FrameLoop::Reload(const ScriptWatch::Changes& changes)
+{
     const float at = demo_.sound.Position();
+    musicChanged_ = musicChanged_ || changes.music;
     std::string error;
-    if (!demo_.ReloadScript(changes.scenes, error)) {
+    // The scenes start anew with every reading: the show is run again from its start, and
+    // scenes left as they stood would take its key presses a second time.
+    if (!demo_.ReloadScript(true, error)) {
         std::fprintf(stderr, "demo: %s cannot be read (%s); the show goes on with the script it had.\n", DemoEngine::kProjectFile,
                      error.c_str());
-        watch_->Discard();
         return;
     }
-    if (changes.music) demo_.StartMusic(0);
-    // What the reading itself wrote (converted scenes) is no change of the author's.
+    if (musicChanged_) demo_.StartMusic(0);
+    musicChanged_ = false;
     watch_->Refresh();
-    watch_->Discard();
-    SeekTo(at, changes.scenes);
+    // What the reading itself wrote (converted scenes) is no change of the author's; a save
+    // of anything else while it read is read next.
+    pendingChanges_ = watch_->Poll();
+    pendingChanges_.scenes = false;
+    SeekTo(at, true);
     std::fprintf(stderr, "demo: %s read again at %.2f s%s\n", DemoEngine::kProjectFile, double(at),
                  changes.scenes ? ", with its scenes" : "");
 }

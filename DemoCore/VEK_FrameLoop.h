@@ -11,10 +11,13 @@
 #include "VEK_Player.h"
 #include "VEK_ScriptWatch.h"
 #include "VEK_ShowRecorder.h"
+#include "VEK_StepClock.h"
 #include "VEK_TimeBar.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class DemoEngine;
 
@@ -43,10 +46,18 @@ private:
     void DrawOverlay();
     void AdvanceClock();
     void UpdateTickStep();
+    // The timeline's steps that fell due (60 a second of show time), each with the key
+    // track's presses of its time.
+    void RunTimelineSteps();
+    void OnTrackKey(int key, bool down, float hold);
+    void HandleTrackKeys();
 
     // Authoring.
     void OnKeyPressed(int key);
+    void OnAuthoringKey(int key, bool shift);
     void SetPaused(bool paused);
+    bool TrackPauseOver();
+    bool TimeBarShown() const { return userTimeBar_ != trackTimeBar_; }
     void HoldFrame();
     void StepPaused();
     // Runs the show from its start to `seconds` unseen, so that events and fades stand
@@ -56,6 +67,8 @@ private:
     // A jump by key: the scenes start anew and run unseen to `seconds` with the show.
     void JumpTo(double seconds);
     void ReloadOnChange();
+    ScriptWatch::Changes SettledChanges(ScriptWatch::Changes changes);
+    void Reload(const ScriptWatch::Changes& changes);
     uint64_t ExpectedFrames() const;
 
     const PlayerOptions& options_;
@@ -67,6 +80,8 @@ private:
     KeyTrack keys_;                              // --keys
     std::unique_ptr<ShowRecorder> recorder_;     // a recorded show
     std::unique_ptr<ScriptWatch> watch_;         // --watch
+    ScriptWatch::Changes pendingChanges_;        // saved while the script was read
+    bool musicChanged_ = false;                  // waiting for a script that reads
     HeldFrame held_;
     TimeBar timeBar_;
     const bool authoring_;                       // the authoring keys act
@@ -75,6 +90,27 @@ private:
     uint64_t passes_ = 0;                        // passes on the virtual clock since the show's start
     int passesSinceDrawn_ = 0;
     bool paused_ = false;
-    bool timeBarShown_ = false;
     bool done_ = false;
+
+    // The timeline and the key track step by show time, so a held key acts as often at
+    // any frame rate and a one-frame press acts once.
+    StepClock timelineSteps_;
+    uint64_t timelineRuns_ = 0;
+    const KeyTrack::Sink trackSink_;
+    struct TrackPress {
+        int key;
+        bool shift;
+        float hold;
+    };
+    std::vector<TrackPress> trackPresses_;       // authoring keys from the track, acted on after the step
+    bool replaying_ = false;                     // show time is being run unseen
+    // The time bar is on when the author's Tab presses and the track's disagree, so a
+    // start or a jump shows it as the track has it there without losing the author's choice.
+    bool userTimeBar_ = false;
+    bool trackTimeBar_ = false;
+    // A pause pressed by the track lasts the press's hold.
+    bool trackPause_ = false;
+    float trackPauseHold_ = 0.0f;
+    uint64_t trackPauseFrames_ = 0;
+    std::chrono::steady_clock::time_point trackPauseStart_;
 };

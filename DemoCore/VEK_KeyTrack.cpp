@@ -20,6 +20,7 @@ struct NamedKey {
 };
 constexpr NamedKey kNamedKeys[] = {
     {"Space", 0x20}, {"Home", 0x24}, {"Left", 0x25}, {"Up", 0x26}, {"Right", 0x27}, {"Down", 0x28}, {"Escape", 27},
+    {"Tab", 0x09},   {"[", 0xDB},    {"]", 0xDD},    {".", 0xBE},
 };
 
 // The virtual key of one key name ("O", "7", "F9", "Home"), 0 when there is none.
@@ -119,35 +120,43 @@ bool KeyTrack::Parse(const std::string& text, const std::string& name, std::stri
     return true;
 }
 
-void KeyTrack::Release(Press& press)
+namespace {
+void SendKey(const KeyTrack::Sink* sink, int key, bool down, float hold)
 {
-    for (auto key = press.keys.rbegin(); key != press.keys.rend(); ++key) plat::PostKey(*key, false);
+    if (sink) (*sink)(key, down, hold);
+    else plat::PostKey(key, down);
+}
+}  // namespace
+
+void KeyTrack::Release(Press& press, const Sink* sink)
+{
+    for (auto key = press.keys.rbegin(); key != press.keys.rend(); ++key) SendKey(sink, *key, false, press.hold);
     press.down = false;
     press.done = true;
 }
 
-void KeyTrack::Seek(float showSeconds)
+void KeyTrack::Seek(float showSeconds, const Sink* sink)
 {
     for (Press& press : presses_) {
-        if (press.down) Release(press);
+        if (press.down) Release(press, sink);
         press.done = press.time < showSeconds;
     }
     lastSeconds_ = showSeconds;
 }
 
-void KeyTrack::Apply(float showSeconds, uint64_t presentedFrames)
+void KeyTrack::Apply(float showSeconds, uint64_t looks, const Sink* sink)
 {
-    if (showSeconds < lastSeconds_) Seek(showSeconds);
+    if (showSeconds < lastSeconds_) Seek(showSeconds, sink);
     lastSeconds_ = showSeconds;
     for (Press& press : presses_) {
         if (press.done) continue;
         if (press.down) {
-            if (presentedFrames > press.frame && showSeconds >= press.time + press.hold) Release(press);
+            if (looks > press.looks && showSeconds >= press.time + press.hold) Release(press, sink);
             continue;
         }
         if (showSeconds < press.time) break;   // sorted: the rest come later
-        for (int key : press.keys) plat::PostKey(key, true);
+        for (int key : press.keys) SendKey(sink, key, true, press.hold);
         press.down = true;
-        press.frame = presentedFrames;
+        press.looks = looks;
     }
 }

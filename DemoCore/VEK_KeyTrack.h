@@ -6,12 +6,13 @@
 //   36.1              Shift+O
 //   52.5              Up           1.5
 //
-// Keys are letters, digits, F1-F12, Space, Home, Left, Up, Right, Down and Escape, with
-// Shift+ and Ctrl+ in front. Presses go through the window's message queue, so the timeline
-// and the engine see them exactly as typed keys.
+// Keys are letters, digits, F1-F12, Space, Tab, Home, Left, Up, Right, Down, Escape, [, ]
+// and ., with Shift+ and Ctrl+ in front. Presses go through the window's message queue, so
+// the timeline and the engine see them exactly as typed keys, or to a sink of the caller's.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,15 +23,20 @@ public:
     bool Load(const std::string& path, std::string& error);
     bool Parse(const std::string& text, const std::string& name, std::string& error);
 
-    // Once per loop pass, before messages are read: presses the keys whose time has come
-    // and releases those held long enough, never before a frame has been presented with
-    // them down. A show time earlier than the last one (a restart or a seek) releases
-    // every key and re-arms the presses from that time on.
-    void Apply(float showSeconds, uint64_t presentedFrames);
+    // Where presses and releases go instead of the message queue: the key, down or up, and
+    // how long the press is held (seconds).
+    using Sink = std::function<void(int key, bool down, float hold)>;
+
+    // Presses the keys whose time has come and releases those held long enough, never
+    // before `looks` (a count of the times the keys were looked at: frames presented, steps
+    // of the timeline) has gone up once with them down. A show time earlier than the last
+    // one (a restart or a seek) releases every key and re-arms the presses from that time
+    // on. Without a sink the keys go through the message queue.
+    void Apply(float showSeconds, uint64_t looks, const Sink* sink = nullptr);
 
     // The show moved to showSeconds (a start time or a jump): keys held are let go, presses
     // before it count as done, the later ones are armed.
-    void Seek(float showSeconds);
+    void Seek(float showSeconds, const Sink* sink = nullptr);
 
     std::size_t Size() const { return presses_.size(); }
 
@@ -41,9 +47,9 @@ private:
         std::vector<int> keys;   // virtual keys, modifiers first
         bool down = false;
         bool done = false;
-        uint64_t frame = 0;      // presented frames when pressed
+        uint64_t looks = 0;      // looks when pressed
     };
-    void Release(Press& press);
+    void Release(Press& press, const Sink* sink);
 
     std::vector<Press> presses_;
     float lastSeconds_ = 0.0f;

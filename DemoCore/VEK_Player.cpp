@@ -174,8 +174,12 @@ bool UpdateTick::Due(float nowMs, int updatesPerSecond)
     // A rate of 0 gives an infinite period: the tick pauses instead of dividing by zero.
     const float period = 1000.0f / static_cast<float>(updatesPerSecond);
     if (ticked && nowMs - last < period) return false;
+    // Ticks keep to a grid of periods from the first, so that they fall at the same show
+    // times whether passes come every 4 ms (a recording) or every 16.7 ms (60 Hz); a pass
+    // that came too late for the grid starts it anew rather than ticking in a burst.
+    last = ticked ? last + period : nowMs;
     ticked = true;
-    last = nowMs;
+    if (nowMs - last >= period) last = nowMs;
     return true;
 }
 

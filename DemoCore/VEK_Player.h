@@ -89,7 +89,8 @@ int RunPlayer(const PlayerOptions& options, PlayerReport* report = nullptr, Play
 // The update tick: runs the fixed-rate work when a period of the update rate has passed.
 class UpdateTick {
 public:
-    // True when the tick is due at nowMs for the given rate; then it counts from nowMs.
+    // True when the tick is due at nowMs for the given rate; ticks fall on a grid of
+    // periods from the first one.
     bool Due(float nowMs, int updatesPerSecond);
     float last = 0.0f;
     // The first tick runs at once. (The millisecond clock counts from start-up here, not

@@ -200,7 +200,9 @@ void RenderTarget::EndCapture()
 {
     if (!capturing_) return;
     // Over the whole surface: the next frame starts from this darkened image.
-    post::DrawDarkeningQuad(SurfaceArea(), kSourceTable[darkSource], kDestinationTable[darkDestination], blur);
+    const int steps = darkSteps_.Due(ClockSeconds(), StepClock::kStepsPerSecond);
+    for (int step = 0; step < steps; ++step)
+        post::DrawDarkeningQuad(SurfaceArea(), kSourceTable[darkSource], kDestinationTable[darkDestination], blur);
     saved_.Restore(*api_);
     capturing_ = false;
 }

@@ -11,6 +11,7 @@
 
 #include "VEK_GLState.h"
 #include "VEK_PostEffects.h"
+#include "VEK_StepClock.h"
 
 #include <GL/gl.h>
 
@@ -47,7 +48,9 @@ public:
     void BeginCapture();
     // After the scene was drawn: radial blur when on, then copy the colour into the texture.
     void Capture();
-    // Darkens the framebuffer object for the next frame and restores the main frame.
+    // Darkens the framebuffer object for the next frame, once for every 1/60 s of show time
+    // since the last capture (so its trails fade at the same pace however many frames are
+    // drawn), and restores the main frame.
     void EndCapture();
     // Darkens the screen rectangle, then lays the texture over it. Only when active and ready.
     void DrawToScreen();
@@ -91,4 +94,5 @@ private:
     GLuint depthBuffer_ = 0;
     gl2d::SavedFrameState saved_;
     bool capturing_ = false;
+    StepClock darkSteps_;
 };

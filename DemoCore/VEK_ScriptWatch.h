@@ -17,6 +17,14 @@ public:
         bool music = false;     // the music file
         bool others = false;    // any other named file (skins and the like)
         bool Any() const { return script || scenes || music || others; }
+        Changes& operator|=(const Changes& more)
+        {
+            script |= more.script;
+            scenes |= more.scenes;
+            music |= more.music;
+            others |= more.others;
+            return *this;
+        }
     };
 
     explicit ScriptWatch(std::string script) : script_(std::move(script)) {}

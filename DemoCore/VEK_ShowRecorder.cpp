@@ -101,7 +101,7 @@ std::unique_ptr<RecordedFrame> ShowRecorder::TakeFreeFrame()
     return frame;
 }
 
-void ShowRecorder::Record(const SoundSystem& sound, int width, int height)
+void ShowRecorder::Record(const SoundSystem& sound, int width, int height, bool paused)
 {
     std::unique_ptr<RecordedFrame> frame = TakeFreeFrame();
     frame->width = width;
@@ -111,9 +111,11 @@ void ShowRecorder::Record(const SoundSystem& sound, int width, int height)
 
     frame->samples.clear();
     if (tap_) {
+        const uint64_t frames = MusicTap::FramesOfPicture(recorded_ - 1, format_.audioRate, format_.fps);
         const uint64_t bytesPerFrame = uint64_t(tap_->Channels()) * sizeof(int16_t);
         const uint64_t position = sound.stream ? sound.stream->PositionBytes() / bytesPerFrame : 0;
-        tap_->Read(position, MusicTap::FramesOfPicture(recorded_ - 1, format_.audioRate, format_.fps), frame->samples);
+        if (paused) frame->samples.assign(std::size_t(frames) * std::size_t(tap_->Channels()), 0);
+        else tap_->Read(position, frames, frame->samples);
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);

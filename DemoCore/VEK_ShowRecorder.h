@@ -32,8 +32,9 @@ public:
 
     // For the progress line: how many frames the show will last (0 when unknown).
     void ExpectFrames(uint64_t frames) { expected_ = frames; }
-    // Records the frame in the back buffer, and the music from the show's position on.
-    void Record(const SoundSystem& sound, int width, int height);
+    // Records the frame in the back buffer, and the music from the show's position on
+    // (silence for a paused show, whose music stands still).
+    void Record(const SoundSystem& sound, int width, int height, bool paused = false);
     // True once writing failed: the recording cannot go on.
     bool Failed();
     // Writes what is left, completes the output and prints what was written (or why it

@@ -62,3 +62,23 @@ TEST(FrameTimer, ScenesAnimateOncePerPeriodAndShareOneBudget)
     EXPECT_EQ(a->fpsShown, 5.0f);   // the overlay's count: every call, of both scenes
     plat::UseVirtualClock(false);
 }
+
+// Updates keep to a grid of periods from the engine's start, so they fall at the same
+// times whether the calls come every 4 ms (a recording's passes), every 6.9 ms (a 144 Hz
+// display) or every 16.7 ms (60 Hz): the same count in a second, never a burst.
+TEST(FrameTimer, UpdatesFallOnTheSameGridAtAnyCallRate)
+{
+    for (const uint64_t spacing : {4000u, 6944u, 16667u}) {
+        plat::UseVirtualClock(true);
+        ResetFrameTimer();
+        StartFrameTimer();
+        float fps = 0;
+        int updates = 0;
+        for (uint64_t micros = 0; micros <= 1010000; micros += spacing) {   // 35 due by 1 s, the 36th at 1.029 s
+            updates += FrameTimerCheck(35.0f, fps);
+            plat::AdvanceClock(spacing);
+        }
+        EXPECT_EQ(updates, 35) << "calls every " << spacing << " us";
+        plat::UseVirtualClock(false);
+    }
+}

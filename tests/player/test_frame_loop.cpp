@@ -63,12 +63,13 @@ TEST_F(FrameLoop, FirstUpdateTickRunsInTheFirstPass)
 
 TEST_F(FrameLoop, UpdateTickRunsAtTheUpdateRateNotTheFrameRate)
 {
-    // 100 frames per second against 90 ticks per second: one tick every second frame.
+    // 100 frames per second against 90 ticks per second: the ticks keep to their own grid,
+    // 90 in the second, on 90 of the frames (never two on one).
     options.frames = 100;
     EXPECT_EQ(RunPlayer(options, &report), 0);
     EXPECT_TRUE(report.endedByFrameLimit);
     EXPECT_EQ(report.presentedFrames, 100u);
-    EXPECT_EQ(report.updateTicks, 50u);
+    EXPECT_EQ(report.updateTicks, 90u);
     // The 2 s start pause passes on the virtual clock too.
     EXPECT_EQ(report.milliseconds, 2000u + 1000u);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,8 @@ TEST(KeyTrack, ReadsPressesAndNamesTheFirstBadLine)
         {"# only a comment\n\n   \n", nullptr, 0},
         {"36.1 Shift+O\n52.5 Up 1.5  # walk\n", nullptr, 2},
         {"1 Ctrl+L\n2 F9\n3 F12\n4 Home\n5 7\n6 Shift+Ctrl+Space\n7 Escape\n", nullptr, 7},
+        {"1 Tab\n2 [\n3 Shift+]\n4 .\n5 Space 2.5\n", nullptr, 5},   // every authoring key
+        {"1 ]]\n", "track line 1: unknown keys ']]'", 0},
         {"1 O\nx Shift+O\n", "track line 2: 'x' is not a show time in seconds", 0},
         {"-1 O\n", "track line 1: '-1' is not a show time in seconds", 0},
         {"nan O\n", "track line 1: 'nan' is not a show time in seconds", 0},
@@ -123,6 +127,25 @@ TEST(KeyTrack, GoingBackOrJumpingReleasesHeldKeysAndArmsOnlyLaterPresses)
     HandleMessages();
     EXPECT_FALSE(Down('H'));
     EXPECT_FALSE(Down(kControl));
+}
+
+// With a sink the presses go there, in order, with their hold, and no message is queued.
+TEST(KeyTrack, ASinkTakesThePressesAndTheirHold)
+{
+    KeyTrack track;
+    std::string error;
+    ASSERT_TRUE(track.Parse("1.0 Shift+]\n2.0 Space 1.5\n", "track", error)) << error;
+    std::vector<std::tuple<int, bool, float>> sent;
+    const KeyTrack::Sink sink = [&](int key, bool down, float hold) { sent.emplace_back(key, down, hold); };
+    track.Apply(1.0f, 1, &sink);
+    track.Apply(1.1f, 1, &sink);   // not looked at yet: still down
+    track.Apply(1.1f, 2, &sink);
+    track.Apply(2.0f, 3, &sink);
+    EXPECT_EQ(plat::PollMessage(), plat::Message::none);
+    const std::vector<std::tuple<int, bool, float>> expected = {
+        {kShift, true, 0.0f}, {0xDD, true, 0.0f}, {0xDD, false, 0.0f}, {kShift, false, 0.0f}, {0x20, true, 1.5f},
+    };
+    EXPECT_EQ(sent, expected);
 }
 
 }  // namespace

@@ -22,7 +22,11 @@ TEST(UpdateTickRule, FirstTickRunsAtOnceThenOncePerPeriod)
     EXPECT_TRUE(tick.Due(0.0f, 90));       // last starts at 0: due at once
     EXPECT_FALSE(tick.Due(11.0f, 90));     // 11 ms < 1000/90 ms
     EXPECT_TRUE(tick.Due(11.2f, 90));
-    EXPECT_FLOAT_EQ(tick.last, 11.2f);
+    EXPECT_FLOAT_EQ(tick.last, 1000.0f / 90.0f);   // on the grid, not where the pass came
+    EXPECT_FALSE(tick.Due(22.2f, 90));
+    EXPECT_TRUE(tick.Due(22.3f, 90));
+    EXPECT_TRUE(tick.Due(60.0f, 90));              // far behind the grid: it starts anew
+    EXPECT_FLOAT_EQ(tick.last, 60.0f);
 }
 
 TEST(UpdateTickRule, PeriodFollowsTheRate)
@@ -31,10 +35,8 @@ TEST(UpdateTickRule, PeriodFollowsTheRate)
         UpdateTick tick;
         int ticks = 0;
         for (int ms = 0; ms < 1000; ++ms) ticks += tick.Due(float(ms), rate) ? 1 : 0;
-        // One tick per started period of 1000/rate ms within a second (rounded up for
-        // periods that are not whole milliseconds).
-        const float period = 1000.0f / float(rate);
-        EXPECT_EQ(ticks, int(std::ceil(1000.0f / std::ceil(period)))) << rate;
+        // Exactly the rate in a second, also for periods that are not whole milliseconds.
+        EXPECT_EQ(ticks, rate) << rate;
     }
 }
 

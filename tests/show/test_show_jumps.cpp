@@ -2,6 +2,7 @@
 // off-screen driver and the virtual clock): the 3D scenes go back with the show, so the
 // picture after a jump is the picture a straight run has at that time.
 #include "SampleShow.h"
+#include "ShowFrames.h"
 #include "VEK_DemoEngine.h"
 #include "VEK_FrameCapture.h"
 #include "VEK_Player.h"
@@ -25,20 +26,7 @@ struct Shot {
     bool Taken() const { return position >= 0.0f; }
 };
 
-Shot TakeShot(float position)
-{
-    Shot shot;
-    shot.position = position;
-    Frame& frame = shot.frame;
-    plat::WindowSize(frame.width, frame.height);
-    std::vector<unsigned char> bottomUp;
-    ReadBackBuffer(frame.width, frame.height, bottomUp);
-    const std::size_t stride = std::size_t(frame.width) * 3;
-    for (int row = frame.height - 1; row >= 0; --row)
-        frame.rgb.insert(frame.rgb.end(), bottomUp.begin() + std::ptrdiff_t(row * stride),
-                         bottomUp.begin() + std::ptrdiff_t((row + 1) * stride));
-    return shot;
-}
+Shot TakeShot(float position) { return {position, TakeFrame()}; }
 
 // The share of the pixels that differ noticeably.
 double ChangedShare(const Shot& a, const Shot& b)

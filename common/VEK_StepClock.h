@@ -1,0 +1,49 @@
+// Steps of a fixed length of show time (60 a second) that fall due between two looks, so
+// that what the Parts have happen once per frame at 60 frames a second (particles moving,
+// a layer's trails darkening, the interactive keys acting) happens at the same show times
+// however many frames are drawn: several steps at once when frames are far apart, none
+// when they come quicker, and as many while the show runs unseen.
+#pragma once
+
+#include "vekPlatform.h"
+
+#include <cmath>
+#include <cstdint>
+
+class StepClock {
+public:
+    static constexpr int kStepsPerSecond = 60;
+
+    // The steps due at `seconds` since the last look, at most maxSteps (a longer gap, a
+    // scene left unused for a while, is not made up). The first look after Restart counts
+    // one step: the frame it is made for.
+    int Due(double seconds, int maxSteps)
+    {
+        const int64_t index = static_cast<int64_t>(std::floor(seconds * kStepsPerSecond));
+        if (!started_) {
+            started_ = true;
+            last_ = index;
+            return 1;
+        }
+        const int64_t due = index - last_;
+        last_ = index;   // also when time went back (a rewound show): count on from there
+        if (due <= 0) return 0;
+        return due > maxSteps ? maxSteps : static_cast<int>(due);
+    }
+    // Counts the step index `seconds` falls in as looked at, without running anything.
+    void Set(double seconds)
+    {
+        started_ = true;
+        last_ = static_cast<int64_t>(std::floor(seconds * kStepsPerSecond));
+    }
+    void Restart() { started_ = false; }
+    // The index of the step looked at last (steps counted from time 0).
+    int64_t Index() const { return last_; }
+
+private:
+    bool started_ = false;
+    int64_t last_ = 0;
+};
+
+// The process clock (real or virtual, held or moved ahead) in seconds, for StepClock.
+inline double ClockSeconds() { return double(plat::PerfCounter()) / double(plat::PerfFrequency()); }
