@@ -2,6 +2,7 @@
 // scenes, music) into the show's folder, next to its hand-written demotest.xml.
 // Everything is made here from code; nothing is downloaded.
 #include "VEK_ContentGen.h"
+#include "VEK_Version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,7 +58,11 @@ int Usage(std::FILE* out, int code)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return Usage(stdout, 0);
+    if (vekversion::Asked(argc, argv, "vekcontent")) return 0;
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        vekversion::PrintLine(stdout, "vekcontent");
+        return Usage(stdout, 0);
+    }
     if (argc != 2) return Usage(stderr, 2);
     const fs::path show = argv[1];
     auto steps = contentgen::Steps();
