@@ -21,7 +21,9 @@ started=$SECONDS
 
 work=$(mktemp -d /var/tmp/vek-clean-root.XXXXXX)
 chroot_dir=$work/root
+debootstrap=
 cleanup() {
+  if [ -n "$debootstrap" ]; then kill "$debootstrap" 2>/dev/null || true; wait "$debootstrap" 2>/dev/null || true; fi
   for mount in proc dev; do
     mountpoint -q "$chroot_dir/$mount" && umount -l "$chroot_dir/$mount"
   done
@@ -39,7 +41,11 @@ if [ -z "$mirror" ]; then
 fi
 mirror=${mirror:-http://deb.debian.org/debian}
 
-step "building the package and the sample show's release"
+step "making a minimal Debian 12 root from $mirror, meanwhile building the package and the sample show's release"
+graphics=libgl1,libopengl0,libgl1-mesa-dri,libglx-mesa0,libegl1,libegl-mesa0
+x11=libx11-6,libx11-xcb1,libxext6,libxcursor1,libxi6,libxinerama1,libxrandr2,libxss1,libxxf86vm1,libxfixes3,libxrender1
+debootstrap --variant=minbase --include="$graphics,$x11" bookworm "$chroot_dir" "$mirror" >"$work/debootstrap.log" 2>&1 &
+debootstrap=$!
 "$root/scripts/package.sh" >"$work/package.log"
 deb=$(ls "$build"/package/vek_*_amd64.deb)
 mkdir -p "$work/show"
@@ -47,11 +53,8 @@ cp "$root/content/demotest.xml" "$root/content/keys.txt" "$work/show/"
 VEK_BIN_DIR=$build/bin "$root/scripts/make-show.sh" "$work/show" >/dev/null
 "$root/scripts/release-show.sh" "$work/show" "$work/sample-show.tar.gz"
 
-step "making a minimal Debian 12 root from $mirror"
-graphics=libgl1,libopengl0,libgl1-mesa-dri,libglx-mesa0,libegl1,libegl-mesa0
-x11=libx11-6,libx11-xcb1,libxext6,libxcursor1,libxi6,libxinerama1,libxrandr2,libxss1,libxxf86vm1,libxfixes3,libxrender1
-debootstrap --variant=minbase --include="$graphics,$x11" bookworm "$chroot_dir" "$mirror" >"$work/debootstrap.log" ||
-  { tail -20 "$work/debootstrap.log" >&2; exit 1; }
+step "waiting for the root"
+wait "$debootstrap" || { tail -20 "$work/debootstrap.log" >&2; exit 1; }
 mount -t proc proc "$chroot_dir/proc"
 mount --bind /dev "$chroot_dir/dev"
 cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
@@ -75,7 +78,8 @@ tail -1 "$work/release.err"
 
 step "installing $(basename "$deb") with apt"
 cp "$deb" "$chroot_dir/tmp/"
-in_root apt-get install -y -qq "/tmp/$(basename "$deb")" >"$work/apt.log" 2>&1 || { tail -20 "$work/apt.log" >&2; exit 1; }
+in_root apt-get update -qq >"$work/apt.log" 2>&1 || { tail -20 "$work/apt.log" >&2; exit 1; }
+in_root apt-get install -y -qq "/tmp/$(basename "$deb")" >>"$work/apt.log" 2>&1 || { tail -20 "$work/apt.log" >&2; exit 1; }
 in_root demo --version
 cp -a "$work/show" "$chroot_dir/tmp/show"
 in_root demo --dir /tmp/show "${headless[@]}" --frames 250 2>"$work/package.err" ||
