@@ -7,7 +7,8 @@
 # 1. builds the package (scripts/package.sh) and the sample show's release (scripts/release-show.sh)
 # 2. in the root (chroot), unpacks the release and plays 3 s of the show headless with ./run
 # 3. installs the package there with apt, runs demo --version, plays the sample show with the
-#    installed player, and runs demo --check on it when the player knows --check
+#    installed player (its plug-in converting the scene that imports), and runs demo --check
+#    on the show when the player knows --check
 # Not part of CI: it downloads and unpacks a Debian system. Prints how long it took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,7 +28,7 @@ cleanup() {
   for mount in proc dev; do
     mountpoint -q "$chroot_dir/$mount" && umount -l "$chroot_dir/$mount"
   done
-  rm -rf "$work"
+  rm -rf --one-file-system "$work"   # never into a mount left behind
 }
 trap cleanup EXIT
 step() { echo "check-clean-root: [$((SECONDS - started)) s] $*"; }
@@ -82,8 +83,14 @@ in_root apt-get update -qq >"$work/apt.log" 2>&1 || { tail -20 "$work/apt.log" >
 in_root apt-get install -y -qq "/tmp/$(basename "$deb")" >>"$work/apt.log" 2>&1 || { tail -20 "$work/apt.log" >&2; exit 1; }
 in_root demo --version
 cp -a "$work/show" "$chroot_dir/tmp/show"
-in_root demo --dir /tmp/show "${headless[@]}" --frames 250 2>"$work/package.err" ||
-  { cat "$work/package.err" >&2; echo "check-clean-root: the installed player did not play the show" >&2; exit 1; }
+status=0
+in_root demo --dir /tmp/show "${headless[@]}" --frames 250 2>"$work/package.err" || status=$?
+if [ "$status" -ne 0 ] || grep -q '^\[' "$work/package.err" || [ ! -f "$chroot_dir/tmp/show/escena/sample.vek" ]; then
+  cat "$work/package.err" >&2
+  echo "check-clean-root: the installed player (exit $status) did not play the show without messages," \
+    "its plug-in converting escena/sample.ase" >&2
+  exit 1
+fi
 tail -1 "$work/package.err"
 if in_root demo --help | grep -q -- '--check'; then
   in_root demo --dir /tmp/show --check
