@@ -116,6 +116,7 @@ const char* PlayerUsage()
            "                 it records the same frames as PPM pictures)\n"
            "  --size WxH     picture size of --render (even numbers; default 800x600)\n"
            "  --help         show this text\n"
+           "  --version      print the version\n"
            "\n"
            "Escape or closing the window ends the show. Without a display the show is\n"
            "rendered off-screen in batch mode. With interactive=\"1\" or --watch: Space pauses,\n"

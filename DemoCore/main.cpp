@@ -1,11 +1,13 @@
 // demo: plays the show described by demotest.xml.
 #include "VEK_Player.h"
+#include "VEK_Version.h"
 
 #include <cstdio>
 #include <string>
 
 int main(int argc, char** argv)
 {
+    if (vekversion::Asked(argc, argv, "demo")) return 0;
     PlayerOptions options;
     std::string error;
     if (!ParsePlayerOptions(argc, argv, options, error)) {
@@ -13,6 +15,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options.help) {
+        vekversion::PrintLine(stdout, "demo");
         std::fputs(PlayerUsage(), stdout);
         return 0;
     }

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libtinyxml-dev libjpeg62-turbo-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri
   libsndfile1-dev libgtest-dev libimgui-dev libfreetype-dev fonts-dejavu-core libpng-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev
-  libjpeg-turbo-progs lame sox
+  libjpeg-turbo-progs lame sox libxml2-utils dpkg-dev
   xvfb xauth x11-utils xdotool
   clang libclang-rt-14-dev
   libassimp-dev assimp-testmodels assimp-utils

@@ -5,6 +5,7 @@
 #include "VEK_ImportPlugin.h"
 #include "VEK_OutputFile.h"
 #include "VEK_SceneFile.h"
+#include "VEK_Version.h"
 #include "vekEngineFW.h"
 #include "vekPlatform.h"
 
@@ -65,10 +66,14 @@ void PrintSummary(const char* input, const char* output)
 
 int main(int argc, char** argv)
 {
+    if (vekversion::Asked(argc, argv, "ase2vek")) return kSuccess;
     std::vector<const char*> paths;
     bool printLog = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return Usage(stdout, kSuccess);
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            vekversion::PrintLine(stdout, "ase2vek");
+            return Usage(stdout, kSuccess);
+        }
         if (std::strcmp(argv[i], "--log") == 0) printLog = true;
         else paths.push_back(argv[i]);
     }

@@ -2,6 +2,7 @@
 // scenes, music) into the show's folder, next to its hand-written demotest.xml.
 // Everything is made here from code; nothing is downloaded.
 #include "VEK_ContentGen.h"
+#include "VEK_Version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,7 +81,11 @@ bool RefusesNewShowIn(const fs::path& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return Usage(stdout, 0);
+    if (vekversion::Asked(argc, argv, "vekcontent")) return 0;
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        vekversion::PrintLine(stdout, "vekcontent");
+        return Usage(stdout, 0);
+    }
     unsigned kit = contentgen::kSampleShow;
     if (argc == 3 && std::string(argv[1]) == "--new") kit = contentgen::kStarterShow;
     else if (argc == 3 && std::string(argv[1]) == "--engine-files") kit = contentgen::kEngineFiles;

@@ -4,6 +4,7 @@
 #include "VEK_K2DFile.h"
 #include "VEK_K2DPack.h"
 #include "VEK_OutputFile.h"
+#include "VEK_Version.h"
 
 #include <cctype>
 #include <cerrno>
@@ -280,10 +281,14 @@ int PackSlots(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (vekversion::Asked(argc, argv, "k2d")) return 0;
     if (argc < 2) return Usage(stderr, kBadUsage);
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "--help" || command == "-h" || command == "help") return Usage(stdout, 0);
+    if (command == "--help" || command == "-h" || command == "help") {
+        vekversion::PrintLine(stdout, "k2d");
+        return Usage(stdout, 0);
+    }
     if (command == "list" && args.size() == 1) return List(args[0]);
     if (command == "extract" && args.size() == 2) return Extract(args[0], args[1]);
     if (command == "pack-skin") return PackSkin(args);

@@ -4,6 +4,7 @@
 #include "VEK_FramePicture.h"
 #include "VEK_OutputFile.h"
 #include "VEK_PngFile.h"
+#include "VEK_Version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -61,7 +62,11 @@ std::vector<unsigned char> BottomUp(const FramePicture& picture)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return Usage(stdout, kOk);
+    if (vekversion::Asked(argc, argv, "vekframe")) return kOk;
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        vekversion::PrintLine(stdout, "vekframe");
+        return Usage(stdout, kOk);
+    }
     if (args.size() < 2) return Usage(stderr, kUsageError);
     int crop[4] = {0, 0, 0, 0};
     bool cropped = false;

@@ -3,6 +3,7 @@
 // info and check read the file as records, in file order, never past its end.
 #include "VEK_SceneFile.h"
 #include "VEK_SceneScript.h"
+#include "VEK_Version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -129,7 +130,9 @@ bool Is(const char* argument, const char* word) { return std::strcmp(argument, w
 
 int main(int argc, char** argv)
 {
+    if (vekversion::Asked(argc, argv, "vekscene")) return kOk;
     if (argc == 2 && (Is(argv[1], "--help") || Is(argv[1], "-h"))) {
+        vekversion::PrintLine(stdout, "vekscene");
         std::fputs(kUsage, stdout);
         return kOk;
     }

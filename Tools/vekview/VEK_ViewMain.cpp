@@ -9,6 +9,7 @@
 #include "VEK_Scene.h"
 #include "VEK_SceneDraw.h"
 #include "VEK_Transparency.h"
+#include "VEK_Version.h"
 #include "VEK_ViewOptions.h"
 #include "vekPlatform.h"
 
@@ -215,6 +216,7 @@ int Run(const ViewOptions& options)
 
 int main(int argc, char** argv)
 {
+    if (vekversion::Asked(argc, argv, "vekview")) return kRendered;
     ViewOptions options;
     std::string error;
     if (!ParseViewOptions(argc, argv, options, error)) {
@@ -222,6 +224,7 @@ int main(int argc, char** argv)
         return kBadArguments;
     }
     if (options.help) {
+        vekversion::PrintLine(stdout, "vekview");
         std::fputs(ViewUsage(), stdout);
         return kRendered;
     }
