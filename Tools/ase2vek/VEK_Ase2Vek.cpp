@@ -66,12 +66,12 @@ void PrintSummary(const char* input, const char* output)
 
 int main(int argc, char** argv)
 {
-    if (vekversion::Asked(argc, argv, "ase2vek")) return kSuccess;
+    if (vekversion::Asked(argc, argv, kTool)) return kSuccess;
     std::vector<const char*> paths;
     bool printLog = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            vekversion::PrintLine(stdout, "ase2vek");
+            vekversion::PrintLine(stdout, kTool);
             return Usage(stdout, kSuccess);
         }
         if (std::strcmp(argv[i], "--log") == 0) printLog = true;
