@@ -33,6 +33,9 @@ void PrintHeader(const Header& h, std::size_t size)
                 h.cameraCount, h.lightCount);
     std::printf("frames: last frame %u (%u frames), %u frames per second, %u ticks per frame\n", h.lastFrame,
                 MorphFrameCount(h.lastFrame), h.frameSpeed, h.ticksPerFrame);
+    if (h.features == 0) return;
+    std::printf("features:%s%s\n", h.has(feature::kOrientationKeys) ? " orientation keys (quaternions)" : "",
+                h.has(feature::kTrueView) ? " true view (horizontal FOV, aspect of the view)" : "");
 }
 
 void PrintObject(std::size_t i, const ObjectRecord& o)
