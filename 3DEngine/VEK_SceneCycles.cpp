@@ -16,7 +16,6 @@
 #include <string>
 
 namespace {
-constexpr double kProjectionAspect = 1.33333;   // whatever the view rectangle is
 
 // Counts from the scene file's header, the last update's rate and collision load.
 OverlayStats StatisticsOf(const Scene& scene)
@@ -59,7 +58,9 @@ void Scene::render()
                GLsizei(camera.viewport[3]));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(camera.fov, kProjectionAspect, near, far);
+    const Projection projection =
+        ProjectionFor(camera.fov, trueView(), camera.aspect, camera.viewport[2], camera.viewport[3]);
+    gluPerspective(projection.fovY, projection.aspect, near, far);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     SetView(camera);
@@ -73,6 +74,8 @@ void Scene::render()
     glPopMatrix();
     if (showFps && font) drawStatistics(*font, StatisticsOf(*this));
 }
+
+bool Scene::trueView() const { return (loader.features & scenefile::feature::kTrueView) && !fixedAspect; }
 
 void Scene::update()
 {
@@ -94,7 +97,7 @@ void Scene::setActiveCamera(const std::string& cameraName)
 
 void Scene::defineViewRect(float x, float y, float width, float height, float viewAspect)
 {
-    if (!activeCamera) return;
+    CameraToUse(*this, trueView() ? viewAspect : 1.33333f);
     activeCamera->viewport[0] = x;
     activeCamera->viewport[1] = y;
     activeCamera->viewport[2] = width;

@@ -78,6 +78,32 @@ bool SectionContext::nodeTransform(const std::string& name, NodeTransform& trans
     return true;
 }
 
+void SectionContext::indexRecords() const
+{
+    recordsIndexed_ = true;
+    for (const auto* spans : {&layout.objects, &layout.cameras, &layout.lights})
+        for (const Span& block : *spans) {
+            Cursor named(this->text, block);
+            if (named.find("*NODE_NAME")) records_.emplace(named.quoted(), std::make_pair(block, spans == &layout.objects));
+        }
+}
+
+bool SectionContext::isObject(const std::string& name) const
+{
+    if (!recordsIndexed_) indexRecords();
+    const auto found = records_.find(name);
+    return found != records_.end() && found->second.second;
+}
+
+bool SectionContext::recordBlock(const std::string& name, Span& block) const
+{
+    if (!recordsIndexed_) indexRecords();
+    const auto found = records_.find(name);
+    if (found == records_.end()) return false;
+    block = found->second.first;
+    return true;
+}
+
 void SectionContext::findRecords(Span span, int depth)
 {
     Cursor cursor(this->text, span);
@@ -146,6 +172,8 @@ void WriteScene(SectionContext& context, ConvertResult& result)
     context.findRecords(context.text.all());
     scenefile::Header counts;
     counts.lastFrame = std::uint16_t(context.lastFrame);
+    // Rotation keys are quaternions, and cameras see as they did in the artist's tool.
+    counts.features = scenefile::feature::kOrientationKeys | scenefile::feature::kTrueView;
     counts.objectCount = std::uint16_t(WriteObjects(context));
     result.stage = Stage::objects;
     context.log.checkpoint();
