@@ -198,8 +198,13 @@ void SetView(Camera& camera)
 {
     if (!camera.enabled) return;
     camera.collidedFlag = false;
-    gluLookAt(camera.eye.x, camera.eye.y, camera.eye.z, camera.target.x, camera.target.y, camera.target.z, camera.up.x,
-              camera.up.y, camera.up.z);
+    // An up along the view (a file whose turn disagrees with its target) would leave the
+    // view undefined: +y then, as for every plain file.
+    const Vector3 view = subtract(camera.target, camera.eye);
+    const bool usable = magnitude(cross(view, camera.up)) > 1e-3f * magnitude(view) * magnitude(camera.up);
+    const Vector3 up = usable ? camera.up : Vector3(0, 1, 0);
+    gluLookAt(camera.eye.x, camera.eye.y, camera.eye.z, camera.target.x, camera.target.y, camera.target.z, up.x, up.y,
+              up.z);
     ApplyFog(camera);
 }
 

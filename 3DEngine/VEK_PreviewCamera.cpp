@@ -88,4 +88,3 @@ SceneBounds MeasureScene(const Scene& scene)
         for (const MeshVertex& vertex : object->vertices) Include(bounds, vertex.position);
     return bounds;
 }
-

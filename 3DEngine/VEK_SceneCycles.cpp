@@ -56,6 +56,11 @@ void Scene::render()
     glPushMatrix();
     glViewport(GLint(camera.viewport[0]), GLint(camera.viewport[1]), GLsizei(camera.viewport[2]),
                GLsizei(camera.viewport[3]));
+    // The picture stays in its rectangle: flares and glows are drawn as squares that may
+    // reach past it.
+    glScissor(GLint(camera.viewport[0]), GLint(camera.viewport[1]), GLsizei(camera.viewport[2]),
+              GLsizei(camera.viewport[3]));
+    glEnable(GL_SCISSOR_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const Projection projection =
@@ -72,6 +77,7 @@ void Scene::render()
         drawFlares(*light, camera.eye, camera.target);
     }
     glPopMatrix();
+    glDisable(GL_SCISSOR_TEST);
     if (showFps && font) drawStatistics(*font, StatisticsOf(*this));
 }
 
