@@ -24,9 +24,9 @@ private:
     std::FILE* file_;
 };
 
-bool ReportMissing(const char* notFoundText)
+bool ReportMissing(const char* notFoundText, const char* path)
 {
-    plat::ShowMessage(text::kLoadCaption, notFoundText);
+    plat::ShowFileMessage(text::kLoadCaption, notFoundText, path);
     return false;
 }
 
@@ -66,7 +66,7 @@ void ReportProblems(const ReadResult& result)
 bool LoadSkin(const char* path, bool withMask, bool smooth, SkinTextures& skin)
 {
     OpenFile file(path);
-    if (!file.get()) return ReportMissing(text::kSceneNotFound);
+    if (!file.get()) return ReportMissing(text::kSceneNotFound, path);
     glGenTextures(2, skin.textures);
     ReadResult result = ReadAndReport(file, path, Layout::skin, withMask, ReadLimits{2, 0, 0});
     if (result.damaged) return false;
@@ -88,7 +88,7 @@ bool LoadSkin(const char* path, bool withMask, bool smooth, SkinTextures& skin)
 bool LoadSpriteImages(const char* path, const GLuint (&textures)[kSpriteSlots], std::vector<Image>& images)
 {
     OpenFile file(path);
-    if (!file.get()) return ReportMissing(text::kSceneNotFound);
+    if (!file.get()) return ReportMissing(text::kSceneNotFound, path);
     ReadResult result = ReadAndReport(file, path, Layout::slots, false, ReadLimits{kSpriteSlots, kSpriteSlots, 0});
     if (result.damaged) return false;
     for (Image& image : result.images) {
@@ -101,7 +101,7 @@ bool LoadSpriteImages(const char* path, const GLuint (&textures)[kSpriteSlots], 
 bool LoadLensFlares(const char* path, LensFlareTextures& set)
 {
     OpenFile file(path);
-    if (!file.get()) return ReportMissing(text::kLensFlareNotFound);
+    if (!file.get()) return ReportMissing(text::kLensFlareNotFound, path);
     glGenTextures(kLensFlareTextures, set.textures);
     const ReadLimits limits{kLensFlareImages, kLensFlareTextures, kLensFlareSide};
     ReadResult result = ReadAndReport(file, path, Layout::slots, false, limits);
@@ -116,7 +116,7 @@ bool LoadLensFlares(const char* path, LensFlareTextures& set)
 bool LoadParticleImages(const char* path, ParticleTextures& particles)
 {
     OpenFile file(path);
-    if (!file.get()) return ReportMissing(text::kParticleNotFound);
+    if (!file.get()) return ReportMissing(text::kParticleNotFound, path);
     ReadResult result =
         ReadAndReport(file, path, Layout::sequence, false, ReadLimits{kMaxParticleImages, 0, 0});
     if (result.damaged) return false;

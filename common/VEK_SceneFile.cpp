@@ -1,5 +1,7 @@
 #include "VEK_SceneFile.h"
 
+#include "VEK_OutputFile.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -266,20 +268,10 @@ std::vector<std::uint8_t> WriteScene(const SceneRecords& scene)
 
 bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error)
 {
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        if (error) *error = "cannot create " + temporary;
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        if (error) *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    std::string reason;
+    if (outputfile::WriteAtomically(path, bytes.data(), bytes.size(), reason)) return true;
+    if (error) *error = reason;
+    return false;
 }
 
 // ---- ByteReader -----------------------------------------------------------------------

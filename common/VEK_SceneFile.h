@@ -20,6 +20,11 @@
 //                     and angle then give its orientation when it has no keys.
 //   kTrueView         the camera's field of view is horizontal and the projection takes
 //                     the aspect of the area the picture is shown in (not 1.33333).
+//   kTrueMaterials    material colours and shine strength are meant as written (the
+//                     converter already inverted the colours the loader inverts), the
+//                     material's specular colour gives the highlight (not the current
+//                     vertex colour), and a material's shine field tells whether it is
+//                     drawn from both sides (1) or not (0).
 #pragma once
 
 #include <bit>
@@ -56,8 +61,11 @@ static_assert(kFeatureTagAt + kFeatureTagSize == kLastFrameAt);
 namespace feature {
 constexpr std::uint16_t kOrientationKeys = 1u << 0;
 constexpr std::uint16_t kTrueView = 1u << 1;
-constexpr std::uint16_t kKnown = kOrientationKeys | kTrueView;
+constexpr std::uint16_t kTrueMaterials = 1u << 2;
+constexpr std::uint16_t kKnown = kOrientationKeys | kTrueView | kTrueMaterials;
 }  // namespace feature
+using feature::kTrueMaterials;
+
 
 // Longest names the loader keeps (its working buffers): cameras 28 bytes, others 31.
 constexpr std::size_t kMaxCameraName = 28;

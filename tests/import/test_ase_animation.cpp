@@ -442,16 +442,17 @@ TEST(AseTracks, TracksStartAtTheFirstFrame)
 }
 
 // A file with a sample on every frame of every track is written as it always was (the
-// reference file was made by the converter before tracks were filled frame by frame),
-// but for the feature bits in its header and the rotation keys, which are orientations
-// now.
+// reference file was made by the converter before tracks were filled frame by frame, and
+// made again when materials and texture coordinates came to be written as the artist sees
+// them), but for the feature bits in its header and the rotation keys, which are
+// orientations now.
 TEST(AseTracks, FileSampledAtEveryFrameConvertsAsBeforeButForItsOrientations)
 {
     const auto converted = ConvertAndRead(Fixture("full-sampling.ase"));
     const std::string reference = Fixture("full-sampling.vek");
     auto before = ReadBack(std::vector<std::uint8_t>(reference.begin(), reference.end()));
-    EXPECT_EQ(converted.header.features, scenefile::feature::kOrientationKeys | scenefile::feature::kTrueView);
-    EXPECT_EQ(before.header.features, 0);
+    EXPECT_EQ(converted.header.features, scenefile::feature::kKnown);
+    EXPECT_EQ(before.header.features, 0) << "the reference's bits at 38 have no tag";
     ASSERT_EQ(converted.objects.size(), before.objects.size());
     for (std::size_t i = 0; i < before.objects.size(); ++i) {
         auto object = converted.objects[i];
