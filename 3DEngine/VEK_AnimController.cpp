@@ -65,6 +65,7 @@ void AnimController::advance(std::int32_t frames)
         else
             rotAngle += axisHasNegative() ? rotKeyAngle : -rotKeyAngle;
     }
+    if (orientation_.present()) Advance(orientation_, frames);
     if (fov_.present()) Advance(fov_, frames);
     if (vertexSets_.present()) Advance(vertexSets_, frames);
 }
@@ -75,7 +76,7 @@ void AnimController::stepInRegion()
     // rotation sign rule is the reverse of the free-running one.
     const std::uint32_t previous = position_.frame;
     position_.frame = frameSource->next(position_.frame);
-    scale_.frame = rotation_.frame = fov_.frame = position_.frame;
+    scale_.frame = rotation_.frame = orientation_.frame = fov_.frame = position_.frame;
     Clamp(scale_);
     Clamp(position_);
     if (rotation_.present()) {
@@ -88,6 +89,7 @@ void AnimController::stepInRegion()
     }
     // Tracks shorter than the position track must stay within their keys too.
     Clamp(rotation_);
+    Clamp(orientation_);
     Clamp(fov_);
 }
 
@@ -103,8 +105,9 @@ void AnimController::selectRegion(const std::string& name)
 {
     frameSource = regions.findAs<AnimRegion>(name);
     if (!frameSource) return;
-    position_.frame = scale_.frame = rotation_.frame = fov_.frame = frameSource->start;
+    position_.frame = scale_.frame = rotation_.frame = orientation_.frame = fov_.frame = frameSource->start;
     Clamp(position_);
+    Clamp(orientation_);
     Clamp(scale_);
     Clamp(rotation_);
     Clamp(fov_);

@@ -1,9 +1,12 @@
 // Sampled animation: one key per frame per track, no interpolation. A controller holds a
-// frame index per track that the update cycle steps and wraps.
+// frame index per track that the update cycle steps and wraps. Scenes whose file has
+// orientation keys carry an orientation track (whole rotations as quaternions) instead
+// of the rotation track (an axis and an accumulated angle).
 #pragma once
 
 #include "VEK_AnimRegion.h"
 #include "VEK_Math.h"
+#include "VEK_Quaternion.h"
 #include "VEK_SceneFile.h"
 #include "VEK_Thing.h"
 
@@ -52,6 +55,12 @@ public:
     void setScaleKeys(std::vector<Vector3> keys) { scale_.keys = std::move(keys); }
     void setFovKeys(std::vector<float> keys) { fov_.keys = std::move(keys); }
     void setVertexSets(std::vector<VertexSet> sets) { vertexSets_.keys = std::move(sets); }
+    // Unit quaternions in the engine's axes; they follow the frames of the rotation track.
+    void setOrientationKeys(std::vector<vekmath::Quaternion> keys) { orientation_.keys = std::move(keys); }
+    bool hasOrientation() const { return orientation_.present(); }
+    std::uint32_t orientationCount() const { return orientation_.count(); }
+    std::uint32_t orientationFrame() const { return orientation_.frame; }
+    const vekmath::Quaternion& orientation() const { return orientation_.current(); }
     bool hasPosition() const { return position_.present(); }
     bool hasRotation() const { return rotation_.present(); }
     bool hasScale() const { return scale_.present(); }
@@ -113,4 +122,5 @@ private:
     AnimTrack<Vector3> scale_;
     AnimTrack<float> fov_;
     AnimTrack<VertexSet> vertexSets_;
+    AnimTrack<vekmath::Quaternion> orientation_;
 };

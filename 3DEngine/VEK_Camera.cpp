@@ -1,6 +1,7 @@
 #include "VEK_Camera.h"
 
 #include "VEK_Fog.h"
+#include "VEK_PreviewCamera.h"
 #include "VEK_Scene.h"
 #include "vekPlatform.h"
 
@@ -161,17 +162,49 @@ void AnimateNode(Camera& camera)
         const Vector3& position = node.position();
         camera.eye.setPoint(position.x, position.y, position.z);
     }
+    if (node.hasOrientation()) {
+        camera.up = CameraUp(node.orientation());
+        return;
+    }
     const RotationKey rotation = node.rotation();
     camera.rotation = {std::abs(std::trunc(rotation.x)), std::abs(std::trunc(rotation.y)),
                        std::abs(std::trunc(rotation.z)), rotation.angle};
 }
 }  // namespace
 
+Vector3 CameraUp(const vekmath::Quaternion& orientation)
+{
+    float x = 0, y = 0, z = -1;   // the file's +Y, the camera's up before it is turned
+    vekmath::Rotate(orientation, x, y, z);
+    return Vector3(x, y, z);
+}
+
+Projection ProjectionFor(float fovDegrees, bool trueView, float viewAspect, float viewportWidth, float viewportHeight)
+{
+    Projection projection;
+    projection.fovY = fovDegrees;
+    if (!trueView) return projection;
+    double aspect = viewAspect;
+    if (!(aspect > 0.0) || !std::isfinite(aspect))
+        aspect = viewportHeight > 0.0f ? double(viewportWidth) / double(viewportHeight) : 1.33333;
+    if (!(aspect > 0.0) || !std::isfinite(aspect)) aspect = 1.33333;
+    constexpr double kRadians = 3.14159265358979 / 180.0;
+    projection.fovY = 2.0 * std::atan(std::tan(double(fovDegrees) * kRadians / 2.0) / aspect) / kRadians;
+    projection.aspect = aspect;
+    return projection;
+}
+
 void SetView(Camera& camera)
 {
     if (!camera.enabled) return;
     camera.collidedFlag = false;
-    gluLookAt(camera.eye.x, camera.eye.y, camera.eye.z, camera.target.x, camera.target.y, camera.target.z, 0, 1, 0);
+    // An up along the view (a file whose turn disagrees with its target) would leave the
+    // view undefined: +y then, as for every plain file.
+    const Vector3 view = subtract(camera.target, camera.eye);
+    const bool usable = magnitude(cross(view, camera.up)) > 1e-3f * magnitude(view) * magnitude(camera.up);
+    const Vector3 up = usable ? camera.up : Vector3(0, 1, 0);
+    gluLookAt(camera.eye.x, camera.eye.y, camera.eye.z, camera.target.x, camera.target.y, camera.target.z, up.x, up.y,
+              up.z);
     ApplyFog(camera);
 }
 
@@ -220,17 +253,18 @@ void EnableCameraHit(Camera& camera)
     camera.sweep.reversing = false;
 }
 
-Camera* CameraToUse(Scene& scene)
+Camera* CameraToUse(Scene& scene, float aspect)
 {
     if (scene.activeCamera) return scene.activeCamera;
+    scene.activeCamera = AddPreviewCamera(scene, aspect > 0.0f && std::isfinite(aspect) ? aspect : 1.33333f);
     // Names, not pointers: a scene loaded again under its name is not reported again.
     static std::vector<std::string> reported;
     if (std::find(reported.begin(), reported.end(), scene.name) == reported.end()) {
         reported.push_back(scene.name);
-        const std::string text = "Scene '" + scene.name + "' has no camera: it is not drawn.";
+        const std::string text = "Scene '" + scene.name + "' has no camera: it is shown through a preview camera.";
         plat::ShowMessage("vek Warning!", text.c_str());
     }
-    return nullptr;
+    return scene.activeCamera;
 }
 
 float AccumulatedMousePitch() { return accumulatedPitch; }

@@ -4,6 +4,7 @@
 // Input comes from the platform layer: the key table and relative mouse motion.
 #pragma once
 
+#include "VEK_Quaternion.h"
 #include "VEK_SceneRecords.h"
 
 #include <cstdint>
@@ -11,9 +12,25 @@
 class Scene;
 
 // Once per frame, after the projection is set and the modelview matrix reset, before the
-// lights: clears the collided flag, looks from the eye at the target (up is +y) and
-// switches the camera's fog on or off. A disabled camera sets nothing.
+// lights: clears the collided flag, looks from the eye at the target (up is the camera's
+// up, +y unless the file turns it) and switches the camera's fog on or off. A disabled
+// camera sets nothing.
 void SetView(Camera& camera);
+
+// The up direction of a camera turned by orientation (engine axes): the file's +Y.
+Vector3 CameraUp(const vekmath::Quaternion& orientation);
+
+// The projection's vertical field of view (degrees) and aspect. The plain model: the
+// camera's field of view taken as vertical and the fixed aspect 1.33333. The true view
+// (a scene file with that feature, unless the script fixes the aspect): the field of view
+// is horizontal, as 3ds Max gives it, and the aspect is the one of the area the picture
+// is shown in (viewAspect; width / height of the viewport when it is not a positive
+// number).
+struct Projection {
+    double fovY = 45.0;
+    double aspect = 1.33333;
+};
+Projection ProjectionFor(float fovDegrees, bool trueView, float viewAspect, float viewportWidth, float viewportHeight);
 
 // Once per engine update, after the lights and animation controllers have stepped:
 // field of view, eye and target from the controllers (a controller without position keys
@@ -32,9 +49,10 @@ void BuildSweep(Camera& camera, int p, int q, int step);
 void EnableCameraHit(Camera& camera);
 
 // The camera a scene's render and update cycles use: its active camera. A scene without
-// one is neither drawn nor moved: null, and the first time for that scene one message
-// names it ("vek Warning!").
-Camera* CameraToUse(Scene& scene);
+// one gets the preview camera (AddPreviewCamera) for a picture of the given aspect, which
+// becomes its active camera; the first time for that scene one message names it ("vek
+// Warning!").
+Camera* CameraToUse(Scene& scene, float aspect = 1.33333f);
 
 // The mouse pitch accumulated over all cameras, kept within -1 .. 1; 0 at start.
 float AccumulatedMousePitch();

@@ -399,6 +399,7 @@ void ApplyScript(Scene& scene, const TiXmlElement& sceneElement, ScriptLog& log,
     self.number("near", scene.near);
     self.number("far", scene.far);
     self.number("showfps", scene.showFps);
+    self.number("fixedaspect", scene.fixedAspect);
     self.number("fps", scene.updateRate);
     Children(sceneElement, "camera", [&](const TiXmlElement& element) {
         const char* name = element.Attribute("name");

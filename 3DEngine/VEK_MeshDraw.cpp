@@ -30,6 +30,19 @@ void RotateByKey(const RotationKey& key)
     glRotatef(key.angle, float(std::abs(int(key.x))), float(std::abs(int(key.y))), float(std::abs(int(key.z))));
 }
 
+// The object's turn this frame: its orientation key where the file has orientation keys,
+// else the sampled axis and accumulated angle.
+void RotateByController(AnimController& controller)
+{
+    if (!controller.hasOrientation()) {
+        RotateByKey(controller.rotation());
+        return;
+    }
+    float matrix[16];
+    vekmath::ToMatrix(controller.orientation(), matrix);
+    glMultMatrixf(matrix);
+}
+
 void Translate(const Vector3& v) { glTranslatef(v.x, v.y, v.z); }
 void TranslateBack(const Vector3& v) { glTranslatef(-v.x, -v.y, -v.z); }
 
@@ -46,19 +59,17 @@ void ApplyObjectTransform(SceneObject& object)
 {
     if (!HasTracks(object)) return;
     AnimController& controller = *object.controller;
-    RotationKey rotation;
     Vector3 scaling;
     if (object.hasPositionKeys) object.currentPosition = controller.position();
     if (object.hasVertexSets) object.drawnVertexSet = controller.vertexSet();
     if (object.hasRotationKeys && !object.hasPositionKeys) object.currentPosition = object.origin;
-    if (object.hasRotationKeys) rotation = controller.rotation();
     if (object.hasScaleKeys) scaling = controller.scale();
 
     const Vector3& p = object.origin;
     if (object.hasRotationKeys) {
         Translate(p);
         if (object.hasPositionKeys) Translate(object.currentPosition);
-        RotateByKey(rotation);
+        RotateByController(controller);
         TranslateBack(p);
     } else if (object.hasPositionKeys) {
         Translate(object.currentPosition);
@@ -289,7 +300,7 @@ void DrawImpostor(SceneObject& object, const Material& material)
         const Vector3& s = controller->scale();
         glScalef(s.x, s.y, s.z);
     }
-    if (object.hasRotationKeys && controller) RotateByKey(controller->rotation());
+    if (object.hasRotationKeys && controller) RotateByController(*controller);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     if (material.alpha) {

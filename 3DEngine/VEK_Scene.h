@@ -45,6 +45,9 @@ public:
 
     void setActiveCamera(const std::string& name);
     void defineViewRect(float x, float y, float width, float height, float viewAspect);
+    // Whether the projection follows the view's aspect and takes the field of view as
+    // horizontal (see ProjectionFor).
+    bool trueView() const;
     void enableCameraHit();
     void setFrameSpeed(std::int32_t framesPerUpdate);
     void frameHoop(std::int32_t frames);
@@ -52,6 +55,7 @@ public:
 
     SceneLoader loader;
     bool showFps = true;
+    bool fixedAspect = false;        // the plain projection even for a file with the true view
     float far = 67535.0f;            // clipping distances
     float near = 2.75f;
     ThingList objects;               // SceneObject

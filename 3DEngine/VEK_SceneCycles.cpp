@@ -16,7 +16,6 @@
 #include <string>
 
 namespace {
-constexpr double kProjectionAspect = 1.33333;   // whatever the view rectangle is
 
 // Counts from the scene file's header, the last update's rate and collision load.
 OverlayStats StatisticsOf(const Scene& scene)
@@ -57,9 +56,16 @@ void Scene::render()
     glPushMatrix();
     glViewport(GLint(camera.viewport[0]), GLint(camera.viewport[1]), GLsizei(camera.viewport[2]),
                GLsizei(camera.viewport[3]));
+    // The picture stays in its rectangle: flares and glows are drawn as squares that may
+    // reach past it.
+    glScissor(GLint(camera.viewport[0]), GLint(camera.viewport[1]), GLsizei(camera.viewport[2]),
+              GLsizei(camera.viewport[3]));
+    glEnable(GL_SCISSOR_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(camera.fov, kProjectionAspect, near, far);
+    const Projection projection =
+        ProjectionFor(camera.fov, trueView(), camera.aspect, camera.viewport[2], camera.viewport[3]);
+    gluPerspective(projection.fovY, projection.aspect, near, far);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     SetView(camera);
@@ -71,6 +77,7 @@ void Scene::render()
         drawFlares(*light, camera.eye, camera.target);
     }
     glPopMatrix();
+    glDisable(GL_SCISSOR_TEST);
     if (showFps && font) drawStatistics(*font, StatisticsOf(*this));
 }
 
@@ -83,6 +90,8 @@ void Scene::advanceEmitters()
         for (SceneObject* object : objects.each<SceneObject>())
             if (object->isEmitter && object->enabled) object->emitter.Update();
 }
+
+bool Scene::trueView() const { return (loader.features & scenefile::feature::kTrueView) && !fixedAspect; }
 
 void Scene::update()
 {
@@ -105,7 +114,7 @@ void Scene::setActiveCamera(const std::string& cameraName)
 
 void Scene::defineViewRect(float x, float y, float width, float height, float viewAspect)
 {
-    if (!activeCamera) return;
+    CameraToUse(*this, trueView() ? viewAspect : 1.33333f);
     activeCamera->viewport[0] = x;
     activeCamera->viewport[1] = y;
     activeCamera->viewport[2] = width;

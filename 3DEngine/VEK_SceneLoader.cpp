@@ -1,6 +1,7 @@
 #include "VEK_SceneLoader.h"
 
 #include "VEK_AnimController.h"
+#include "VEK_Camera.h"
 #include "VEK_SceneRecords.h"
 #include "vekPlatform.h"
 
@@ -67,6 +68,26 @@ RotationKey ConvertedRotation(const Vec3& axis, float radians)
 }
 
 RotationKey ConvertedRotation(const scenefile::AxisAngle& key) { return ConvertedRotation({key.x, key.y, key.z}, key.angle); }
+
+// An orientation key (x, y, z, w) turned into the engine's axes like a point; the axis
+// change is itself a rotation, so w stays.
+vekmath::Quaternion ConvertedOrientation(const scenefile::AxisAngle& key)
+{
+    return vekmath::Normalized({key.x, key.z, -key.y, key.angle});
+}
+
+std::vector<vekmath::Quaternion> ConvertedOrientations(const std::vector<scenefile::AxisAngle>& keys)
+{
+    std::vector<vekmath::Quaternion> result(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) result[i] = ConvertedOrientation(keys[i]);
+    return result;
+}
+
+scenefile::AxisAngle RestOrientation(const Vec3& axis, float radians)
+{
+    const vekmath::Quaternion q = vekmath::FromAxisAngle(axis.x, axis.y, axis.z, -radians);
+    return {q.x, q.y, q.z, q.w};
+}
 
 std::vector<Vector3> ConvertedPoints(const std::vector<Vec3>& points)
 {
@@ -179,6 +200,7 @@ void SceneLoader::open(const std::string& filePath)
         frameCount = std::uint32_t(header_.lastFrame) + 1;
         frameSpeed = header_.frameSpeed;
         ticksPerFrame = header_.ticksPerFrame;
+        features = header_.features;
     } else {
         problem_ = reader_->error();
         rejected_ = failed = true;
@@ -265,7 +287,8 @@ SceneObject* MakeObject(std::size_t index, scenefile::ObjectRecord& record)
 // The object's keyed animation, or null when it has none. Position keys are kept relative
 // to the object's transform position; scale keys swap y and z without the sign change;
 // morph frames stay as the file has them.
-AnimController* MakeObjectController(scenefile::ObjectRecord& record, const Vector3& transformPosition)
+AnimController* MakeObjectController(scenefile::ObjectRecord& record, const Vector3& transformPosition,
+                                     bool orientationKeys)
 {
     if (!record.hasPositionKeys && !record.hasRotationKeys && !record.hasScaleKeys && record.morphFrames.empty())
         return nullptr;
@@ -277,7 +300,10 @@ AnimController* MakeObjectController(scenefile::ObjectRecord& record, const Vect
         key.z -= transformPosition.z;
     }
     controller->setPositionKeys(std::move(positions));
-    controller->setRotationKeys(ConvertedRotations(record.rotationKeys, false));
+    if (orientationKeys)
+        controller->setOrientationKeys(ConvertedOrientations(record.rotationKeys));
+    else
+        controller->setRotationKeys(ConvertedRotations(record.rotationKeys, false));
     std::vector<Vector3> scales(record.scaleKeys.size());
     for (std::size_t i = 0; i < scales.size(); ++i)
         scales[i].setPoint(record.scaleKeys[i].x, record.scaleKeys[i].z, record.scaleKeys[i].y);
@@ -330,7 +356,7 @@ bool SceneLoader::readObjects(ThingList& objects, ThingList& controllers)
         if (!record.parent.empty()) Log(section.log(), kParentLine, record.name.c_str(), record.parent.c_str());
         SceneObject* object = MakeObject(i, record);
         faceTotal += object->faceCount;
-        if (AnimController* controller = MakeObjectController(record, object->transformPosition)) {
+        if (AnimController* controller = MakeObjectController(record, object->transformPosition, orientationKeys())) {
             object->attachController(controller);
             controllers.insert(controller);
         }
@@ -398,6 +424,11 @@ bool SceneLoader::readCameras(ThingList& cameras, ThingList& controllers)
         const RotationKey rotation = ConvertedRotation(record.rotationAxis, record.rotationAngle);
         auto* camera = new Camera(record.name, Converted(record.position), Converted(record.target), rotation,
                                   FovDegrees(record.fieldOfView));
+        if (orientationKeys()) {
+            // The camera's own axis and angle turn the way the exporter's do (clockwise).
+            const scenefile::AxisAngle rest = RestOrientation(record.rotationAxis, record.rotationAngle);
+            camera->up = CameraUp(ConvertedOrientation(rest));
+        }
         AnimController* fovController = nullptr;
         if (!record.fovKeys.empty()) {
             std::vector<float> fovs(record.fovKeys.size());
@@ -411,7 +442,10 @@ bool SceneLoader::readCameras(ThingList& cameras, ThingList& controllers)
             // One controller serves the field of view and the node when both are keyed.
             AnimController* node = fovController ? fovController : new AnimController(record.name + kPivotSuffix);
             node->setPositionKeys(ConvertedPoints(record.positionKeys));
-            node->setRotationKeys(ConvertedRotations(record.rotationKeys, true));
+            if (orientationKeys())
+                node->setOrientationKeys(ConvertedOrientations(record.rotationKeys));
+            else
+                node->setRotationKeys(ConvertedRotations(record.rotationKeys, true));
             if (node != fovController) controllers.insert(node);
             camera->attachNodeController(node);
         }

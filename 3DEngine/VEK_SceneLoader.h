@@ -45,6 +45,7 @@ public:
     std::uint32_t frameCount = 0;    // last frame + 1
     std::uint32_t frameSpeed = 0;
     std::uint32_t ticksPerFrame = 0;
+    std::uint16_t features = 0;      // the file's feature bits (scenefile::feature)
     std::uint32_t faceTotal = 0;
     float loadSeconds = 0;           // time spent in the section readers
     std::string path;
@@ -52,6 +53,7 @@ public:
 private:
     class Section;
     bool usable() const { return reader_ && !failed; }
+    bool orientationKeys() const { return header_.has(scenefile::feature::kOrientationKeys); }
     void reject(Section* section);
     // One log line for each flag byte above 1 that the last record read took as set.
     void logNotes(Section& section);

@@ -78,7 +78,7 @@ void SceneObject::attachController(AnimController* animController)
 {
     controller = animController;
     hasPositionKeys = controller && controller->hasPosition();
-    hasRotationKeys = controller && controller->hasRotation();
+    hasRotationKeys = controller && (controller->hasRotation() || controller->hasOrientation());
     hasScaleKeys = controller && controller->hasScale();
     hasVertexSets = controller && controller->hasVertexSets();
 }

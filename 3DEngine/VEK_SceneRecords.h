@@ -97,6 +97,7 @@ public:
     Vector3 eye;
     Vector3 target;
     RotationKey rotation;            // degrees
+    Vector3 up{0, 1, 0};             // the view's up: +y, or as a file with orientation keys turns it
     float distance;                  // d; the script's radius replaces it
     bool inputEnabled = true, keyMoved = false, mouseMoved = false;
     bool moveFlag = false, strafeFlag = false, collidedFlag = false;

@@ -12,7 +12,6 @@
 #include <cstdlib>
 
 namespace {
-constexpr float kViewAspect = 1.3f;
 
 // Full-width band of the 3D view and the 2D areas when the project gives v and h.
 constexpr float kBandOrigin = 100.0f;
@@ -124,6 +123,11 @@ void DemoEngine::Release2DObjects()
 
 void DemoEngine::SetLoop(bool loop) { sound.loop = loop; }
 
+// The aspect of the band the 3D picture is shown in, for layers captured into square
+// surfaces too (they are shown stretched over the band). Scenes whose file asks for the
+// true view take it for their projection; the others keep the fixed 1.33333.
+float DemoEngine::ViewAspect() const { return bandHeight > 0.0f ? kScreenWidth / bandHeight : 4.0f / 3.0f; }
+
 void DemoEngine::RenderFrame()
 {
     if (layersMode) {
@@ -134,7 +138,7 @@ void DemoEngine::RenderFrame()
         CaptureGlow();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         RunPass2D(1, 16);
-        vekDefineViewRect(0.0f, bandOrigin, 800.0f, bandHeight, kViewAspect);
+        vekDefineViewRect(0.0f, bandOrigin, 800.0f, bandHeight, ViewAspect());
         vekRender();
         vekUpdate();
     }
@@ -202,7 +206,7 @@ void DemoEngine::SelectLayerScene(Object2D& layer)
 void DemoEngine::RenderLayerScene(Object2D& layer)
 {
     SelectLayerScene(layer);
-    vekDefineViewRect(0.0f, 0.0f, float(layer.TargetWidth()), float(layer.TargetHeight()), kViewAspect);
+    vekDefineViewRect(0.0f, 0.0f, float(layer.TargetWidth()), float(layer.TargetHeight()), ViewAspect());
     vekRender();
     vekUpdate();
 }

@@ -46,6 +46,7 @@ public:
     void StartMusic(unsigned fileOffset);
     void LoadEffects(const char* path);
     void RenderFrame();
+    float ViewAspect() const;
     // What RenderFrame does to the 3D scenes (their updates), without drawing anything:
     // a frame of show time that is run but not shown.
     void AdvanceScenes();

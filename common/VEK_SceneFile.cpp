@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -107,6 +108,8 @@ void WriteCounts(ByteWriter& out, const Header& counts)
     out.patchU16(kLightCountAt, counts.lightCount);
     out.patchU16(kReservedAt, counts.reserved);
     out.patchU16(kFeaturesAt, counts.features);
+    if (counts.features != 0)
+        std::memcpy(out.bytes().data() + kFeatureTagAt, kFeatureTag, kFeatureTagSize);
 }
 
 namespace {
@@ -511,6 +514,7 @@ std::string ProblemForWriting(const SceneRecords& scene)
     if (problem.empty()) problem = CountProblem("cameras", scene.cameras.size(), 0xFFFF);
     if (problem.empty()) problem = CountProblem("lights", scene.lights.size(), 0xFFFF);
     if (!problem.empty()) return problem;
+    if (scene.header.features & ~feature::kKnown) return "unknown feature bits";
     const std::uint32_t frames = MorphFrameCount(scene.header.lastFrame);
     for (std::size_t i = 0; i < scene.objects.size(); ++i)
         if (problem = ObjectProblem(scene.objects[i], frames); !problem.empty())
@@ -605,6 +609,21 @@ bool RecordReader::keyBlock(const char* field, std::vector<T>& keys)
     return values(field, keys, count);
 }
 
+bool RecordReader::rotationKeys(std::vector<AxisAngle>& keys)
+{
+    const std::size_t at = in_.offset() + 4;
+    if (!keyBlock("rotation keys", keys)) return false;
+    if (!strict_ || !header_.has(feature::kOrientationKeys)) return true;
+    // Orientations must be unit quaternions; the engine makes them so all the same.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const AxisAngle& q = keys[i];
+        const float norm = q.x * q.x + q.y * q.y + q.z * q.z + q.angle * q.angle;
+        if (!(std::fabs(norm - 1.0f) < 1e-3f))
+            return fail("rotation key " + std::to_string(i) + " is not a unit quaternion", at + i * sizeof(AxisAngle));
+    }
+    return true;
+}
+
 bool RecordReader::readHeader(Header& header)
 {
     context_.clear();
@@ -620,7 +639,14 @@ bool RecordReader::readHeader(Header& header)
     in_.u16(header.materialCount);
     in_.u16(header.lightCount);
     in_.u16(header.reserved);
-    in_.u16(header.features);
+    std::uint16_t features = 0;
+    in_.u16(features);
+    const bool tagged = std::memcmp(in_.data() + kFeatureTagAt, kFeatureTag, kFeatureTagSize) == 0;
+    header.features = tagged ? features : 0;
+    if (header.features & ~feature::kKnown)
+        return fail("the file asks for features this reader does not know (bits " +
+                        std::to_string(header.features & ~feature::kKnown) + ")",
+                    kFeaturesAt);
     in_.seek(kLastFrameAt);
     in_.u16(header.lastFrame);
     in_.u16(header.frameSpeed);
@@ -685,7 +711,7 @@ bool RecordReader::readObject(std::size_t index, ObjectRecord& object)
         return false;
     if (!in_.u16(object.material)) return truncated("the material reference");
     if (object.hasPositionKeys && !keyBlock("position keys", object.positionKeys)) return false;
-    if (object.hasRotationKeys && !keyBlock("rotation keys", object.rotationKeys)) return false;
+    if (object.hasRotationKeys && !rotationKeys(object.rotationKeys)) return false;
     if (object.hasScaleKeys && !keyBlock("scale keys", object.scaleKeys)) return false;
     if (!morph) return true;
     const std::uint32_t frames = MorphFrameCount(header_.lastFrame);
@@ -766,7 +792,7 @@ bool RecordReader::readCamera(std::size_t index, CameraRecord& camera)
     if (hasFov && !values("FOV keys", camera.fovKeys, MorphFrameCount(header_.lastFrame))) return false;
     if (!flag8("the node key flag", camera.hasNodeKeys)) return false;
     if (camera.hasNodeKeys &&
-        (!keyBlock("position keys", camera.positionKeys) || !keyBlock("rotation keys", camera.rotationKeys)))
+        (!keyBlock("position keys", camera.positionKeys) || !rotationKeys(camera.rotationKeys)))
         return false;
     if (!flag8("the target key flag", camera.hasTargetKeys)) return false;
     return !camera.hasTargetKeys || keyBlock("target keys", camera.targetKeys);

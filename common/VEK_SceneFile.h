@@ -5,6 +5,26 @@
 // nothing between them; no section carries its own count (the header does). Integers are
 // little-endian; a name is a u16 byte count and that many bytes, no terminator. Points
 // stay in the source's Z-up axes and angles in radians: the loader converts them.
+//
+// Feature bits. A file may ask for behaviour beyond the plain layout by the u16 at 38
+// (otherwise written as 0) together with the text "vekfeature" in the ten padding bytes at
+// 40 (otherwise spaces). Only the two together count, so a file written by anyone else,
+// whatever it leaves at 38, reads and plays as the plain layout says. Our converter sets
+// the bits it needs; a bit this reader does not know refuses the file (its meaning could
+// change the layout). The bits:
+//   kOrientationKeys  every rotation key of objects and cameras (4 floats) is a unit
+//                     quaternion x, y, z, w in the file's axes instead of an axis and an
+//                     angle. An object's key turns it about its position from the pose
+//                     its vertices are stored in; a camera's key is its whole orientation
+//                     (identity looks down -Z with +Y up). A camera's own rotation axis
+//                     and angle then give its orientation when it has no keys.
+//   kTrueView         the camera's field of view is horizontal and the projection takes
+//                     the aspect of the area the picture is shown in (not 1.33333).
+//   kTrueMaterials    material colours and shine strength are meant as written (the
+//                     converter already inverted the colours the loader inverts), the
+//                     material's specular colour gives the highlight (not the current
+//                     vertex colour), and a material's shine field tells whether it is
+//                     drawn from both sides (1) or not (0).
 #pragma once
 
 #include <bit>
@@ -30,16 +50,22 @@ constexpr std::size_t kLastFrameCopyAt = 30;
 constexpr std::size_t kMaterialCountAt = 32;
 constexpr std::size_t kLightCountAt = 34;
 constexpr std::size_t kReservedAt = 36;
-constexpr std::size_t kFeaturesAt = 38;   // written 0 by writers that ask for nothing more
+constexpr std::size_t kFeaturesAt = 38;   // the second reserved field
+constexpr std::size_t kFeatureTagAt = 40;   // in the padding
 constexpr std::size_t kLastFrameAt = 50;
+constexpr char kFeatureTag[] = "vekfeature";   // exactly the ten padding bytes
+constexpr std::size_t kFeatureTagSize = sizeof(kFeatureTag) - 1;
+static_assert(kFeatureTagAt + kFeatureTagSize == kLastFrameAt);
 
-// Feature bits at kFeaturesAt: what a scene file asks of the engine beyond the basic
-// layout. A file with the word 0 (every file that does not know them) loads as always.
-// kTrueMaterials: material colours and shine strength are meant as written (the converter
-// already inverted the colours the loader inverts), the material's specular colour gives
-// the highlight (not the current vertex colour), and a material's shine field tells
-// whether it is drawn from both sides (1) or not (0).
-constexpr std::uint16_t kTrueMaterials = 1;
+// The feature bits (see the top of this file).
+namespace feature {
+constexpr std::uint16_t kOrientationKeys = 1u << 0;
+constexpr std::uint16_t kTrueView = 1u << 1;
+constexpr std::uint16_t kTrueMaterials = 1u << 2;
+constexpr std::uint16_t kKnown = kOrientationKeys | kTrueView | kTrueMaterials;
+}  // namespace feature
+using feature::kTrueMaterials;
+
 
 // Longest names the loader keeps (its working buffers): cameras 28 bytes, others 31.
 constexpr std::size_t kMaxCameraName = 28;
@@ -82,10 +108,11 @@ struct Header {
     std::uint16_t materialCount = 0;
     std::uint16_t lightCount = 0;
     std::uint16_t reserved = 0;      // the writer's last key or sample count; ignored
-    std::uint16_t features = 0;      // feature bits (kTrueMaterials ...)
     std::uint16_t lastFrame = 0;     // the scene has lastFrame + 1 frames
     std::uint16_t frameSpeed = 0;    // frames per second
     std::uint16_t ticksPerFrame = 0;
+    std::uint16_t features = 0;      // feature bits; 0 in a plain file
+    bool has(std::uint16_t bit) const { return (features & bit) != 0; }
     bool operator==(const Header&) const = default;
 };
 
@@ -209,7 +236,8 @@ private:
 };
 
 // The header in its three steps: the magic and 43 spaces; the scene information at 50;
-// the counts at 26 to 39 once every section is written (call it last).
+// the counts at 26 to 39 once every section is written (call it last), with the feature
+// bits and their tag when the header has any.
 void WriteHeaderStart(ByteWriter& out);
 void WriteSceneInfo(ByteWriter& out, std::uint16_t lastFrame, std::uint16_t frameSpeed, std::uint16_t ticksPerFrame);
 void WriteCounts(ByteWriter& out, const Header& counts);
@@ -371,6 +399,7 @@ private:
     bool values(const char* field, std::vector<T>& out, std::uint64_t count);
     template <typename T>
     bool keyBlock(const char* field, std::vector<T>& keys);
+    bool rotationKeys(std::vector<AxisAngle>& keys);
     bool surface(Vec3& ambient, Vec3& diffuse, Vec3& specular, float* scalars);
     bool indices(const ObjectRecord& object, std::size_t facesAt, std::size_t textureFacesAt);
 

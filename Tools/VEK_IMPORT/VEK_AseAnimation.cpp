@@ -2,6 +2,7 @@
 #include "VEK_AseSections.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -67,40 +68,66 @@ void SortByTime(std::vector<TimedSample<Value>>& samples)
 }
 }  // namespace
 
-std::vector<scenefile::Vec3> HoldEveryFrame(std::vector<TimedSample<scenefile::Vec3>> samples, const FrameRange& frames,
-                                            const scenefile::Vec3& rest)
+namespace {
+// One value per frame from samples sorted by time. Exporters write a sample every few
+// frames and leave out samples whose value did not change, so the step between samples is
+// the smallest gap: across a longer gap the value holds until one step before the next
+// sample and then moves to it, as it did in the artist's tool. Before the first sample:
+// rest.
+template <typename Value, typename Blend>
+std::vector<Value> Interpolated(const std::vector<TimedSample<Value>>& samples, const FrameRange& frames,
+                                const Value& rest, Blend blend)
 {
-    SortByTime(samples);
-    std::vector<scenefile::Vec3> keys;
+    long long step = LLONG_MAX;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        if (samples[i].time > samples[i - 1].time) step = std::min(step, samples[i].time - samples[i - 1].time);
+    std::vector<Value> keys;
     keys.reserve(frames.count());
-    scenefile::Vec3 held = rest;
-    std::size_t next = 0;
+    std::size_t next = 0;   // samples before it are at or before the frame's time
     for (std::size_t key = 0; key < frames.count(); ++key) {
-        for (; next < samples.size() && samples[next].time <= frames.time(key); ++next) held = samples[next].value;
-        keys.push_back(held);
+        const long long time = frames.time(key);
+        while (next < samples.size() && samples[next].time <= time) ++next;
+        if (next == 0) {
+            keys.push_back(rest);
+        } else if (next == samples.size()) {
+            keys.push_back(samples.back().value);
+        } else {
+            const TimedSample<Value>& before = samples[next - 1];
+            const TimedSample<Value>& after = samples[next];
+            const long long start = std::max(before.time, after.time - step);
+            keys.push_back(time <= start ? before.value
+                                         : blend(before.value, after.value, float(time - start) / float(after.time - start)));
+        }
     }
     return keys;
 }
+}  // namespace
 
-std::vector<scenefile::AxisAngle> RotationEveryFrame(std::vector<TimedSample<scenefile::AxisAngle>> samples,
-                                                     const FrameRange& frames, const scenefile::Vec3& restAxis)
+std::vector<scenefile::Vec3> InterpolateEveryFrame(std::vector<TimedSample<scenefile::Vec3>> samples,
+                                                   const FrameRange& frames, const scenefile::Vec3& rest)
 {
     SortByTime(samples);
-    std::vector<scenefile::AxisAngle> keys;
-    keys.reserve(frames.count());
-    scenefile::AxisAngle still{restAxis.x, restAxis.y, restAxis.z, 0.0f};
-    std::size_t next = 0;
-    for (std::size_t key = 0; key < frames.count(); ++key) {
-        scenefile::AxisAngle value = still;
-        for (; next < samples.size() && samples[next].time <= frames.time(key); ++next) {
-            // Samples before the first frame are turns the range does not play.
-            const AxisAngle& sample = samples[next].value;
-            value = samples[next].time < frames.time(0) ? AxisAngle{sample.x, sample.y, sample.z, 0.0f} : sample;
-        }
-        keys.push_back(value);
-        still = {value.x, value.y, value.z, 0.0f};
+    return Interpolated(samples, frames, rest, [](const scenefile::Vec3& a, const scenefile::Vec3& b, float t) {
+        return scenefile::Vec3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+    });
+}
+
+std::vector<Quaternion> OrientationEveryFrame(std::vector<TimedSample<scenefile::AxisAngle>> samples,
+                                              const FrameRange& frames, const Quaternion& rest)
+{
+    SortByTime(samples);
+    std::vector<TimedSample<Quaternion>> orientations;
+    orientations.reserve(samples.size());
+    Quaternion composed;
+    for (const auto& sample : samples) {
+        const AxisAngle& turn = sample.value;
+        // The exporter's angle turns clockwise (its "*NODE_TM" rows are built the same way),
+        // and each sample turns on from the one before it.
+        composed = vekmath::Normalized(
+            vekmath::Multiply(vekmath::FromAxisAngle(turn.x, turn.y, turn.z, -turn.angle), composed));
+        orientations.push_back({sample.time, composed});
     }
-    return keys;
+    return Interpolated(orientations, frames, rest, vekmath::Slerp);
 }
 
 // ---- node transforms ------------------------------------------------------------------
@@ -147,6 +174,45 @@ scenefile::Vec3 NodeTransform::direction(const scenefile::Vec3& d) const
     const scenefile::Vec3 ux = unit(x), uy = unit(y), uz = unit(z);
     return {d.x * ux.x + d.y * uy.x + d.z * uz.x, d.x * ux.y + d.y * uy.y + d.z * uz.y,
             d.x * ux.z + d.y * uy.z + d.z * uz.z};
+}
+
+Quaternion NodeTransform::orientation() const
+{
+    const float cx[3] = {x.x, x.y, x.z}, cy[3] = {y.x, y.y, y.z}, cz[3] = {z.x, z.y, z.z};
+    return vekmath::FromColumns(cx, cy, cz);
+}
+
+scenefile::Vec3 NodeTransform::local(const scenefile::Vec3& p) const
+{
+    const scenefile::Vec3 d{p.x - position.x, p.y - position.y, p.z - position.z};
+    auto along = [&](const scenefile::Vec3& axis) {
+        const float squared = axis.x * axis.x + axis.y * axis.y + axis.z * axis.z;
+        return squared > 0.0f ? (d.x * axis.x + d.y * axis.y + d.z * axis.z) / squared : 0.0f;
+    };
+    return {along(x), along(y), along(z)};
+}
+
+scenefile::Vec3 NodeMotion::point(std::size_t f, const scenefile::Vec3& p) const
+{
+    float x = p.x, y = p.y, z = p.z;
+    vekmath::Rotate(orientations[f], x, y, z);
+    return {positions[f].x + x, positions[f].y + y, positions[f].z + z};
+}
+
+NodeMotion ReadNodeMotion(const SectionContext& context, const std::string& name, const NodeTransform& rest)
+{
+    const FrameRange& frames = context.nodeFrames;
+    NodeMotion motion;
+    Span block, animation, track;
+    if (!context.recordBlock(name, block) || !FindNodeAnimation(context.text, block, name, animation)) return motion;
+    motion.positions.assign(frames.count(), rest.position);
+    motion.orientations.assign(frames.count(), rest.orientation());
+    if (FindTrack(context.text, animation, "*CONTROL_POS_TRACK", track))
+        motion.positions =
+            InterpolateEveryFrame(ReadVectorSamples(context.text, track, "CONTROL_POS_SAMPLE"), frames, rest.position);
+    if (FindTrack(context.text, animation, "*CONTROL_ROT_TRACK", track))
+        motion.orientations = OrientationEveryFrame(ReadRotationSamples(context.text, track), frames, rest.orientation());
+    return motion;
 }
 
 NodeTransform ReadNodeTransform(const AseText& text, Span nodeTm)

@@ -98,7 +98,15 @@ private:
         context_.lastCount = std::uint32_t(record_.fovKeys.size());
     }
 
-    // Node and target tracks give one key per frame (a track the file lacks, none).
+    Quaternion restOrientation() const
+    {
+        NodeTransform rest;
+        context_.nodeTransform(name_, rest);
+        return rest.orientation();
+    }
+
+    // Node and target tracks give one key per frame (a track the file lacks, none); the
+    // rotation keys are the camera's whole orientation.
     void readNodeKeys()
     {
         const FrameRange& frames = context_.nodeFrames;
@@ -107,16 +115,17 @@ private:
             context_.log.write(text::kSampleKeysWarning);
             if (FindTrack(text_, animation, "*CONTROL_POS_TRACK", track))
                 record_.positionKeys =
-                    HoldEveryFrame(ReadVectorSamples(text_, track, "CONTROL_POS_SAMPLE"), frames, record_.position);
+                    InterpolateEveryFrame(ReadVectorSamples(text_, track, "CONTROL_POS_SAMPLE"), frames, record_.position);
             record_.rotationKeys.clear();
             if (FindTrack(text_, animation, "*CONTROL_ROT_TRACK", track))
-                record_.rotationKeys = RotationEveryFrame(ReadRotationSamples(text_, track), frames, record_.rotationAxis);
+                for (const Quaternion& q : OrientationEveryFrame(ReadRotationSamples(text_, track), frames, restOrientation()))
+                    record_.rotationKeys.push_back({q.x, q.y, q.z, q.w});
             context_.lastCount = std::uint32_t(record_.rotationKeys.size());
         }
         if ((record_.hasTargetKeys = FindNodeAnimation(text_, camera_, name_ + ".Target", animation))) {
             if (FindTrack(text_, animation, "*CONTROL_POS_TRACK", track))
                 record_.targetKeys =
-                    HoldEveryFrame(ReadVectorSamples(text_, track, "CONTROL_POS_SAMPLE"), frames, record_.target);
+                    InterpolateEveryFrame(ReadVectorSamples(text_, track, "CONTROL_POS_SAMPLE"), frames, record_.target);
             context_.lastCount = std::uint32_t(record_.targetKeys.size());
         }
     }

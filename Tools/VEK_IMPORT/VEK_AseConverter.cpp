@@ -79,6 +79,32 @@ bool SectionContext::nodeTransform(const std::string& name, NodeTransform& trans
     return true;
 }
 
+void SectionContext::indexRecords() const
+{
+    recordsIndexed_ = true;
+    for (const auto* spans : {&layout.objects, &layout.cameras, &layout.lights})
+        for (const Span& block : *spans) {
+            Cursor named(this->text, block);
+            if (named.find("*NODE_NAME")) records_.emplace(named.quoted(), std::make_pair(block, spans == &layout.objects));
+        }
+}
+
+bool SectionContext::isObject(const std::string& name) const
+{
+    if (!recordsIndexed_) indexRecords();
+    const auto found = records_.find(name);
+    return found != records_.end() && found->second.second;
+}
+
+bool SectionContext::recordBlock(const std::string& name, Span& block) const
+{
+    if (!recordsIndexed_) indexRecords();
+    const auto found = records_.find(name);
+    if (found == records_.end()) return false;
+    block = found->second.first;
+    return true;
+}
+
 void SectionContext::findRecords(Span span, int depth)
 {
     Cursor cursor(this->text, span);
@@ -166,7 +192,8 @@ void WriteScene(SectionContext& context, ConvertResult& result)
     context.log.checkpoint();
     counts.lightCount = std::uint16_t(WriteLights(context));
     counts.reserved = std::uint16_t(context.lastCount);
-    counts.features = scenefile::kTrueMaterials;
+    // Rotation keys are quaternions, cameras see and materials look as in the artist's tool.
+    counts.features = scenefile::feature::kOrientationKeys | scenefile::feature::kTrueView | scenefile::kTrueMaterials;
     scenefile::WriteCounts(context.out, counts);
     result.stage = Stage::lights;
 }

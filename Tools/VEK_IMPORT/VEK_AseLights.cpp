@@ -59,7 +59,7 @@ private:
         Span animation, track;
         if ((record_.hasPositionKeys = FindNodeAnimation(text_, light_, name_, animation))) {
             if (FindTrack(text_, animation, "*CONTROL_POS_TRACK", track))
-                record_.positionKeys = HoldEveryFrame(ReadVectorSamples(text_, track, "CONTROL_POS_SAMPLE"),
+                record_.positionKeys = InterpolateEveryFrame(ReadVectorSamples(text_, track, "CONTROL_POS_SAMPLE"),
                                                       context_.nodeFrames, record_.position);
             context_.lastCount = std::uint32_t(record_.positionKeys.size());
             context_.log.write(text::kLightAnimation, name_.c_str(), int(record_.positionKeys.size()));
@@ -67,7 +67,7 @@ private:
         if (record_.kind != scenefile::LightKind::target) return;
         if ((record_.hasTargetKeys = FindNodeAnimation(text_, light_, name_ + ".Target", animation))) {
             if (FindTrack(text_, animation, "*CONTROL_POS_TRACK", track))
-                record_.targetKeys = HoldEveryFrame(ReadVectorSamples(text_, track, "CONTROL_POS_SAMPLE"),
+                record_.targetKeys = InterpolateEveryFrame(ReadVectorSamples(text_, track, "CONTROL_POS_SAMPLE"),
                                                     context_.nodeFrames, record_.target);
             context_.lastCount = std::uint32_t(record_.targetKeys.size());
             context_.log.write(text::kLightTargetAnimation, name_.c_str(), int(record_.targetKeys.size()));

@@ -378,39 +378,60 @@ private:
     }
 
     // One key per frame on every track the node has. The exporter gives a child's samples
-    // in its parent's space; they are written as points and axes of the scene, placed by
-    // the parent's own "*NODE_TM", so the keys of every object are in the scene's space
-    // like its "*TM_POS" (the hierarchy then adds each ancestor's motion from its rest).
+    // in its parent's space; they are written in the scene's space, placed by the parent's
+    // own "*NODE_TM", so the keys of every object are in the scene's space like its
+    // "*TM_POS" (the hierarchy then adds each ancestor's motion from its rest). A parent
+    // that is no object (a camera, a light, a helper) is not in the engine's hierarchy:
+    // its motion is taken into the child's keys instead. Rotation keys are orientations
+    // (quaternions) that turn the object from the pose its vertices are stored in.
     void readTracks()
     {
         context_.log.write(text::kSampleKeysWarning);
-        Span animation;
-        Cursor cursor(text_, body_);
-        if (!cursor.findAtLevel("*TM_ANIMATION")) return;
-        animation = cursor.block();
-        NodeTransform parent;
+        NodeTransform parent, own;
         const bool child = !parentName_.empty() && context_.nodeTransform(parentName_, parent);
+        context_.nodeTransform(name_, own);
+        const NodeMotion carrier = child && !context_.isObject(parentName_)
+                                       ? ReadNodeMotion(context_, parentName_, parent)
+                                       : NodeMotion{};
+        const bool carried = !carrier.positions.empty();
+        Span animation{body_.end, body_.end};
+        Cursor cursor(text_, body_);
+        if (cursor.findAtLevel("*TM_ANIMATION")) animation = cursor.block();
+        else if (!carried) return;
         const FrameRange& frames = context_.nodeFrames;
         Span track;
-        if ((record_.hasPositionKeys = FindTrack(text_, animation, "*CONTROL_POS_TRACK", track))) {
-            auto samples = ReadVectorSamples(text_, track, "CONTROL_POS_SAMPLE");
-            if (child)
-                for (auto& sample : samples) sample.value = parent.point(sample.value);
-            record_.positionKeys = HoldEveryFrame(std::move(samples), frames, record_.position);
+        const bool positionTrack = FindTrack(text_, animation, "*CONTROL_POS_TRACK", track);
+        if ((record_.hasPositionKeys = positionTrack || carried)) {
+            const Vec3 local = child ? parent.local(record_.position) : record_.position;
+            std::vector<Vec3> keys = positionTrack
+                                         ? InterpolateEveryFrame(ReadVectorSamples(text_, track, "CONTROL_POS_SAMPLE"),
+                                                                 frames, local)
+                                         : std::vector<Vec3>(frames.count(), local);
+            for (std::size_t f = 0; f < keys.size(); ++f)
+                keys[f] = carried ? carrier.point(f, keys[f]) : child ? parent.point(keys[f]) : keys[f];
+            record_.positionKeys = std::move(keys);
             context_.lastCount = std::uint32_t(record_.positionKeys.size());
         }
-        if ((record_.hasRotationKeys = FindTrack(text_, animation, "*CONTROL_ROT_TRACK", track))) {
-            auto samples = ReadRotationSamples(text_, track);
-            if (child)
-                for (auto& sample : samples) {
-                    const Vec3 axis = parent.direction({sample.value.x, sample.value.y, sample.value.z});
-                    sample.value = {axis.x, axis.y, axis.z, sample.value.angle};
-                }
-            record_.rotationKeys = RotationEveryFrame(std::move(samples), frames, record_.rotationAxis);
+        const bool rotationTrack = FindTrack(text_, animation, "*CONTROL_ROT_TRACK", track);
+        if ((record_.hasRotationKeys = rotationTrack || carried)) {
+            const Quaternion parentRest = child ? parent.orientation() : Quaternion{};
+            const Quaternion ownRest = own.orientation();
+            const Quaternion localRest = vekmath::Multiply(vekmath::Conjugate(parentRest), ownRest);
+            std::vector<Quaternion> local = rotationTrack
+                                                ? OrientationEveryFrame(ReadRotationSamples(text_, track), frames, localRest)
+                                                : std::vector<Quaternion>(frames.count(), localRest);
+            record_.rotationKeys.clear();
+            for (std::size_t f = 0; f < local.size(); ++f) {
+                const Quaternion placed = carried ? carrier.orientations[f] : parentRest;
+                const Quaternion q = vekmath::Normalized(
+                    vekmath::Multiply(vekmath::Multiply(placed, local[f]), vekmath::Conjugate(ownRest)));
+                record_.rotationKeys.push_back({q.x, q.y, q.z, q.w});
+            }
             context_.lastCount = std::uint32_t(record_.rotationKeys.size());
         }
         if ((record_.hasScaleKeys = FindTrack(text_, animation, "*CONTROL_SCALE_TRACK", track))) {
-            record_.scaleKeys = HoldEveryFrame(ReadVectorSamples(text_, track, "CONTROL_SCALE_SAMPLE"), frames, restScale_);
+            record_.scaleKeys =
+                InterpolateEveryFrame(ReadVectorSamples(text_, track, "CONTROL_SCALE_SAMPLE"), frames, restScale_);
             context_.lastCount = std::uint32_t(record_.scaleKeys.size());
         }
     }

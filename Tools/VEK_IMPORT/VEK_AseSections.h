@@ -5,6 +5,7 @@
 
 #include "VEK_AseConverter.h"
 #include "VEK_AseText.h"
+#include "VEK_Quaternion.h"
 #include "VEK_SceneFile.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 namespace aseimport {
+using vekmath::Quaternion;
 
 constexpr int kMaxGroupDepth = 32;
 
@@ -40,6 +42,18 @@ struct NodeTransform {
     scenefile::Vec3 point(const scenefile::Vec3& p) const;
     // A direction turned by the rotation alone (the axes without their scale).
     scenefile::Vec3 direction(const scenefile::Vec3& d) const;
+    // The rotation alone.
+    Quaternion orientation() const;
+    // The point of the node's space that point() places at p.
+    scenefile::Vec3 local(const scenefile::Vec3& p) const;
+};
+
+// Where a node is at every frame of the node frames, in its parent's space.
+struct NodeMotion {
+    std::vector<scenefile::Vec3> positions;
+    std::vector<Quaternion> orientations;
+    // A point of the node's space at frame f.
+    scenefile::Vec3 point(std::size_t f, const scenefile::Vec3& p) const;
 };
 // printf into a std::string.
 using ::FormatText;
@@ -76,6 +90,10 @@ public:
 
     // The "*NODE_TM" of the node called name, wherever it stands; false when there is none.
     bool nodeTransform(const std::string& name, NodeTransform& transform) const;
+    // Whether a "*GEOMOBJECT" of the scene is called name.
+    bool isObject(const std::string& name) const;
+    // The block of the object, camera or light called name (the first one).
+    bool recordBlock(const std::string& name, Span& block) const;
 
     [[noreturn]] void fail(const std::string& reason) const;
     [[noreturn]] void fail(const char* caption, const std::string& message) const;
@@ -97,6 +115,9 @@ public:
 private:
     mutable std::unordered_map<std::string, Span> nodeTms_;   // first "*NODE_TM" of each name
     mutable bool nodeTmsIndexed_ = false;
+    mutable std::unordered_map<std::string, std::pair<Span, bool>> records_;   // block, is an object
+    mutable bool recordsIndexed_ = false;
+    void indexRecords() const;
 };
 
 // Calls read(cursor, index) for each "*keyword" entry of list, at most limit of them, with
@@ -134,16 +155,21 @@ std::vector<TimedSample<scenefile::Vec3>> ReadVectorSamples(const AseText& text,
                                                             std::string_view sampleKeyword);
 std::vector<TimedSample<scenefile::AxisAngle>> ReadRotationSamples(const AseText& text, Span track);
 
-// One key per frame of the range. A frame takes the last sample at or before its time (the
-// exporter leaves out samples whose value did not change); before the first sample, rest.
-std::vector<scenefile::Vec3> HoldEveryFrame(std::vector<TimedSample<scenefile::Vec3>> samples, const FrameRange& frames,
-                                            const scenefile::Vec3& rest);
-// Rotation samples are increments since the sample before: a frame takes the sample at its
-// time (or the last one since the frame before), a frame without one turns by 0 about the
-// axis of the sample before it (restAxis before the first).
-std::vector<scenefile::AxisAngle> RotationEveryFrame(std::vector<TimedSample<scenefile::AxisAngle>> samples,
-                                                     const FrameRange& frames, const scenefile::Vec3& restAxis);
-
+// One key per frame of the range, moving linearly from sample to sample (see
+// OrientationEveryFrame for the frames between samples); before the first sample, rest.
+std::vector<scenefile::Vec3> InterpolateEveryFrame(std::vector<TimedSample<scenefile::Vec3>> samples,
+                                                   const FrameRange& frames, const scenefile::Vec3& rest);
+// The node's orientation in its parent's space at every frame: the rotation samples (each
+// an increment since the one before) composed, frames between samples turned along the
+// shortest arc; before the first sample, rest. Exporters write a sample every few frames
+// and leave out samples whose value did not change, so the smallest gap between samples
+// is the step: across a longer gap the value holds until one step before the next sample.
+std::vector<Quaternion> OrientationEveryFrame(std::vector<TimedSample<scenefile::AxisAngle>> samples,
+                                              const FrameRange& frames, const Quaternion& rest);
+// The motion of the node called name, which is at rest where the transform puts it: its
+// own position and rotation tracks, or its rest where it has none; empty (no frames) when
+// the node has no animation block.
+NodeMotion ReadNodeMotion(const SectionContext& context, const std::string& name, const NodeTransform& rest);
 // The transform of the "*NODE_TM" block inside: its TM_ROW lines, or made from TM_POS,
 // TM_ROTAXIS, TM_ROTANGLE and TM_SCALE when the rows are missing.
 NodeTransform ReadNodeTransform(const AseText& text, Span nodeTm);

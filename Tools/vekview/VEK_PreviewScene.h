@@ -4,26 +4,16 @@
 #pragma once
 
 #include "VEK_Math.h"
+#include "VEK_PreviewCamera.h"
 
 #include <string>
 
 class Scene;
 class Camera;
 
-struct SceneBounds {
-    Vector3 low, high;
-    bool empty = true;
-};
-
-// The box around every object's vertices as loaded (y up).
-SceneBounds MeasureScene(const Scene& scene);
-
 // Picks the camera to look through: the named one, else the scene's first. A scene without
-// cameras gets "vekview camera", looking at the box's centre from the front (+z; from +x
-// when the box is deeper than wide) and above, just far enough back that every corner of
-// the box is in the picture of this aspect (width / height); the scene's near and far
-// distances are narrowed to the box so a small model is not clipped. Null (and the reason
-// in error) when the named camera does not exist.
+// cameras gets the preview camera for a picture of this aspect (width / height). Null (and
+// the reason in error) when the named camera does not exist.
 Camera* ChooseCamera(Scene& scene, const std::string& name, float aspect, std::string& error);
 
 // A scene without lights gets one white omni light, "vekview light", over the camera's

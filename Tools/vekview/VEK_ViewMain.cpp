@@ -91,7 +91,9 @@ void RenderFrame(Scene& scene, Camera& camera, int width, int height)
     glPushMatrix();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(camera.fov, double(width) / double(height), scene.near, scene.far);
+    const double aspect = double(width) / double(height);
+    const Projection projection = ProjectionFor(camera.fov, scene.trueView(), float(aspect), float(width), float(height));
+    gluPerspective(projection.fovY, aspect, scene.near, scene.far);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     SetView(camera);

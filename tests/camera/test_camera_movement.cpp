@@ -3,6 +3,7 @@
 
 #include "TempDir.h"
 #include "VEK_AnimController.h"
+#include "VEK_PreviewCamera.h"
 #include "VEK_Scene.h"
 #include "vekPlatform.h"
 
@@ -319,24 +320,32 @@ struct MessageLog {
 };
 }  // namespace
 
-TEST(SceneCamera, ASceneWithoutACameraIsReportedOnceAndGivesNone)
+// A scene without a camera is shown through the preview camera, made once and reported
+// once per scene; a scene with an active camera keeps it.
+TEST(SceneCamera, ASceneWithoutACameraGetsThePreviewCameraReportedOnce)
 {
     TempDir dir;
     ScopedChdir into(dir.path());
     Scene scene("empty.vek", "Empty");
     Scene other("empty.vek", "Other");
     MessageLog messages;
+    Camera* preview = CameraToUse(scene);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->name, kPreviewCameraName);
     for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_EQ(CameraToUse(scene), nullptr);
-        EXPECT_EQ(CameraToUse(other), nullptr);
+        EXPECT_EQ(CameraToUse(scene), preview);
+        EXPECT_NE(CameraToUse(other), nullptr);
     }
-    EXPECT_EQ(messages.lines, (std::vector<std::string>{"[vek Warning!] Scene 'Empty' has no camera: it is not drawn.",
-                                                        "[vek Warning!] Scene 'Other' has no camera: it is not drawn."}));
+    EXPECT_EQ(scene.cameras.count(), 1u);
+    EXPECT_EQ(messages.lines,
+              (std::vector<std::string>{"[vek Warning!] Scene 'Empty' has no camera: it is shown through a preview camera.",
+                                        "[vek Warning!] Scene 'Other' has no camera: it is shown through a preview camera."}));
 
+    Scene third("empty.vek", "Third");
     auto camera = MakeCamera(Vector3(0, 0, 1), Vector3(0, 0, 0));
     Camera* active = camera.get();
-    scene.cameras.insert(camera.release());
-    scene.activeCamera = active;
-    EXPECT_EQ(CameraToUse(scene), active);
+    third.cameras.insert(camera.release());
+    third.activeCamera = active;
+    EXPECT_EQ(CameraToUse(third), active);
     EXPECT_EQ(messages.lines.size(), 2u);
 }

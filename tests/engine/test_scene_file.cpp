@@ -354,3 +354,67 @@ TEST(SceneFileBytes, MappedAndEmptyFilesReadTheirBytes)
     std::remove(path);
     EXPECT_FALSE(file.open(path));
 }
+
+// Feature bits count only with their tag in the padding: a plain file that happens to carry
+// something at 38 reads as plain, a file asking for a bit unknown here is refused.
+TEST(SceneFileFeatures, BitsAreWrittenWithTheirTagAndReadOnlyWithIt)
+{
+    SceneRecords scene = fixtures::FullScene();
+    scene.header.features = feature::kOrientationKeys | feature::kTrueView;
+    for (CameraRecord& camera : scene.cameras)
+        for (AxisAngle& key : camera.rotationKeys) key = {0, 0, 0, 1};
+    for (ObjectRecord& object : scene.objects)
+        for (AxisAngle& key : object.rotationKeys) key = {0, 0.6f, 0, 0.8f};
+    std::vector<std::uint8_t> bytes = fixtures::Bytes(scene);
+    EXPECT_EQ(std::string(bytes.begin() + 40, bytes.begin() + 50), "vekfeature");
+    EXPECT_EQ(bytes[38], 3);
+    SceneRecords back;
+    ReadError error;
+    ASSERT_TRUE(Read(bytes, back, &error, true)) << error.what;
+    EXPECT_EQ(back.header.features, scene.header.features);
+    EXPECT_EQ(back.objects, scene.objects);
+
+    struct Case {
+        const char* what;
+        std::uint16_t bits;
+        bool tagged;
+        bool reads;
+        std::uint16_t features;
+    };
+    for (const Case& c : {Case{"untagged bits", 0xFFFF, false, true, 0},
+                          Case{"known bits", feature::kTrueView, true, true, feature::kTrueView},
+                          Case{"unknown bit", 1u << 15, true, false, 0}}) {
+        std::vector<std::uint8_t> patched = fixtures::Bytes(fixtures::FullScene());
+        PatchU16(patched, kFeaturesAt, c.bits);
+        if (c.tagged) std::memcpy(patched.data() + kFeatureTagAt, kFeatureTag, kFeatureTagSize);
+        for (bool strict : {false, true}) {
+            SceneRecords read;
+            ReadError why;
+            EXPECT_EQ(Read(patched, read, &why, strict), c.reads) << c.what;
+            if (c.reads) {
+                EXPECT_EQ(read.header.features, c.features) << c.what;
+            } else {
+                EXPECT_EQ(why.offset, kFeaturesAt) << c.what;
+            }
+        }
+    }
+}
+
+TEST(SceneFileFeatures, StrictReadingWantsUnitQuaternionsForOrientationKeys)
+{
+    SceneRecords scene = fixtures::FullScene();
+    scene.header.features = feature::kOrientationKeys;
+    ASSERT_FALSE(scene.objects.empty());
+    ObjectRecord& object = scene.objects.front();
+    object.hasRotationKeys = true;
+    object.rotationKeys.assign(MorphFrameCount(scene.header.lastFrame), AxisAngle{0, 0, 0, 1});
+    object.rotationKeys.back() = {0, 0, 0, 2};
+    for (CameraRecord& camera : scene.cameras)
+        for (AxisAngle& key : camera.rotationKeys) key = {0, 0, 0, 1};
+    const std::vector<std::uint8_t> bytes = fixtures::Bytes(scene);
+    SceneRecords back;
+    ReadError error;
+    EXPECT_FALSE(Read(bytes, back, &error, true));
+    EXPECT_NE(error.what.find("not a unit quaternion"), std::string::npos) << error.what;
+    EXPECT_TRUE(Read(bytes, back, &error, false)) << error.what;
+}

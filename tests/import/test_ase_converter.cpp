@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include <regex>
 
@@ -193,6 +194,18 @@ void Surface(ByteWriter& out, std::initializer_list<const char*> values)
     for (const char* value : values) out.f32(F(value));
 }
 
+// Orientation keys are computed, not parsed: their floats are compared within a rounding
+// step (the offsets of their first bytes are kept here).
+std::vector<std::size_t> orientationFloats;
+
+void Orientation(ByteWriter& out, double x, double y, double z, double w)
+{
+    for (const double value : {x, y, z, w}) {
+        orientationFloats.push_back(out.size());
+        out.f32(float(value));
+    }
+}
+
 // A material's surface as the converter stores it (colours as 1 - c, for the loader to
 // invert; the ambient lit by the scene's ambient light, black in the fixture), from the
 // file's values. Max's glossiness g gives the exponent 2^(10 g), written divided by 100.
@@ -210,6 +223,7 @@ void StoredSurface(ByteWriter& out, std::array<float, 3> diffuse, std::array<flo
 
 std::vector<std::uint8_t> ExpectedEverythingBytes()
 {
+    orientationFloats.clear();
     ByteWriter out;
     out.raw("KORVA_GL3D EngineSceneFile", 26);
     out.u16(2);   // objects
@@ -218,8 +232,8 @@ std::vector<std::uint8_t> ExpectedEverythingBytes()
     out.u16(3);   // materials: the list's two and Child's wireframe colour
     out.u16(2);   // lights
     out.u16(3);   // the last key block's count: Omni01's position keys, one per frame
-    out.u16(scenefile::kTrueMaterials);
-    out.raw("          ", 10);
+    out.u16(7);   // features: orientation keys, true view, true materials
+    out.raw("vekfeature", 10);
     out.u16(2);
     out.u16(30);
     out.u16(160);
@@ -242,10 +256,11 @@ std::vector<std::uint8_t> ExpectedEverythingBytes()
     out.u16(1);
     out.u32(3);
     Vec(out, "1.0000", "2.0000", "3.0000"), Vec(out, "1.5000", "2.0000", "3.0000"), Vec(out, "2.0000", "2.0000", "3.0000");
-    // Every track has a key per frame: frames without a sample hold the one before, and
-    // turn by 0 about the last axis.
+    // Every track has a key per frame; rotations are orientations from the rest rows
+    // (identity): 0.5 clockwise about z, then 0.1 back, held after the last sample.
     out.u32(3);
-    Surface(out, {"0", "0", "1.0000", "0.5000", "0", "0", "-1.0000", "0.1000", "0", "0", "-1.0000", "0"});
+    Orientation(out, 0, 0, -std::sin(0.25), std::cos(0.25));
+    for (int i = 0; i < 2; ++i) Orientation(out, 0, 0, -std::sin(0.2), std::cos(0.2));
     out.u32(3);
     Vec(out, "2.0000", "2.0000", "2.0000"), Vec(out, "2.0000", "2.0000", "2.0000"), Vec(out, "2.0000", "2.0000", "2.0000");
 
@@ -309,9 +324,12 @@ std::vector<std::uint8_t> ExpectedEverythingBytes()
     out.f32(F("0.7854")), out.f32(F("0.7000")), out.f32(F("0.6000"));
     out.u8(1);
     out.u32(3);
-    Vec(out, "0", "-100.0000", "20.0000"), Vec(out, "0", "-100.0000", "20.0000"), Vec(out, "0", "-90.0000", "20.0000");
+    Vec(out, "0", "-100.0000", "20.0000"), Vec(out, "0", "-95.0000", "20.0000"), Vec(out, "0", "-90.0000", "20.0000");
+    // The camera's whole orientation: 1.37 clockwise about x, then 0.05 clockwise about z.
     out.u32(3);
-    Surface(out, {"1", "0", "0", "1.3700", "0", "0", "1", "0.0500", "0", "0", "1", "0"});
+    const double s0 = std::sin(0.685), c0 = std::cos(0.685), s1 = std::sin(0.025), c1 = std::cos(0.025);
+    Orientation(out, -s0, 0, 0, c0);
+    for (int i = 0; i < 2; ++i) Orientation(out, -c1 * s0, s1 * s0, -s1 * c0, c1 * c0);
     out.u8(1);
     out.u32(3);
     Vec(out, "0", "0", "10.0000"), Vec(out, "0", "0", "10.0000"), Vec(out, "0", "0", "10.0000");
@@ -334,7 +352,7 @@ std::vector<std::uint8_t> ExpectedEverythingBytes()
     out.f32(F("0.8000"));
     out.u8(1);
     out.u32(3);
-    Vec(out, "-30.0000", "10.0000", "60.0000"), Vec(out, "-30.0000", "10.0000", "60.0000"),
+    Vec(out, "-30.0000", "10.0000", "60.0000"), Vec(out, "-30.0000", "15.0000", "60.0000"),
         Vec(out, "-30.0000", "20.0000", "60.0000");
     return std::move(out.bytes());
 }
@@ -349,8 +367,17 @@ TEST(AseConversion, WritesTheSceneFileByteForByte)
     ASSERT_TRUE(result.ok) << result.message;
     const auto expected = ExpectedEverythingBytes();
     ASSERT_EQ(result.bytes.size(), expected.size());
-    for (std::size_t at = 0; at < expected.size(); ++at)
-        ASSERT_EQ(int(result.bytes[at]), int(expected[at])) << "first difference at byte " << at;
+    std::vector<bool> computed(expected.size(), false);
+    for (const std::size_t at : orientationFloats) {
+        float written = 0, wanted = 0;
+        std::memcpy(&written, result.bytes.data() + at, 4);
+        std::memcpy(&wanted, expected.data() + at, 4);
+        EXPECT_NEAR(written, wanted, 1e-6f) << "orientation float at byte " << at;
+        for (std::size_t i = 0; i < 4; ++i) computed[at + i] = true;
+    }
+    for (std::size_t at = 0; at < expected.size(); ++at) {
+        if (!computed[at]) ASSERT_EQ(int(result.bytes[at]), int(expected[at])) << "first difference at byte " << at;
+    }
 }
 
 TEST(AseConversion, ConvertedSceneLoadsWithTheSceneLoader)
@@ -525,9 +552,12 @@ TEST(AseObjects, TracksAndMaterialStayWithTheirOwnObject)
     ASSERT_EQ(mover.positionKeys.size(), 3u);   // one per frame
     ExpectVec3(mover.positionKeys[1], 4, 5, 6, "second position key");
     ExpectVec3(mover.positionKeys[2], 4, 5, 6, "third position key, held");
+    // Orientations x, y, z, w from the rest (0.25 about z): the sample turns 0.5 about z,
+    // 0.25 more than the rest (the exporter's angles turn clockwise).
     ASSERT_EQ(mover.rotationKeys.size(), 3u);
-    EXPECT_EQ(mover.rotationKeys[0].angle, 0.5f);
-    EXPECT_EQ(mover.rotationKeys[2].angle, 0.0f);
+    EXPECT_NEAR(mover.rotationKeys[0].z, -std::sin(0.125f), 1e-6f);
+    EXPECT_NEAR(mover.rotationKeys[0].angle, std::cos(0.125f), 1e-6f);
+    EXPECT_EQ(mover.rotationKeys[2], mover.rotationKeys[0]);
 }
 
 TEST(AseObjects, GroupedRecordsCountInFileOrder)
@@ -770,8 +800,9 @@ TEST(AseCameras, NodeAndTargetKeysComeFromTheirOwnAnimationBlocks)
     const auto& cam = scene.cameras[0];
     ASSERT_TRUE(cam.hasNodeKeys);
     EXPECT_TRUE(cam.positionKeys.empty());   // the file has no position track: 0 keys
-    ASSERT_EQ(cam.rotationKeys.size(), 3u);     // one per frame
-    EXPECT_EQ(cam.rotationKeys[1].angle, 0.25f);
+    ASSERT_EQ(cam.rotationKeys.size(), 3u);     // one per frame: 0.5, then 0.75 clockwise about x
+    EXPECT_NEAR(cam.rotationKeys[1].x, -std::sin(0.375f), 1e-6f);
+    EXPECT_NEAR(cam.rotationKeys[1].angle, std::cos(0.375f), 1e-6f);
     ASSERT_TRUE(cam.hasTargetKeys);
     ASSERT_EQ(cam.targetKeys.size(), 3u);
     ExpectVec3(cam.targetKeys[0], 7, 8, 9, "target key");

@@ -97,6 +97,7 @@ struct Declared {
     long materials = 0;
     long firstFrame = 0, lastFrame = 0;
     std::map<std::string, std::array<std::size_t, 3>> samples;   // node: position, rotation, scale
+    std::map<std::string, std::string> parents;                  // object: its NODE_PARENT
     bool fromMax = false;
 
     explicit Declared(const std::string& text)
@@ -122,6 +123,8 @@ struct Declared {
                 if (kind == "*GEOMOBJECT") objects.back().name = Quoted(line);
                 if (kind == "*CAMERAOBJECT") cameras.push_back(Quoted(line));
                 if (kind == "*LIGHTOBJECT") lights.push_back(Quoted(line));
+            } else if (keyword == "*NODE_PARENT" && kind == "*GEOMOBJECT" && named && !inAnimation) {
+                parents[objects.back().name] = Quoted(line);
             } else if (keyword == "*TM_ANIMATION") {
                 inAnimation = true, animatedNode.clear();
             } else if (keyword == "*SCENE_FIRSTFRAME" && hasValue) {
@@ -161,11 +164,24 @@ struct Declared {
     }
 
     // Keys written for a track: one per frame from the first to the last when the node
-    // has samples on it, none otherwise.
+    // has samples on it, none otherwise. An object whose parent is an animated node that is
+    // no object (a camera) moves with it: it has position and rotation keys.
     std::size_t keys(const std::string& node, std::size_t track) const
     {
+        const std::size_t frames = std::size_t(lastFrame - firstFrame + 1);
         const auto found = samples.find(node);
-        return found == samples.end() || found->second[track] == 0 ? 0 : std::size_t(lastFrame - firstFrame + 1);
+        if (found != samples.end() && found->second[track] != 0) return frames;
+        return track < 2 && carriedByNonObject(node) ? frames : 0;
+    }
+
+    bool carriedByNonObject(const std::string& node) const
+    {
+        const auto parent = parents.find(node);
+        if (parent == parents.end()) return false;
+        for (const Mesh& mesh : objects)
+            if (mesh.name == parent->second) return false;
+        const auto moves = samples.find(parent->second);
+        return moves != samples.end() && (moves->second[0] != 0 || moves->second[1] != 0);
     }
 };
 

@@ -6,6 +6,10 @@
 #include "VEK_Scene.h"
 #include "VEK_SceneDraw.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace {
 using namespace render;
 
@@ -127,3 +131,103 @@ TEST_F(SceneDraw, BumpObjectsKeepTheirColoursWithoutOmni01)
 }
 
 }  // namespace
+
+namespace {
+// A sphere of radius 1 at the origin, 32 segments by 16 rings, faces outward.
+scenefile::ObjectRecord Sphere()
+{
+    constexpr int kRings = 16, kSegments = 32;
+    constexpr float kPi = 3.14159265f;
+    scenefile::ObjectRecord sphere;
+    sphere.name = "Ball";
+    for (int ring = 0; ring <= kRings; ++ring)
+        for (int segment = 0; segment <= kSegments; ++segment) {
+            const float theta = kPi * float(ring) / kRings, phi = 2 * kPi * float(segment) / kSegments;
+            const scenefile::Vec3 p{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+            sphere.vertices.push_back(p);
+            sphere.vertexNormals.push_back(p);
+        }
+    auto at = [](int ring, int segment) { return std::uint16_t(ring * (kSegments + 1) + segment); };
+    for (int ring = 0; ring < kRings; ++ring)
+        for (int segment = 0; segment < kSegments; ++segment) {
+            const std::uint16_t a = at(ring, segment), b = at(ring + 1, segment), c = at(ring + 1, segment + 1),
+                                d = at(ring, segment + 1);
+            sphere.faces.push_back({a, b, c, 0});
+            sphere.faces.push_back({a, c, d, 0});
+        }
+    sphere.textureVertices = {{0, 0, 0}};
+    sphere.textureFaces.assign(sphere.faces.size(), {0, 0, 0});
+    for (const scenefile::Face& face : sphere.faces) sphere.faceNormals.push_back(sphere.vertices[face.a]);
+    return sphere;
+}
+
+struct Extent {
+    int width = 0, height = 0;
+};
+
+// The size of what differs from the background in the rows from y0 to y1 (exclusive).
+Extent DrawnExtent(int y0, int y1, const Pixel& background)
+{
+    std::vector<unsigned char> rgb(std::size_t(kWidth) * std::size_t(y1 - y0) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, y0, kWidth, y1 - y0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    int left = kWidth, right = -1, bottom = y1, top = -1;
+    for (int y = 0; y < y1 - y0; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned char* p = &rgb[(std::size_t(y) * kWidth + std::size_t(x)) * 3];
+            if (std::abs(p[0] - background.r) + std::abs(p[1] - background.g) + std::abs(p[2] - background.b) < 12)
+                continue;
+            left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+        }
+    return right < 0 ? Extent{} : Extent{right - left + 1, top - bottom + 1};
+}
+}  // namespace
+
+// A ball of radius 1 seen from 10 units away through a 45 degree field of view, drawn into
+// the 800 x 400 band. With the true view the field of view spans the band's width and the
+// projection takes its aspect (2): the ball is round, 2 * 400 * tan(asin(0.1)) / tan(22.5°)
+// pixels across. A plain file keeps the fixed aspect 1.33333 with the field of view taken
+// as vertical, so the same ball is 1.5 times wider than high; the script's fixedaspect
+// gives that back for a file with the true view.
+TEST_F(SceneDraw, ABallIsRoundInTheBandWithTheTrueView)
+{
+    constexpr double kPi = 3.14159265358979;
+    const double silhouette = std::tan(std::asin(0.1));
+    const double roundWidth = 2 * 400 * silhouette / std::tan(kPi / 8);
+    struct Case {
+        const char* what;
+        std::uint16_t features;
+        bool fixedAspect;
+        double width, height;
+    };
+    const double plainHeight = 2 * 200 * silhouette / std::tan(kPi / 8);
+    for (const Case& c : {Case{"true view", scenefile::feature::kTrueView, false, roundWidth, roundWidth},
+                          Case{"plain file", 0, false, plainHeight * 1.5, plainHeight},
+                          Case{"true view, fixed aspect", scenefile::feature::kTrueView, true, plainHeight * 1.5,
+                               plainHeight}}) {
+        SCOPED_TRACE(c.what);
+        scenefile::SceneRecords records;
+        records.header.features = c.features;
+        records.objects.push_back(Sphere());
+        records.materials.push_back(fixtures::PlainMaterial(0, "Ball", ""));
+        scenefile::CameraRecord camera = fixtures::StillCamera("Camera01");
+        camera.position = {0, -10, 0};
+        camera.target = {0, 0, 0};
+        camera.fieldOfView = float(kPi / 4);
+        records.cameras.push_back(camera);
+        const std::vector<std::uint8_t> bytes = fixtures::Bytes(records);
+        dir.write("ball.vek", std::string(bytes.begin(), bytes.end()));
+        auto scene = LoadSceneFile("ball.vek", "ball");
+        ASSERT_TRUE(scene);
+        scene->fixedAspect = c.fixedAspect;
+        scene->showFps = false;
+        scene->prepareRecords();
+        Clear(background);
+        scene->defineViewRect(0, 100, 800, 400, 2.0f);
+        scene->render();
+        DumpFrame(std::string("ball_") + (c.features ? "true_view" : "plain") + (c.fixedAspect ? "_fixed" : ""));
+        const Extent drawn = DrawnExtent(100, 500, ReadPixel(5, 105));
+        EXPECT_NEAR(drawn.width, c.width, 3.0);
+        EXPECT_NEAR(drawn.height, c.height, 3.0);
+    }
+}

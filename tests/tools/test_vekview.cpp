@@ -4,6 +4,7 @@
 #include "PngPicture.h"
 #include "TempDir.h"
 #include "VEK_Scene.h"
+#include "VEK_SceneFile.h"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +88,10 @@ bool ReadPicture(const fs::path& path, Picture& picture)
     return ReadPngRgb(path, picture.width, picture.height, picture.rgb);
 }
 
-// Where gluLookAt and gluPerspective put a point, in picture pixels (top-down rows).
-bool Project(const Camera& camera, const Vector3& point, int width, int height, int& x, int& y)
+// Where gluLookAt and gluPerspective put a point, in picture pixels (top-down rows). The
+// camera's field of view spans the picture's height, or its width in a scene with the true
+// view.
+bool Project(const Camera& camera, bool trueView, const Vector3& point, int width, int height, int& x, int& y)
 {
     const Vector3 forward = normalize(subtract(camera.target, camera.eye));
     const Vector3 side = normalize(cross(forward, Vector3(0, 1, 0)));
@@ -98,7 +101,8 @@ bool Project(const Camera& camera, const Vector3& point, int width, int height, 
     if (depth <= 0) return false;
     const float focal = 1.0f / std::tan(camera.fov * 3.14159265f / 360.0f);
     const float aspect = float(width) / float(height);
-    const float ndcX = focal / aspect * dot(d, side) / depth, ndcY = focal * dot(d, up) / depth;
+    const float focalX = trueView ? focal : focal / aspect, focalY = trueView ? focal * aspect : focal;
+    const float ndcX = focalX * dot(d, side) / depth, ndcY = focalY * dot(d, up) / depth;
     x = int((ndcX + 1) * 0.5f * float(width));
     y = height - 1 - int((ndcY + 1) * 0.5f * float(height));
     return x >= 0 && y >= 0 && x < width && y < height;
@@ -161,14 +165,14 @@ TEST_F(SampleScene, TexturedObjectsAppearWhereTheCameraProjectsThem)
         const SceneObject* object = loaded->findObject(name);
         ASSERT_TRUE(object);
         int x = 0, y = 0;
-        ASSERT_TRUE(Project(camera, Centre(*object), 800, 600, x, y));
+        ASSERT_TRUE(Project(camera, loaded->trueView(), Centre(*object), 800, 600, x, y));
         EXPECT_FALSE(withTextures.Background(x, y)) << "at " << x << ", " << y;
         // Over the rectangle the object's vertices project to (a highlight may wash out
         // its very centre), the texture changes the picture.
         int left = 800, right = 0, top = 600, bottom = 0;
         for (const MeshVertex& vertex : object->vertices) {
             int vx = 0, vy = 0;
-            if (!Project(camera, vertex.position, 800, 600, vx, vy)) continue;
+            if (!Project(camera, loaded->trueView(), vertex.position, 800, 600, vx, vy)) continue;
             left = std::min(left, vx), right = std::max(right, vx), top = std::min(top, vy), bottom = std::max(bottom, vy);
         }
         ASSERT_TRUE(left <= x && x <= right && top <= y && y <= bottom);
@@ -233,6 +237,51 @@ TEST_F(SampleScene, ScenesThatDoNotLoadExitWithOneAndSayWhy)
         EXPECT_EQ(run.status, 1) << c.file << " " << c.arguments;
         EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
     }
+}
+
+// --frame steps rotation keys too, as drawn frames do: a panel of a plain scene file that
+// turns about the vertical by 0.1 radians a frame is narrower at frame 10 (turned 57
+// degrees) than at frame 0.
+TEST(VekviewFrames, FrameStepsRotationKeys)
+{
+    TempDir dir;
+    scenefile::SceneRecords records;
+    records.header.lastFrame = 20;
+    scenefile::ObjectRecord panel;
+    panel.name = "Panel";
+    panel.vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    panel.faces = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    panel.textureVertices = {{0, 0, 0}};
+    panel.textureFaces = {{0, 0, 0}, {0, 0, 0}};
+    panel.faceNormals = {{0, -1, 0}, {0, -1, 0}};
+    panel.vertexNormals.assign(4, {0, -1, 0});
+    panel.hasRotationKeys = true;
+    panel.rotationKeys.assign(21, {0, 0, 1, 0.1f});
+    records.objects.push_back(panel);
+    scenefile::MaterialRecord material;
+    material.name = "Plain";
+    material.ambient = material.diffuse = {0.2f, 0.2f, 0.2f};
+    records.materials.push_back(material);
+    scenefile::CameraRecord camera;
+    camera.name = "Front";
+    camera.position = {0, -10, 0};
+    camera.fieldOfView = 0.7854f;
+    records.cameras.push_back(camera);
+    const std::vector<std::uint8_t> bytes = scenefile::WriteScene(records);
+    dir.write("panel.vek", std::string(bytes.begin(), bytes.end()));
+    double coverage[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const fs::path png = dir / ("frame" + std::to_string(i) + ".png");
+        const ToolRun run = RunTool("vekview", Quote((dir / "panel.vek").string()) + " --size 320x240 --frame " +
+                                                   (i == 0 ? "0" : "10") + " --out " + Quote(png.string()),
+                                    dir.path());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        Picture picture;
+        ASSERT_TRUE(ReadPicture(png, picture));
+        coverage[i] = picture.Coverage();
+    }
+    ASSERT_GT(coverage[0], 0.01);
+    EXPECT_NEAR(coverage[1] / coverage[0], std::cos(1.0), 0.1) << "the panel turned by 57 degrees";
 }
 
 // Every real model that converts can be looked at: no crash, and the preview camera and
