@@ -4,6 +4,7 @@
 // its state (clock, key table, message mode) exists once per process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -116,6 +117,16 @@ VEKPLAT_API void UnlockAudio();
 VEKPLAT_API void CloseAudio();    // returns after the last callback has finished
 VEKPLAT_API bool IsAudioOpen();
 VEKPLAT_API std::string AudioError();   // why the last OpenAudio failed
+
+// ---- decoded image memory -----------------------------------------------------------
+// The process's one account of bytes held in decoded images, so that the player's and the
+// engine's images (each library has its own copy of the image readers) share one cap.
+// Reserve is false, and reserves nothing, when the bytes would pass the cap.
+VEKPLAT_API bool ReserveImageMemory(std::size_t bytes);
+VEKPLAT_API void ReleaseImageMemory(std::size_t bytes);
+VEKPLAT_API std::size_t ImageMemoryInUse();
+VEKPLAT_API std::size_t ImageMemoryCap();
+VEKPLAT_API void SetImageMemoryCap(std::size_t bytes);   // images already held stay
 
 // ---- dynamic libraries --------------------------------------------------------------
 // Loads fileName from the directory of the module that contains moduleAddress (never
