@@ -74,7 +74,7 @@ bool KeyTrack::Load(const std::string& path, std::string& error)
     std::vector<std::uint8_t> bytes;
     std::string why;
     if (!showfiles::ReadRegularFile(path, showfiles::kMaxKeyTrackBytes, bytes, &why)) {
-        error = "cannot read the key track: " + why;
+        error = "cannot read the key track " + path + " (" + why + ")";
         return false;
     }
     return Parse(std::string(bytes.begin(), bytes.end()), path, error);

@@ -78,7 +78,7 @@ TEST(KeyTrack, OnlyARegularFileIsLoaded)
     for (const std::string& path : {(dir / "folder").string(), (dir / "pipe").string(), std::string("/dev/zero")}) {
         error.clear();
         EXPECT_FALSE(track.Load(path, error)) << path;
-        EXPECT_NE(error.find("cannot read the key track: " + path), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("cannot read the key track " + path + " (" + path + " is ", 0), 0u) << error;
     }
 }
 

@@ -8,26 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kPresses = 200;
 
-// Peak resident memory, in KB, of the largest program this process has waited for.
-long PeakOfChildren()
-{
-    struct rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss;
-}
-
 TEST(ShowReloads, TwoHundredReloadsHoldTheMemoryOfOneLoad)
 {
     TempDir dir;
-    if (!CopySampleShow(dir)) GTEST_SKIP() << "the sample show has not been made";
+    ASSERT_TRUE(CopySampleShow(dir));
     dir.write("demotest.xml",
               R"(<demoproject><engineDEMO name="reloads" mp3="0" interactive="1" starttime="0"/><engine3D>
                  <scene name="TEST003" file="escena/hall.vek" showfps="0">
@@ -42,21 +32,19 @@ TEST(ShowReloads, TwoHundredReloadsHoldTheMemoryOfOneLoad)
         keys += line;
     }
     dir.write("reload.keys", keys);
-    const std::string arguments = "--no-dialog --window --batch --keys reload.keys --fixed-fps 250 --frames ";
-
-    // Peaks only grow: the one-load run goes first, and the reloading run's peak is the
-    // larger of the two.
-    const DemoRun once = RunDemo(dir.path(), arguments + "2");
+    const auto play = [&](int frames) {
+        return RunMeasured(dir, {"--no-dialog", "--window", "--batch", "--keys", "reload.keys", "--fixed-fps", "250",
+                                 "--frames", std::to_string(frames)});
+    };
+    const MeasuredRun once = play(2);
+    const MeasuredRun reloaded = play(2 * kPresses + 2);   // a press and a release per reading
     ASSERT_EQ(once.exitCode, 0) << once.output;
-    const long oneLoad = PeakOfChildren();
-    const DemoRun reloads = RunDemo(dir.path(), arguments + std::to_string(2 * kPresses + 2));
-    ASSERT_EQ(reloads.exitCode, 0) << reloads.output;
-    const long afterReloads = PeakOfChildren();
+    ASSERT_EQ(reloaded.exitCode, 0) << reloaded.output;
     // Still at the start: the show was read again frame after frame to the end.
-    EXPECT_LT(ReadReport(reloads.output).showSeconds, 0.3) << reloads.output;
-    EXPECT_LE(afterReloads, oneLoad + oneLoad / 20) << "one load " << oneLoad << " KB, after the reloads "
-                                                    << afterReloads << " KB";
-    std::printf("peak memory: one load %ld KB, %d frames of reloads %ld KB\n", oneLoad, 2 * kPresses + 2, afterReloads);
+    EXPECT_LT(ReadReport(reloaded.output).showSeconds, 0.3) << reloaded.output;
+    EXPECT_LE(reloaded.peakKilobytes, once.peakKilobytes + once.peakKilobytes / 20)
+        << "peak memory after one load " << once.peakKilobytes << " kB, after the reloads " << reloaded.peakKilobytes
+        << " kB";
 }
 
 }  // namespace
