@@ -10,6 +10,10 @@ constexpr char kNoTexture2Caption[] = "Runtime Error. No Texture #2 has been sup
 
 void SetLightingMaterial(const Material& material)
 {
+    if (material.trueColours) {
+        SetTrueLightingMaterial(material);
+        return;
+    }
     glColorMaterial(GL_FRONT, GL_AMBIENT);
     glColorMaterial(GL_FRONT, GL_DIFFUSE);
     glColorMaterial(GL_FRONT, GL_SPECULAR);
@@ -20,6 +24,14 @@ void SetLightingMaterial(const Material& material)
     // Emission is a single value that GL takes only as a colour; like the scenes were
     // made with, it does not change the picture, so no call is made for it.
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+}
+
+// A translucent true-colour material stays lit: its diffuse alpha carries the opacity.
+void SetTrueSingleTranslucency()
+{
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void SetSecondUnitLighting(const Material& material, const Material& sub)
@@ -107,7 +119,9 @@ bool SetupSingle(const Material& material)
     glEnable(GL_COLOR_MATERIAL);
     glBindTexture(GL_TEXTURE_2D, material.textureName);
     glEnable(GL_TEXTURE_2D);
-    if (material.opacity < 1.0f) {
+    if (material.opacity < 1.0f && material.trueColours) {
+        SetTrueSingleTranslucency();
+    } else if (material.opacity < 1.0f) {
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glDisable(GL_LIGHTING);
@@ -119,6 +133,21 @@ bool SetupSingle(const Material& material)
     return true;
 }
 }  // namespace
+
+void SetTrueLightingMaterial(const Material& material)
+{
+    // The current vertex colour must not stand in for any of the material's colours.
+    glDisable(GL_COLOR_MATERIAL);
+    Colour diffuse = material.colours.diffuse;
+    diffuse[3] = material.opacity;
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, material.colours.ambient.data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse.data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, material.colours.specular.data());
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material.shiny);
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    // Back faces of a two-sided material are lit from their own side.
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, material.twoside ? GL_TRUE : GL_FALSE);
+}
 
 std::uint32_t UsableId(const Material& material, std::uint32_t id)
 {
@@ -203,6 +232,10 @@ void ResetMaterial(const Material& material)
     rgl::SetTextureEnv(GL_MODULATE);
     rgl::SetTexGen(false);
     if (material.twoside) glEnable(GL_CULL_FACE);
+    if (material.trueColours) {
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+        glEnable(GL_COLOR_MATERIAL);   // as the other materials find it
+    }
     if (bumpTurnedLightingOff) glEnable(GL_LIGHTING);
     bumpTurnedLightingOff = false;
     if (material.opacity < 1.0f) {

@@ -35,6 +35,8 @@ void ShowRuntimeErrorOnce(Material& material, RuntimeErrorBox box);
 
 // The GL state an object's material needs before its faces are sent.
 void SetupMaterial(Material& material);
+// The lighting colours of a true-colour material (or sub-material) as written.
+void SetTrueLightingMaterial(const Material& material);
 // Second pass of a bump material with glossbump: sub-material 2 sphere-mapped on unit 0.
 void SetupGloss(Material& material);
 // Undoes what set-up and drawing changed (see drawing for what stays on).

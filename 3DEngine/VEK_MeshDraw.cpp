@@ -115,6 +115,8 @@ struct FacePass {
         currentId = faceId;
         glEnd();
         BindForId(material, currentId);
+        // True-colour sub-materials show their own colours, not only their textures.
+        if (material.trueColours && !material.bump) SetTrueLightingMaterial(ForId(material, currentId));
         glBegin(GL_TRIANGLES);
     }
 

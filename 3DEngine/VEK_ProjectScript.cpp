@@ -132,7 +132,7 @@ void FrameWork::parseScript(const char* path)
     PluginLibrary library(*this, pluginFile);
     TiXmlDocument document(path ? path : "");
     if (const char* error = LoadScriptDocument(document, path)) {   // also refuses scripts nested too deep
-        WriteScriptErrorLog(kScriptLog, error);
+        WriteScriptErrorLog(kScriptLog, error, document.ErrorRow(), document.ErrorCol());
         return;
     }
     ScriptLog log(kScriptLog);

@@ -102,6 +102,14 @@ ColourSet MaterialColours(const Vec3& ambient, const Vec3& diffuse, const Vec3& 
     return {InvertedColour(ambient), InvertedColour(diffuse), InvertedColour(specular)};
 }
 
+// A scene file asking for true materials says in the shine field whether a material is
+// drawn from both sides.
+void ApplyTrueMaterial(Material& material, float shine)
+{
+    material.trueColours = true;
+    material.twoside = shine >= 0.5f;
+}
+
 float Shininess(float shineStrength)
 {
     const float shininess = shineStrength * 100.0f;
@@ -365,6 +373,8 @@ bool SceneLoader::readMaterials(ThingList& materials)
         auto* material = new Material(record.name, std::int32_t(record.index),
                                       MaterialColours(record.ambient, record.diffuse, record.specular),
                                       Shininess(record.shineStrength), Opacity(record.transparency));
+        const bool trueMaterials = (header_.features & scenefile::kTrueMaterials) != 0;
+        if (trueMaterials) ApplyTrueMaterial(*material, record.shine);
         material->emission = record.multi ? 0.0f : record.selfIllumination;
         material->setSlots(record.multi, std::uint32_t(record.subMaterials.size()));
         if (!record.multi) material->setTextureFile(0, record.bitmap);
@@ -372,9 +382,11 @@ bool SceneLoader::readMaterials(ThingList& materials)
             const scenefile::SubMaterialRecord& sub = record.subMaterials[j];
             // Slot 0 is the material itself: sub-material 0's record is dropped, but its
             // bitmap becomes the material's own texture.
-            material->setSubMaterial(j, new Material(sub.name, std::int32_t(j),
-                                                     MaterialColours(sub.ambient, sub.diffuse, sub.specular),
-                                                     Shininess(sub.shineStrength), Opacity(sub.transparency)));
+            auto* subMaterial = new Material(sub.name, std::int32_t(j),
+                                             MaterialColours(sub.ambient, sub.diffuse, sub.specular),
+                                             Shininess(sub.shineStrength), Opacity(sub.transparency));
+            if (trueMaterials) ApplyTrueMaterial(*subMaterial, sub.shine);
+            material->setSubMaterial(j, subMaterial);
             material->setTextureFile(j, sub.bitmap);
         }
         materials.insert(material);

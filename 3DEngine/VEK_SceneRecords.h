@@ -190,6 +190,9 @@ public:
     float opacity;
     float shiny;                     // 0 .. 128
     bool env = false, multipass = false, twoside = false;
+    // The scene file's colours are meant as written: lighting takes ambient, diffuse and
+    // specular from the material alone (kTrueMaterials).
+    bool trueColours = false;
     std::int32_t index;
     bool hasSubMaterials = false;
     std::uint32_t subMaterialCount = 1;

@@ -229,7 +229,7 @@ int Read2DScript(const char* path, const Slots& slots)
 {
     TiXmlDocument document(path);
     if (const char* error = LoadScriptDocument(document, path)) {
-        WriteScriptErrorLog(text2d::kScriptLog, error);
+        WriteScriptErrorLog(text2d::kScriptLog, error, document.ErrorRow(), document.ErrorCol());
         return -1;
     }
     const Script script = Parse2DScript(document);

@@ -39,7 +39,7 @@ void DemoEngine::LoadProject(const char* path)
     static_cast<ProjectSettings&>(*this) = ProjectSettings{};
     TiXmlDocument document(path);
     if (const char* error = LoadScriptDocument(document, path)) {
-        WriteScriptErrorLog(kProjectLog, error);
+        WriteScriptErrorLog(kProjectLog, error, document.ErrorRow(), document.ErrorCol());
         return;
     }
     const TiXmlElement* section = FindProjectSection(document);

@@ -92,7 +92,7 @@ void DemoEngine::LoadEffects(const char* path)
     events.Reset();
     TiXmlDocument document(path);
     if (const char* error = LoadScriptDocument(document, path)) {
-        WriteScriptErrorLog(kProjectLog, error);
+        WriteScriptErrorLog(kProjectLog, error, document.ErrorRow(), document.ErrorCol());
         return;
     }
     const TiXmlElement* root = document.FirstChildElement("demoproject");

@@ -11,6 +11,7 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr unsigned char kFirstSelectedLayer = 2;
@@ -51,7 +52,10 @@ bool DemoEngine::ReloadScript(bool restartEngine, std::string& error)
     TiXmlDocument document(kProjectFile);
     if (const char* failure = LoadScriptDocument(document, kProjectFile)) {
         error = failure;
-        WriteScriptErrorLog(kProjectLog, failure);
+        if (document.ErrorRow() > 0)
+            error = "line " + std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) +
+                    ": " + error;
+        WriteScriptErrorLog(kProjectLog, failure, document.ErrorRow(), document.ErrorCol());
         return false;
     }
     Read2DObjects(kProjectFile);

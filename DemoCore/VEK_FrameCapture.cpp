@@ -1,5 +1,7 @@
 #include "VEK_FrameCapture.h"
 
+#include "VEK_OutputFile.h"
+
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -50,15 +52,18 @@ void ReadBackBuffer(int width, int height, std::vector<unsigned char>& rgb)
 
 bool WriteBottomUpPpm(const std::string& path, const unsigned char* rgb, int width, int height)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+    // Each picture is whole or absent; a run of thousands skips the flush to the disk.
+    outputfile::AtomicFile output(path, false);
+    std::string error;
+    if (!output.Open(error)) return false;
+    std::FILE* file = output.stream();
     std::fprintf(file, "P6\n%d %d\n255\n", width, height);
     // GL rows run bottom to top; a picture file's run top to bottom.
     const size_t stride = static_cast<size_t>(width) * 3;
     bool written = true;
     for (int row = height - 1; row >= 0 && written; --row)
         written = std::fwrite(rgb + static_cast<size_t>(row) * stride, 1, stride, file) == stride;
-    return std::fclose(file) == 0 && written;
+    return written && output.Commit(error);
 }
 
 void FrameCapture::Frame(unsigned long long number, int width, int height)

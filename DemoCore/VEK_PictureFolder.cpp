@@ -1,5 +1,6 @@
 #include "VEK_PictureFolder.h"
 
+#include "VEK_OutputFile.h"
 #include "VEK_PngFile.h"
 
 #include <sndfile.h>
@@ -11,7 +12,10 @@ constexpr const char* kAudioFile = "audio.wav";
 
 class PictureFolder final : public FrameSink {
 public:
-    PictureFolder(std::string folder, const RecordFormat& format) : folder_(std::move(folder)), format_(format) {}
+    PictureFolder(std::string folder, const RecordFormat& format)
+        : folder_(std::move(folder)), format_(format), audioFile_(folder_ + "/" + kAudioFile)
+    {
+    }
     ~PictureFolder() override
     {
         if (wav_) sf_close(wav_);
@@ -25,7 +29,10 @@ public:
         info.channels = format_.audioChannels;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         const std::string path = folder_ + "/" + kAudioFile;
-        wav_ = sf_open(path.c_str(), SFM_WRITE, &info);
+        // Written under a temporary name and renamed when complete.
+        if (!audioFile_.Open(error)) return false;
+        audioFile_.CloseStream();
+        wav_ = sf_open(audioFile_.temporaryPath().c_str(), SFM_WRITE, &info);
         if (!wav_) error = path + ": cannot be written (" + sf_strerror(nullptr) + ")";
         return wav_ != nullptr;
     }
@@ -51,8 +58,11 @@ public:
         if (!wav_) return true;
         const int code = sf_close(wav_);
         wav_ = nullptr;
-        if (code != 0) error = folder_ + "/" + kAudioFile + ": cannot be completed";
-        return code == 0;
+        if (code != 0) {
+            error = folder_ + "/" + kAudioFile + ": cannot be completed";
+            return false;
+        }
+        return audioFile_.Commit(error);
     }
 
     std::string Summary() const override
@@ -74,6 +84,7 @@ private:
     std::string folder_;
     RecordFormat format_;
     SNDFILE* wav_ = nullptr;
+    outputfile::AtomicFile audioFile_;
     long long pictures_ = 0;
     long long samples_ = 0;
 };

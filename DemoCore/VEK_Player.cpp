@@ -4,6 +4,9 @@
 #include "VEK_FrameLoop.h"
 #include "VEK_KeyTrack.h"
 #include "VEK_LoadingScreen.h"
+#include "VEK_OutputFile.h"
+#include "VEK_ScriptWatch.h"
+#include "VEK_ShowCheck.h"
 #include "VEK_StartupDialog.h"
 #include "VEK_VideoFile.h"
 #include "vekPlatform.h"
@@ -38,29 +41,79 @@ bool MakeCaptureFolder(const std::string& folder)
     return false;
 }
 
-// The video file is made before anything opens, for the same reason; the recording
-// writes it again from the start.
+// The video file's folder is tried before anything opens, for the same reason; an existing
+// file of that name stays as it is until the recording is complete.
 bool CanWriteVideo(const std::string& path)
 {
     if (!VideoRecordingBuiltIn()) {
         std::fprintf(stderr, "demo: %s\n", kVideoNotBuiltIn);
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "demo: cannot write the video file %s: %s\n", path.c_str(), std::strerror(errno));
+    outputfile::AtomicFile trial(path);
+    std::string error;
+    if (!trial.Open(error)) {
+        std::fprintf(stderr, "demo: cannot write the video file %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
-    std::fclose(file);
+    return true;
+}
+
+// The files a recording reads: the script, the files it names and the key track.
+std::vector<std::string> ShowInputs(const PlayerOptions& options)
+{
+    std::vector<std::string> inputs;
+    for (const auto& [path, kind] : ScriptWatch::NamedFiles(DemoEngine::kProjectFile)) inputs.push_back(path);
+    if (!options.keyTrack.empty()) inputs.push_back(options.keyTrack);
+    return inputs;
+}
+
+// True (after saying so) when a recording would write over a file of the show: the video
+// file itself, or a picture or audio.wav in a frame folder.
+bool OverwritesShowFile(const PlayerOptions& options)
+{
+    const std::vector<std::string> inputs = ShowInputs(options);
+    std::string clash = options.renderFile.empty() ? "" : outputfile::OverwritesInput(options.renderFile, inputs);
+    for (const std::string& folder : {options.captureFolder, options.pngFolder}) {
+        if (folder.empty() || !clash.empty()) continue;
+        for (const std::string& input : inputs) {
+            const std::filesystem::path path(input);
+            const std::string name = path.filename().string();
+            const bool recordedName = name == "audio.wav" || (name.rfind("frame", 0) == 0 && name.size() == 15);
+            const std::string parent = path.parent_path().empty() ? "." : path.parent_path().string();
+            if (recordedName && outputfile::SameFile(parent, folder))
+                clash = folder + "/" + name + " is the input " + input + ": it would be overwritten";
+        }
+    }
+    if (clash.empty()) return false;
+    std::fprintf(stderr, "demo: %s\n", clash.c_str());
     return true;
 }
 
 // Refuses an output that cannot be written, before a window opens.
 bool PrepareOutput(const PlayerOptions& options)
 {
+    if (OverwritesShowFile(options)) return false;
     if (!options.captureFolder.empty() && !MakeCaptureFolder(options.captureFolder)) return false;
     if (!options.pngFolder.empty() && !MakeCaptureFolder(options.pngFolder)) return false;
     return options.renderFile.empty() || CanWriteVideo(options.renderFile);
+}
+
+// The checker's findings, before the show plays: a show that would go wrong silently says
+// why on standard error, and plays all the same.
+void ReportShowProblems()
+{
+    const showcheck::Report report = showcheck::CheckShow(DemoEngine::kProjectFile);
+    if (report.findings.empty()) return;
+    for (const showcheck::Finding& finding : report.findings)
+        std::fprintf(stderr, "%s\n", showcheck::FormatFinding(finding).c_str());
+    std::fprintf(stderr, "%s\n", showcheck::Summary(report).c_str());
+}
+
+bool EnterShowFolder(const PlayerOptions& options)
+{
+    if (options.directory.empty() || chdir(options.directory.c_str()) == 0) return true;
+    std::fprintf(stderr, "demo: cannot enter the show folder %s\n", options.directory.c_str());
+    return false;
 }
 
 bool ReportWindowFailure(const char* text)
@@ -126,17 +179,24 @@ bool UpdateTick::Due(float nowMs, int updatesPerSecond)
     return true;
 }
 
+int RunShowCheck(const PlayerOptions& options)
+{
+    if (!EnterShowFolder(options)) return 2;
+    const showcheck::Report report = showcheck::CheckShow(DemoEngine::kProjectFile);
+    for (const showcheck::Finding& finding : report.findings) std::printf("%s\n", showcheck::FormatFinding(finding).c_str());
+    std::printf("%s\n", showcheck::Summary(report).c_str());
+    return report.Count(showcheck::Severity::error) > 0 ? 1 : 0;
+}
+
 int RunPlayer(const PlayerOptions& options, PlayerReport* reportOut, PlayerObserver* observer)
 {
     PlayerReport localReport;
     PlayerReport& report = reportOut ? *reportOut : localReport;
 
-    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-        std::fprintf(stderr, "demo: cannot enter the show folder %s\n", options.directory.c_str());
-        return 1;
-    }
+    if (!EnterShowFolder(options)) return 1;
     // Output paths, like every other path, are taken from the show's folder.
     if (!PrepareOutput(options)) return 2;
+    ReportShowProblems();
     KeyTrack keys;
     std::string keyError;
     if (!options.keyTrack.empty() && !keys.Load(options.keyTrack, keyError)) {

@@ -34,12 +34,18 @@ struct PlayerOptions {
     int outputHeight = 0;
     double startSeconds = -1.0;   // --start SECONDS: where the show starts (negative: not given)
     bool watch = false;           // --watch: read the script again when it or its files change
+    bool check = false;           // --check: report the show's problems and play nothing
     bool help = false;
 
     // The show is recorded frame by frame on a virtual clock (--render, --capture-png, or
     // --capture with --fps).
     bool Offline() const { return !renderFile.empty() || !pngFolder.empty() || (!captureFolder.empty() && fps > 0); }
 };
+
+// demo --check: prints every problem of the show (in options.directory, or the working
+// directory) one line each, then a summary, on standard output; 0 without errors, 1 with
+// errors, 2 when the folder cannot be entered.
+int RunShowCheck(const PlayerOptions& options);
 
 // Parses argv. On a bad argument returns false with the reason in error.
 bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::string& error);

@@ -102,6 +102,8 @@ const char* PlayerUsage()
            "  --fixed-fps N  run on a virtual clock that advances 1/N s per frame\n"
            "                 (repeatable runs and offline capture)\n"
            "  --dir DIR      the show's folder (default: the working directory)\n"
+           "  --check        read the script and every file it names, report each problem\n"
+           "                 (FILE:LINE:COLUMN: message) and play nothing; exit 1 on errors\n"
            "  --capture DIR  write every presented frame to DIR as frameNNNNNN.ppm\n"
            "  --capture-every N  with --capture: only every N-th frame\n"
            "  --keys FILE    press keys at show times, one press a line: SECONDS KEYS [HELD]\n"
@@ -123,6 +125,7 @@ const char* PlayerUsage()
 
 bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::string& error)
 {
+    bool captureEveryGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (TakesValue(arg) && i + 1 >= argc) {
@@ -135,6 +138,7 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
         else if (arg == "--loop") options.loop = true;
         else if (arg == "--batch") options.batch = true;
         else if (arg == "--watch") options.watch = true;
+        else if (arg == "--check") options.check = true;
         else if (IsCountOption(arg)) {
             long value = 0;
             const long limit = CountLimit(arg);
@@ -145,7 +149,10 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
             if (arg == "--frames") options.frames = value;
             else if (arg == "--fixed-fps") options.fixedFps = static_cast<int>(value);
             else if (arg == "--fps") options.fps = static_cast<int>(value);
-            else options.captureEvery = value;
+            else {
+                options.captureEvery = value;
+                captureEveryGiven = true;
+            }
         } else if (arg == "--size") {
             if (!ParseEvenSize(argv[++i], options.outputWidth, options.outputHeight)) {
                 error = std::string("--size needs WxH with even whole numbers from 2 to ") + std::to_string(kMaxSide) +
@@ -168,5 +175,13 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
         }
     }
     if (options.Offline() && options.fps == 0) options.fps = kDefaultRecordFps;
+    if (captureEveryGiven && options.captureFolder.empty()) {
+        error = "--capture-every N is a setting of --capture";
+        return false;
+    }
+    if (options.check && argc > 2 + 2 * !options.directory.empty()) {
+        error = "--check reads the show and plays nothing: give it alone or with --dir";
+        return false;
+    }
     return CheckCombinations(options, error);
 }

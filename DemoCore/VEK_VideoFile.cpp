@@ -1,5 +1,7 @@
 #include "VEK_VideoFile.h"
 
+#include "VEK_OutputFile.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -62,6 +64,7 @@ private:
     bool Fail(std::string& error, const std::string& what, int code);
 
     std::string path_;
+    std::unique_ptr<outputfile::AtomicFile> output_;
     RecordFormat format_;
     AVFormatContext* container_ = nullptr;
     bool fileOpen_ = false;
@@ -104,14 +107,21 @@ bool VideoFile::Open(const std::string& path, const RecordFormat& format, std::s
     path_ = path;
     format_ = format;
     av_log_set_level(AV_LOG_ERROR);   // the encoders' statistics are not for the show's audience
-    int code = avformat_alloc_output_context2(&container_, nullptr, nullptr, path.c_str());
+    // Written under a temporary name beside the file (with its extension, which tells
+    // FFmpeg the container) and renamed when complete: a failed recording leaves no
+    // half-written video, and an old file of that name stays until the new one is whole.
+    output_ = std::make_unique<outputfile::AtomicFile>(path);
+    if (!output_->Open(error)) return false;
+    output_->CloseStream();
+    const std::string& temporary = output_->temporaryPath();
+    int code = avformat_alloc_output_context2(&container_, nullptr, nullptr, temporary.c_str());
     if (code < 0 || !container_) return Fail(error, "no container for this file name", code);
     packet_.reset(av_packet_alloc());
     heldAudio_.reset(av_packet_alloc());
     if (!packet_ || !heldAudio_ || !OpenVideo(error)) return false;
     if (format.audioRate > 0 && !OpenAudio(error)) return false;
 
-    code = avio_open(&container_->pb, path.c_str(), AVIO_FLAG_WRITE);
+    code = avio_open(&container_->pb, temporary.c_str(), AVIO_FLAG_WRITE);
     if (code < 0) return Fail(error, "cannot be written", code);
     fileOpen_ = true;
     AVDictionary* options = nullptr;
@@ -336,7 +346,7 @@ bool VideoFile::Finish(std::string& error)
     if (code < 0) return Fail(error, "cannot be completed", code);
     avio_closep(&container_->pb);
     fileOpen_ = false;
-    return true;
+    return output_->Commit(error);
 }
 
 std::string VideoFile::Summary() const

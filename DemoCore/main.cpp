@@ -16,6 +16,7 @@ int main(int argc, char** argv)
         std::fputs(PlayerUsage(), stdout);
         return 0;
     }
+    if (options.check) return RunShowCheck(options);
     PlayerReport report;
     const int code = RunPlayer(options, &report);
     if (code != 0) return code;   // refused at start: its message is already out

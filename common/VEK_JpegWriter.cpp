@@ -1,5 +1,7 @@
 #include "VEK_JpegWriter.h"
 
+#include "VEK_OutputFile.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -77,9 +79,8 @@ bool WriteJpegFile(const std::string& path, const unsigned char* rgb, uint32_t w
         std::fprintf(stderr, "%s: the image could not be encoded\n", path.c_str());
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    bool ok = file && std::fwrite(jpeg.data(), 1, jpeg.size(), file) == jpeg.size();
-    if (file && std::fclose(file) != 0) ok = false;
-    if (!ok) std::perror(path.c_str());
-    return ok;
+    std::string error;
+    if (outputfile::WriteAtomically(path, jpeg.data(), jpeg.size(), error)) return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
 }

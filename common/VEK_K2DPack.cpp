@@ -2,6 +2,7 @@
 
 #include "VEK_K2DFile.h"
 #include "VEK_K2DText.h"
+#include "VEK_OutputFile.h"
 #include "vekPlatform.h"
 
 #include <cstdint>
@@ -56,13 +57,9 @@ void PutHeader(Bytes& out) { out.insert(out.end(), kHeaderText, kHeaderText + kH
 
 PackStatus WriteOutput(const char* outPath, const Bytes& bytes)
 {
-    std::FILE* out = outPath ? std::fopen(outPath, "wb") : nullptr;
-    if (!out) return {PackResult::outputFailed, -1};
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fclose(out) != 0 || !written) {
-        std::remove(outPath);
+    std::string error;
+    if (!outPath || !outputfile::WriteAtomically(outPath, bytes.data(), bytes.size(), error))
         return {PackResult::outputFailed, -1};
-    }
     return {};
 }
 }  // namespace

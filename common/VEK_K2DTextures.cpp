@@ -31,7 +31,7 @@ public:
     bool reportUnopened(const char* path, const char* notFoundText) const
     {
         if (!exists_) {
-            plat::ShowMessage(text::kLoadCaption, notFoundText);
+            plat::ShowFileMessage(text::kLoadCaption, notFoundText, path);
             return false;
         }
         char message[1024];

@@ -1,22 +1,19 @@
 #include "VEK_PngFile.h"
 
+#include "VEK_OutputFile.h"
+
 #include <png.h>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-namespace {
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-}  // namespace
-
 bool WriteBottomUpPng(const std::string& path, const unsigned char* rgb, int width, int height, std::string& error,
                       bool fast)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return error = "cannot write " + path, false;
+    // Long runs of pictures (fast) skip the flush to the disk; each is still whole or absent.
+    outputfile::AtomicFile file(path, !fast);
+    if (!file.Open(error)) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -33,7 +30,7 @@ bool WriteBottomUpPng(const std::string& path, const unsigned char* rgb, int wid
         png_destroy_write_struct(&png, &info);
         return error = "failed writing " + path, false;
     }
-    png_init_io(png, file.get());
+    png_init_io(png, file.stream());
     if (fast) {
         png_set_compression_level(png, 1);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
@@ -44,6 +41,5 @@ bool WriteBottomUpPng(const std::string& path, const unsigned char* rgb, int wid
     png_write_rows(png, rows.data(), png_uint_32(height));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0) return error = "failed writing " + path, false;
-    return true;
+    return file.Commit(error);
 }

@@ -1,5 +1,6 @@
 #include "VEK_SceneFile.h"
 
+#include "VEK_OutputFile.h"
 #include "VEK_ShowFiles.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ void WriteCounts(ByteWriter& out, const Header& counts)
     out.patchU16(kMaterialCountAt, counts.materialCount);
     out.patchU16(kLightCountAt, counts.lightCount);
     out.patchU16(kReservedAt, counts.reserved);
-    out.patchU16(kReserved2At, 0);
+    out.patchU16(kFeaturesAt, counts.features);
 }
 
 namespace {
@@ -261,20 +262,10 @@ std::vector<std::uint8_t> WriteScene(const SceneRecords& scene)
 
 bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error)
 {
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        if (error) *error = "cannot create " + temporary;
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        if (error) *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    std::string reason;
+    if (outputfile::WriteAtomically(path, bytes.data(), bytes.size(), reason)) return true;
+    if (error) *error = reason;
+    return false;
 }
 
 // ---- ByteReader -----------------------------------------------------------------------
@@ -590,6 +581,7 @@ bool RecordReader::readHeader(Header& header)
     in_.u16(header.materialCount);
     in_.u16(header.lightCount);
     in_.u16(header.reserved);
+    in_.u16(header.features);
     in_.seek(kLastFrameAt);
     in_.u16(header.lastFrame);
     in_.u16(header.frameSpeed);

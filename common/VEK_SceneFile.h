@@ -30,8 +30,16 @@ constexpr std::size_t kLastFrameCopyAt = 30;
 constexpr std::size_t kMaterialCountAt = 32;
 constexpr std::size_t kLightCountAt = 34;
 constexpr std::size_t kReservedAt = 36;
-constexpr std::size_t kReserved2At = 38;
+constexpr std::size_t kFeaturesAt = 38;   // written 0 by writers that ask for nothing more
 constexpr std::size_t kLastFrameAt = 50;
+
+// Feature bits at kFeaturesAt: what a scene file asks of the engine beyond the basic
+// layout. A file with the word 0 (every file that does not know them) loads as always.
+// kTrueMaterials: material colours and shine strength are meant as written (the converter
+// already inverted the colours the loader inverts), the material's specular colour gives
+// the highlight (not the current vertex colour), and a material's shine field tells
+// whether it is drawn from both sides (1) or not (0).
+constexpr std::uint16_t kTrueMaterials = 1;
 
 // Longest names the loader keeps (its working buffers): cameras 28 bytes, others 31.
 constexpr std::size_t kMaxCameraName = 28;
@@ -74,6 +82,7 @@ struct Header {
     std::uint16_t materialCount = 0;
     std::uint16_t lightCount = 0;
     std::uint16_t reserved = 0;      // the writer's last key or sample count; ignored
+    std::uint16_t features = 0;      // feature bits (kTrueMaterials ...)
     std::uint16_t lastFrame = 0;     // the scene has lastFrame + 1 frames
     std::uint16_t frameSpeed = 0;    // frames per second
     std::uint16_t ticksPerFrame = 0;

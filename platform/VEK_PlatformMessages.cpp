@@ -20,9 +20,10 @@ bool BatchFromEnvironment()
     return value && std::strcmp(value, "1") == 0;
 }
 
-void Report(const char* caption, const char* text)
+void Report(const char* caption, const char* text, const char* path = nullptr)
 {
-    std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
+    if (path) std::fprintf(stderr, "[%s] %s (%s)\n", caption ? caption : "", text ? text : "", path);
+    else std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
     std::fflush(stderr);
     if (messageHook) messageHook(caption ? caption : "", text ? text : "", messageHookUser);
 }
@@ -39,9 +40,11 @@ void SetMessageHook(MessageHook hook, void* user)
     messageHookUser = user;
 }
 
-void ShowMessage(const char* caption, const char* text)
+void ShowMessage(const char* caption, const char* text) { ShowFileMessage(caption, text, nullptr); }
+
+void ShowFileMessage(const char* caption, const char* text, const char* path)
 {
-    Report(caption, text);
+    Report(caption, text, path);
     if (IsBatchMode()) return;
     // No owner window, as the original modal boxes had none.
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);

@@ -29,6 +29,9 @@ VEKPLAT_API const char* VideoDriverName();   // "" before Init
 VEKPLAT_API void SetBatchMode(bool on);
 VEKPLAT_API bool IsBatchMode();
 VEKPLAT_API void ShowMessage(const char* caption, const char* text);
+// A message whose fixed text names no file: the box shows the text as it is, the line on
+// standard error adds the path after it ("[caption] text (path)").
+VEKPLAT_API void ShowFileMessage(const char* caption, const char* text, const char* path);
 // Yes/no question. In batch mode the question is printed and batchAnswer is returned.
 VEKPLAT_API bool AskYesNo(const char* caption, const char* text, bool batchAnswer);
 // Every message and question, in either mode, is also handed to this hook (tests use it).
@@ -117,6 +120,13 @@ VEKPLAT_API void UnlockAudio();
 VEKPLAT_API void CloseAudio();    // returns after the last callback has finished
 VEKPLAT_API bool IsAudioOpen();
 VEKPLAT_API std::string AudioError();   // why the last OpenAudio failed
+
+// ---- image files -------------------------------------------------------------------
+// Decodes a picture file (PNG, TGA, BMP, JPEG and the other formats SDL_image reads) into
+// width x height RGBA pixels, rows top first. False, with the reason in *error, when the
+// file cannot be read or decoded, or is larger than maxPixels.
+VEKPLAT_API bool DecodeImageFile(const std::string& path, std::uint32_t& width, std::uint32_t& height,
+                                 std::string& rgba, std::uint64_t maxPixels, std::string* error);
 
 // ---- decoded image memory -----------------------------------------------------------
 // The process's one account of bytes held in decoded images, so that the player's and the

@@ -8,7 +8,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${BUILD_DIR:-$root/build}/bin
 "$root/scripts/make-show.sh" "$root/content"
 
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+# No display: neither X nor Wayland, or SDL told to draw off-screen (or to no screen at all).
+headless=no
+case "${SDL_VIDEODRIVER:-}" in
+  offscreen|dummy) headless=yes ;;
+  '') [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && headless=yes ;;
+esac
+if [ "$headless" = yes ]; then
   # Without a display the whole show is rendered off-screen on a virtual clock (250 frames
   # a second of show time, as fast as the machine goes), one picture a second kept.
   capture=${BUILD_DIR:-$root/build}/capture

@@ -132,6 +132,12 @@ long long SceneValue(SectionContext& context, const char* keyword)
     return context.checkRange(value, 0xFFFF, "the scene value", keyword + 1);
 }
 
+scenefile::Vec3 SceneColour(SectionContext& context, const char* keyword)
+{
+    Cursor cursor(context.text, context.text.all());
+    return cursor.find(keyword) ? ReadVec3(cursor) : scenefile::Vec3{};
+}
+
 void WriteScene(SectionContext& context, ConvertResult& result)
 {
     scenefile::WriteHeaderStart(context.out);
@@ -144,6 +150,8 @@ void WriteScene(SectionContext& context, ConvertResult& result)
                               std::uint16_t(context.ticksPerFrame));
 
     context.findRecords(context.text.all());
+    context.sceneAmbient = SceneColour(context, "*SCENE_AMBIENT_STATIC");
+    context.fileMaterialCount = ListedMaterialCount(context);
     scenefile::Header counts;
     counts.lastFrame = std::uint16_t(context.lastFrame);
     counts.objectCount = std::uint16_t(WriteObjects(context));
@@ -157,6 +165,7 @@ void WriteScene(SectionContext& context, ConvertResult& result)
     context.log.checkpoint();
     counts.lightCount = std::uint16_t(WriteLights(context));
     counts.reserved = std::uint16_t(context.lastCount);
+    counts.features = scenefile::kTrueMaterials;
     scenefile::WriteCounts(context.out, counts);
     result.stage = Stage::lights;
 }
@@ -171,6 +180,13 @@ void CheckReadable(const SectionContext& context)
     const auto& bytes = context.out.bytes();
     if (!scenefile::ReadScene(bytes.data(), bytes.size(), scene, &error, true))
         context.fail(FormatText(text::kUnreadableOutput, error.offset, error.what.c_str()));
+}
+std::string ApproximationNotice(const SectionContext& context)
+{
+    std::string lights;
+    for (const std::string& light : context.approximatedLights) lights += (lights.empty() ? "" : ", ") + light;
+    return lights.empty() ? std::string()
+                          : FormatText(text::kApproximatedLights, context.options.inputName.c_str(), lights.c_str());
 }
 }  // namespace
 
@@ -188,11 +204,14 @@ ConvertResult ConvertAse(std::string_view fileBytes, const ConvertOptions& optio
         if (!text.indexBlocks(&reason))
             throw ConversionError{text::kDllCaption,
                                   FormatText(text::kBadScene, options.inputName.c_str(), reason.c_str())};
+        if (text.objectClosedAtEnd() != 0) log.write(text::kObjectClosedAtEnd, text.objectClosedAtEnd());
         SectionContext context(text, options, log);
         context.out.bytes().reserve(fileBytes.size() / 4);
         WriteScene(context, result);
         CheckReadable(context);
         result.bytes = std::move(context.out.bytes());
+        result.notice = ApproximationNotice(context);
+        result.bitmaps = std::move(context.bitmaps);
         result.ok = true;
     } catch (const ConversionError& error) {
         result.caption = error.caption;

@@ -33,6 +33,8 @@ struct ConvertResult {
     std::string caption;                // the failure's message box
     std::string message;
     std::vector<std::uint8_t> bytes;    // the scene file, when ok
+    std::vector<std::string> bitmaps;   // the materials' bitmaps as the file writes them
+    std::string notice;                 // what was converted only approximately (empty: nothing)
 };
 
 // Converts the bytes of an ASE file (8-bit or UTF-16 text). Progress goes to log.

@@ -40,7 +40,9 @@ private:
         Cursor cursor(text_, light_);
         const std::string type = cursor.find("*LIGHT_TYPE") ? std::string(cursor.restOfLine()) : std::string();
         record_.kind = type == "Target" ? scenefile::LightKind::target : scenefile::LightKind::omni;
-        if (type != "Target" && type != "Omni") context_.log.write(text::kLightAsOmni, name_.c_str(), type.c_str());
+        if (type == "Target" || type == "Omni") return;
+        context_.log.write(text::kLightAsOmni, name_.c_str(), type.c_str());
+        context_.approximatedLights.push_back(name_ + " (" + type + ")");
     }
 
     Vec3 readLoggedVec3(Cursor& cursor)

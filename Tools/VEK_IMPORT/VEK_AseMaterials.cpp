@@ -3,7 +3,10 @@
 // so a material without a bitmap keeps an empty bitmap name.
 #include "VEK_AseSections.h"
 #include "VEK_ImportTexts.h"
+#include "VEK_MaterialConversion.h"
+#include "VEK_TextureImport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace aseimport {
@@ -12,10 +15,11 @@ using scenefile::Vec3;
 
 constexpr long long kMaxSubMaterials = 10;   // a multi-material's slots 1..9 plus itself
 
-// The surface fields shared by materials and sub-materials.
+// The surface fields shared by materials and sub-materials, as the file gives them.
 struct Surface {
     Vec3 ambient, diffuse, specular;
     float shine = 0, shineStrength = 0, transparency = 0, wireSize = 0;
+    bool twoSided = false;
 };
 
 float FirstReal(const AseText& text, Span span, std::string_view keyword)
@@ -45,17 +49,22 @@ Surface ReadSurface(const AseText& text, Span span)
     surface.shineStrength = FirstReal(text, span, "*MATERIAL_SHINESTRENGTH");
     surface.transparency = FirstReal(text, span, "*MATERIAL_TRANSPARENCY");
     surface.wireSize = FirstReal(text, span, "*MATERIAL_WIRESIZE");
+    surface.twoSided = Cursor(text, span).findAtLevel("*MATERIAL_TWOSIDED");
     return surface;
 }
 
-void WriteSurface(scenefile::ByteWriter& out, const Surface& surface)
+void WriteSurface(scenefile::ByteWriter& out, const Surface& surface, const Vec3& sceneAmbient)
 {
-    out.vec3(surface.ambient);
-    out.vec3(surface.diffuse);
-    out.vec3(surface.specular);
-    out.f32(surface.shine);
-    out.f32(surface.shineStrength);
-    out.f32(surface.transparency);
+    // Max: MATERIAL_SHINE is the glossiness, MATERIAL_SHINESTRENGTH the specular level.
+    const StoredSurface stored = StoreSurface({surface.ambient, surface.diffuse, surface.specular, surface.shine,
+                                               surface.shineStrength, surface.transparency, surface.twoSided},
+                                              sceneAmbient);
+    out.vec3(stored.ambient);
+    out.vec3(stored.diffuse);
+    out.vec3(stored.specular);
+    out.f32(stored.shine);
+    out.f32(stored.shineStrength);
+    out.f32(stored.transparency);
     out.f32(surface.wireSize);
 }
 
@@ -66,9 +75,8 @@ std::string FirstQuoted(const AseText& text, Span span, std::string_view keyword
 }
 
 // The bitmap's file name without its directories (either kind of slash).
-std::string BitmapName(const AseText& text, Span span)
+std::string BareName(const std::string& path)
 {
-    std::string path = FirstQuoted(text, span, "*BITMAP");
     const std::size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -87,7 +95,7 @@ public:
         out_.u32(index);
         out_.name(context_.recordName(name, "Material", index));
         out_.u32(multi ? 1 : 0);
-        WriteSurface(out_, ReadSurface(text_, material));
+        WriteSurface(out_, multi ? firstSubSurface(material) : ReadSurface(text_, material), context_.sceneAmbient);
         if (!multi) {
             out_.f32(FirstReal(text_, material, "*MATERIAL_SELFILLUM"));
             out_.u16(0);
@@ -101,6 +109,24 @@ public:
                 context_.fail(FormatText(text::kTooFewSubMaterials, name.c_str(), subCount, std::size_t(slot)));
             writeSubMaterial(unsigned(slot), context_.requireBlock(cursor, "*SUBMATERIAL"), name);
         }
+    }
+
+    // The material of objects without one: lit in their wireframe colour, as the
+    // artist's viewport shows them.
+    void writeWireColour(std::uint32_t index, const Vec3& colour)
+    {
+        const std::string name = FormatText("WireColour%u", unsigned(index - context_.fileMaterialCount));
+        context_.log.write(text::kConvertingMaterial, name.c_str());
+        out_.u32(index);
+        out_.name(name);
+        out_.u32(0);
+        Surface surface;
+        surface.ambient = surface.diffuse = colour;
+        WriteSurface(out_, surface, context_.sceneAmbient);
+        out_.f32(0.0f);   // self-illumination
+        out_.u16(0);
+        out_.name("");
+        if (context_.options.embedTextures) out_.u32(0);
     }
 
 private:
@@ -120,20 +146,39 @@ private:
         return false;
     }
 
+    // A multi-material's faces of id 0 show its first sub-material, so its own colours are
+    // that sub-material's (its own are not shown in the artist's tool either).
+    Surface firstSubSurface(Span material) const
+    {
+        Cursor cursor(text_, material);
+        if (!cursor.findAtLevel("*SUBMATERIAL")) return ReadSurface(text_, material);
+        const Span sub = cursor.block();
+        return ReadSurface(text_, sub);
+    }
+
     void writeSubMaterial(unsigned slot, Span sub, const std::string& baseName)
     {
         const std::string name = FirstQuoted(text_, sub, "*MATERIAL_NAME");
         context_.log.write(text::kSubMaterial, slot, name.c_str(), baseName.c_str());
         out_.name(context_.recordName(name, "SubMaterial", slot));
-        WriteSurface(out_, ReadSurface(text_, sub));
+        WriteSurface(out_, ReadSurface(text_, sub), context_.sceneAmbient);
         writeBitmap(sub);
     }
 
+    // Pictures the engine does not read are named as the JPEG the import makes of them.
     void writeBitmap(Span span)
     {
-        const std::string bitmap = BitmapName(text_, span);
-        out_.name(context_.fitName(bitmap));
-        if (context_.options.embedTextures) embedTexture(bitmap);
+        const std::string written = FirstQuoted(text_, span, "*BITMAP");
+        const std::string bitmap = BareName(written);
+        if (context_.options.embedTextures) {
+            out_.name(context_.fitName(bitmap));
+            embedTexture(bitmap);
+            return;
+        }
+        out_.name(context_.fitName(EngineTextureName(bitmap)));
+        auto& bitmaps = context_.bitmaps;
+        if (!bitmap.empty() && std::find(bitmaps.begin(), bitmaps.end(), written) == bitmaps.end())
+            bitmaps.push_back(written);
     }
 
     // The texture file's size and bytes after its name; a material without a bitmap has
@@ -169,19 +214,57 @@ private:
 };
 }  // namespace
 
-std::uint32_t WriteMaterials(SectionContext& context)
+UvPlacement MaterialUvPlacement(const SectionContext& context, long long index)
+{
+    UvPlacement placement;
+    if (index < 0 || index >= (long long)context.fileMaterialCount) return placement;
+    Cursor cursor(context.text, context.layout.materialList);
+    Span material;
+    for (long long i = 0; i <= index; ++i) {
+        if (!cursor.findAtLevel("*MATERIAL")) return placement;
+        material = cursor.block();
+    }
+    Cursor sub(context.text, material);
+    if (sub.findAtLevel("*SUBMATERIAL")) material = sub.block();
+    Cursor map(context.text, material);
+    if (!map.findAtLevel("*MAP_DIFFUSE")) return placement;
+    const Span diffuse = map.block();
+    placement.uOffset = FirstReal(context.text, diffuse, "*UVW_U_OFFSET");
+    placement.vOffset = FirstReal(context.text, diffuse, "*UVW_V_OFFSET");
+    Cursor tiling(context.text, diffuse);
+    if (tiling.find("*UVW_U_TILING")) placement.uTiling = tiling.real();
+    Cursor vTiling(context.text, diffuse);
+    if (vTiling.find("*UVW_V_TILING")) placement.vTiling = vTiling.real();
+    placement.angle = FirstReal(context.text, diffuse, "*UVW_ANGLE");
+    return placement;
+}
+
+std::uint32_t ListedMaterialCount(SectionContext& context)
 {
     if (!context.layout.hasMaterialList) return 0;
     Cursor cursor(context.text, context.layout.materialList);
     const long long count = cursor.findAtLevel("*MATERIAL_COUNT") ? cursor.integer() : 0;
-    context.checkRange(count, 0xFFFF, "the number of", "materials");
+    return std::uint32_t(context.checkRange(count, 0xFFFF, "the number of", "materials"));
+}
+
+std::uint32_t WriteMaterials(SectionContext& context)
+{
+    const std::uint32_t count = context.fileMaterialCount;
     MaterialWriter writer(context);
-    for (long long index = 0; index < count; ++index) {
-        if (!cursor.findAtLevel("*MATERIAL")) context.fail(FormatText(text::kTooFewMaterials, count, std::size_t(index)));
-        writer.write(std::uint32_t(index), context.requireBlock(cursor, "*MATERIAL"));
-        context.checkSize(0);
+    if (count > 0) {
+        Cursor cursor(context.text, context.layout.materialList);
+        for (std::uint32_t index = 0; index < count; ++index) {
+            if (!cursor.findAtLevel("*MATERIAL"))
+                context.fail(FormatText(text::kTooFewMaterials, (long long)count, std::size_t(index)));
+            writer.write(index, context.requireBlock(cursor, "*MATERIAL"));
+            context.checkSize(0);
+        }
     }
-    return std::uint32_t(count);
+    const auto& wireColours = context.wireColourMaterials;
+    context.checkRange((long long)count + (long long)wireColours.size(), 0xFFFF, "the number of", "materials");
+    for (std::size_t i = 0; i < wireColours.size(); ++i)
+        writer.writeWireColour(std::uint32_t(count + i), wireColours[i]);
+    return std::uint32_t(count + wireColours.size());
 }
 
 }  // namespace aseimport

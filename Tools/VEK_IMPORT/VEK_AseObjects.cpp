@@ -12,6 +12,8 @@ namespace aseimport {
 namespace {
 using scenefile::Vec3;
 
+constexpr Vec3 kDefaultWireColour{0.6f, 0.6f, 0.6f};   // Max's grey
+
 // The inside of the block opened after the first keyword among span's own lines; empty
 // when absent.
 Span BlockAfter(const AseText& text, Span span, std::string_view keyword, bool* found = nullptr)
@@ -20,6 +22,50 @@ Span BlockAfter(const AseText& text, Span span, std::string_view keyword, bool* 
     const bool present = cursor.findAtLevel(keyword);
     if (found) *found = present;
     return present ? cursor.block() : Span{span.end, span.end};
+}
+
+Vec3 Cross(const Vec3& a, const Vec3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The normal the corners a, b, c make taken counter-clockwise (not of unit length).
+Vec3 WindingNormal(const std::vector<Vec3>& vertices, const scenefile::Face& face)
+{
+    const Vec3& a = vertices[face.a];
+    const Vec3& b = vertices[face.b];
+    const Vec3& c = vertices[face.c];
+    return Cross({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z});
+}
+
+// How well the face normals follow the faces' winding: the sum over faces of the cosine
+// between normal and winding normal (a count of agreeing faces cannot tell two readings
+// apart when both stay within 90 degrees).
+template <typename Turn>
+double WindingAgreement(const scenefile::ObjectRecord& object, Turn turn)
+{
+    double agreement = 0;
+    for (std::size_t i = 0; i < object.faces.size() && i < object.faceNormals.size(); ++i) {
+        const Vec3 winding = WindingNormal(object.vertices, object.faces[i]);
+        const Vec3 normal = turn(object.faceNormals[i]);
+        const double lengths = std::sqrt(double(Dot(winding, winding)) * double(Dot(normal, normal)));
+        if (lengths > 0.0) agreement += double(Dot(normal, winding)) / lengths;
+    }
+    return agreement;
+}
+
+// Where texture coordinate (u, v) falls on a map placed as 3ds Max places it: turned by
+// the angle and tiled about the map's centre, then moved by the offset.
+std::pair<float, float> PlaceOnMap(const UvPlacement& placement, float u, float v)
+{
+    if (placement.angle == 0 && placement.uTiling == 1 && placement.vTiling == 1)
+        return {u - placement.uOffset, v - placement.vOffset};
+    const float cu = u - 0.5f, cv = v - 0.5f;
+    const float c = std::cos(placement.angle), s = std::sin(placement.angle);
+    const float ru = c * cu - s * cv, rv = s * cu + c * cv;
+    return {ru * placement.uTiling + 0.5f - placement.uOffset, rv * placement.vTiling + 0.5f - placement.vOffset};
 }
 
 class ObjectReader {
@@ -167,10 +213,25 @@ private:
         unsigned long lastIndex = 0;
         record_.textureVertices = readPoints(BlockAfter(text_, mesh, "*MESH_TVERTLIST"), "MESH_TVERT", count,
                                              "texture vertices", &lastIndex);
+        placeTextureVertices();
         const Vec3& last = record_.textureVertices.back();
         context_.log.write(text::kTextureVerticesRead);
         context_.log.write(text::kLastTextureVertex, lastIndex, last.x, last.y, last.z);
         readTextureFaces(mesh, count);
+    }
+
+    // The material's map placement is baked into the coordinates, and v is turned over:
+    // the file's v runs up the picture, the engine's down from its top row.
+    void placeTextureVertices()
+    {
+        Cursor cursor(text_, body_);
+        const long long material = cursor.findAtLevel("*MATERIAL_REF") ? cursor.integer() : -1;
+        const UvPlacement placement = MaterialUvPlacement(context_, material);
+        for (Vec3& vertex : record_.textureVertices) {
+            const auto [u, v] = PlaceOnMap(placement, vertex.x, vertex.y);
+            vertex.x = u;
+            vertex.y = 1.0f - v;
+        }
     }
 
     void readTextureFaces(Span mesh, long long textureVertexCount)
@@ -257,6 +318,21 @@ private:
         context_.log.write(text::kVertexNormalsBuffered);
         context_.log.write(text::kFlushingVertexNormals);
         context_.log.write(text::kVertexNormalsFlushed);
+        putNormalsInSceneSpace();
+    }
+
+    // 3ds Max writes normals in the node's own space while the vertices are in the
+    // scene's; other exporters write both in the scene's. Whichever reading agrees with the
+    // winding of more faces is the object's.
+    void putNormalsInSceneSpace()
+    {
+        const NodeTransform node = ReadNodeTransform(text_, BlockAfter(text_, body_, "*NODE_TM"));
+        auto turned = [&](const Vec3& n) { return node.direction(n); };
+        const double asGiven = WindingAgreement(record_, [](const Vec3& n) { return n; });
+        if (WindingAgreement(record_, turned) <= asGiven) return;
+        for (Vec3& normal : record_.faceNormals) normal = turned(normal);
+        for (Vec3& normal : record_.vertexNormals) normal = turned(normal);
+        context_.log.write(text::kNormalsTurned, name_.c_str());
     }
 
     // Without normals in the file, each face's normal comes from its corners a, b, c taken
@@ -277,14 +353,28 @@ private:
         }
     }
 
+    // An object without a "*MATERIAL_REF" gets the material of its "*WIREFRAME_COLOR",
+    // shared by the objects of one colour.
     void readMaterialReference()
     {
         Cursor cursor(text_, body_);
         long long material = 0;
-        if (cursor.findAtLevel("*MATERIAL_REF")) material = cursor.integer();
+        const bool hasReference = cursor.findAtLevel("*MATERIAL_REF");
+        if (hasReference) material = cursor.integer();
         else context_.log.write(text::kNoMaterialRef, name_.c_str());
+        if (!hasReference) material = wireColourMaterial();
         record_.material = std::uint16_t(context_.checkRange(material, 0xFFFF, "the material reference of object", name_));
         context_.log.write(text::kMaterialUsed, int(material));
+    }
+
+    long long wireColourMaterial()
+    {
+        Cursor cursor(text_, body_);
+        const Vec3 colour = cursor.findAtLevel("*WIREFRAME_COLOR") ? ReadVec3(cursor) : kDefaultWireColour;
+        auto& colours = context_.wireColourMaterials;
+        auto found = std::find(colours.begin(), colours.end(), colour);
+        if (found == colours.end()) found = colours.insert(colours.end(), colour);
+        return (long long)context_.fileMaterialCount + (long long)(found - colours.begin());
     }
 
     // One key per frame on every track the node has. The exporter gives a child's samples

@@ -66,6 +66,13 @@ public:
     long long ticksPerFrame = 0;    // K: frame f is at time f * K
     std::uint32_t lastCount = 0;    // count of the last key block, FOV or morph block
     FrameRange nodeFrames;          // the frames of every node track
+    scenefile::Vec3 sceneAmbient;   // "*SCENE_AMBIENT_STATIC"
+    std::uint32_t fileMaterialCount = 0;   // the materials of the material list
+    // Colours ("*WIREFRAME_COLOR") of objects without a material of the list: each gets a
+    // material of its own after the list's, fileMaterialCount + its place here.
+    std::vector<scenefile::Vec3> wireColourMaterials;
+    std::vector<std::string> bitmaps;              // as the file writes them, each once
+    std::vector<std::string> approximatedLights;   // "name (type)" of lights written as omni
 
     // The "*NODE_TM" of the node called name, wherever it stands; false when there is none.
     bool nodeTransform(const std::string& name, NodeTransform& transform) const;
@@ -192,6 +199,16 @@ std::uint32_t WriteRecords(SectionContext& context, const std::vector<Span>& blo
 }
 
 std::uint32_t WriteObjects(SectionContext& context);
+// How a material's diffuse map lies on the texture coordinates ("*UVW_U_OFFSET" ...).
+struct UvPlacement {
+    float uOffset = 0, vOffset = 0, uTiling = 1, vTiling = 1, angle = 0;   // angle in radians
+};
+// The placement of the diffuse map of material index of the list (a multi-material's
+// first sub-material's); the identity when there is none.
+UvPlacement MaterialUvPlacement(const SectionContext& context, long long index);
+
+// The "*MATERIAL_COUNT" of the material list (0 without one).
+std::uint32_t ListedMaterialCount(SectionContext& context);
 std::uint32_t WriteMaterials(SectionContext& context);
 std::uint32_t WriteCameras(SectionContext& context);
 std::uint32_t WriteLights(SectionContext& context);

@@ -162,6 +162,18 @@ double ParseReal(std::string_view token)
 
 // ---- AseText ----------------------------------------------------------------------------
 
+namespace {
+// Whether the '{' at openAt ends a line "*GEOMOBJECT {" that starts at the left margin.
+bool OpensObjectBlock(std::string_view text, std::size_t openAt)
+{
+    constexpr std::string_view kObject = "*GEOMOBJECT";
+    const std::size_t lineStart = text.rfind('\n', openAt) == std::string_view::npos ? 0 : text.rfind('\n', openAt) + 1;
+    std::string_view line = text.substr(lineStart, openAt - lineStart);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    return line == kObject;
+}
+}  // namespace
+
 bool AseText::indexBlocks(std::string* error)
 {
     blocks_.clear();
@@ -195,6 +207,11 @@ bool AseText::indexBlocks(std::string* error)
         }
     }
     if (open.empty()) return true;
+    if (open.size() == 1 && OpensObjectBlock(text_, blocks_[open.front()].first)) {
+        blocks_[open.front()].second = size;
+        objectClosedAtEnd_ = lineOf(blocks_[open.front()].first);
+        return true;
+    }
     if (error) {
         *error = "The block opened at line " + std::to_string(lineOf(blocks_[open.front()].first)) +
                  " is never closed: the file is cut short or its braces do not balance";

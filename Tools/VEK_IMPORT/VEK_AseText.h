@@ -45,8 +45,11 @@ public:
 
     // Pairs every '{' with its '}' (braces inside quoted names do not count). False, with
     // the reason in *error, when a block is never closed (a truncated file or unbalanced
-    // braces). A '}' that closes nothing is ignored.
+    // braces). A '}' that closes nothing is ignored. A top-level "*GEOMOBJECT" block that
+    // the end of the file leaves open (some exporters forget its '}') ends there.
     bool indexBlocks(std::string* error);
+    // The line of the object block that indexBlocks closed at the end of the file; 0 when none.
+    std::size_t objectClosedAtEnd() const { return objectClosedAtEnd_; }
 
     std::string_view text() const { return text_; }
     Span all() const { return {0, text_.size()}; }
@@ -58,6 +61,7 @@ public:
 private:
     std::string_view text_;
     std::vector<std::pair<std::size_t, std::size_t>> blocks_;   // '{' and '}' offsets, by '{'
+    std::size_t objectClosedAtEnd_ = 0;
 };
 
 class Cursor {

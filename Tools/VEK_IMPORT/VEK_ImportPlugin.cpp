@@ -4,7 +4,9 @@
 #include "VEK_AseConverter.h"
 #include "VEK_AseSections.h"
 #include "VEK_ImportTexts.h"
+#include "VEK_OutputFile.h"
 #include "VEK_SceneFile.h"
+#include "VEK_TextureImport.h"
 #include "vekPlatform.h"
 
 #include <algorithm>
@@ -26,6 +28,11 @@ public:
     {
         if (stage_ == Stage::lights) return kImportDone;
         if (inputPath_.empty()) return kImportFailed;
+        // Converting a file onto itself would destroy the only copy of the scene.
+        if (outputfile::SameFile(inputPath_, outputPath_)) {
+            plat::ShowMessage(text::kDllCaption, outputfile::OverwritesInput(outputPath_, {inputPath_}).c_str());
+            return kImportFailed;
+        }
         scenefile::FileBytes input;
         if (!input.open(inputPath_)) {
             plat::ShowMessage(text::kDllCaption, text::kCantOpenInput);
@@ -46,6 +53,8 @@ public:
             return fail(text::kDllCaption, message, log);
         }
         stage_ = Stage::lights;
+        if (!embedTextures_) PrepareTextures(result.bitmaps, inputPath_, outputPath_, log);
+        if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
         return kImportDone;
     }
 

@@ -62,7 +62,12 @@ constexpr char kVertexNormalsBuffered[] = "\nOK MESH_VERTEXNORMAL per faces, rea
 constexpr char kFlushingVertexNormals[] = "\n[[[Proceding to flush buffer into sceneFile]]]";
 constexpr char kVertexNormalsFlushed[] = "\n[[[ OK MESH_VERTEXNORMALS flushed to scene File, DELETING BUFFER ]]]";
 constexpr char kMaterialUsed[] = "\nMaterial Used was %d";
-constexpr char kNoMaterialRef[] = "\nObject %s names no material: material reference 0";
+constexpr char kNoMaterialRef[] = "\nObject %s names no material";
+constexpr char kObjectClosedAtEnd[] = "\nThe object block opened at line %zu is never closed: it ends with the file";
+constexpr char kBitmapMissing[] = "\nBitmap %s is not beside the ASE file, in Data/ or in the working directory";
+constexpr char kBitmapPrepared[] = "\nBitmap %s made ready for the engine as %s";
+constexpr char kBitmapUnreadable[] = "\nBitmap %s could not be made ready for the engine: %s";
+constexpr char kNormalsTurned[] = "\nObject %s: normals given in the node's own space are turned into the scene's";
 constexpr char kSampleKeysWarning[] =
     "\nWarning exporting sample keys...if not marked all the same\nas last Time in 3dsMAX, I will crash";
 constexpr char kExportingMorph[] = "\nExporting MESH_ANIMATION KEYS";
@@ -99,5 +104,8 @@ constexpr char kSpotTarget[] = "\nProcessed %s Spot Light's target";
 constexpr char kLightAnimation[] = "\nProcessed %s %d Light animation";
 constexpr char kLightTargetAnimation[] = "\nProcessed %s  %d Light's Target animation";
 constexpr char kLightAsOmni[] = "\nLight %s of type %s is written as an omni light";
+// One message per conversion, after it.
+constexpr char kApproximatedLights[] =
+    "%s: the engine has no directional or free lights; approximated as omni lights at their place: %s";
 
 }  // namespace aseimport::text

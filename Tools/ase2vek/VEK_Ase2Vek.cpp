@@ -2,6 +2,7 @@
 // loaded exactly as the engine loads it: libVEK_Import.so from the folder of
 // libvekEngineFW.so, its GetPlugin export, the same set-up calls and convertStep.
 #include "VEK_ImportPlugin.h"
+#include "VEK_OutputFile.h"
 #include "VEK_SceneFile.h"
 #include "vekEngineFW.h"
 #include "vekPlatform.h"
@@ -62,6 +63,15 @@ int main(int argc, char** argv)
         else paths.push_back(argv[i]);
     }
     if (paths.size() != 2) return Usage(stderr, kUsage);
+    if (const std::string clash = outputfile::OverwritesInput(paths[1], {paths[0]}); !clash.empty()) {
+        std::fprintf(stderr, "ase2vek: %s\n", clash.c_str());
+        return outputfile::kOverwritesInputStatus;
+    }
+    for (const char* path : paths)
+        if (const std::string folder = outputfile::FolderInsteadOfFile(path); !folder.empty()) {
+            std::fprintf(stderr, "ase2vek: %s\n", folder.c_str());
+            return kUsage;
+        }
     // A command-line tool never opens a dialog: the plug-in's messages go to standard error.
     plat::SetBatchMode(true);
 

@@ -105,6 +105,6 @@ bool MakeSkins(const fs::path& show)
 }
 }  // namespace
 
-VEK_CONTENT_STEP(20, "skins escena/skin_emblem.k2d and escena/skin_plasma.k2d", MakeSkins);
+VEK_CONTENT_STEP_IN(20, "skins escena/skin_emblem.k2d and escena/skin_plasma.k2d", MakeSkins, kSampleShow | kStarterShow);
 
 }  // namespace contentgen

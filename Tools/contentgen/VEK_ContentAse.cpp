@@ -2,6 +2,7 @@
 #include "VEK_ContentAse.h"
 #include "VEK_Format.h"
 #include "VEK_JpegWriter.h"
+#include "VEK_OutputFile.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -371,11 +372,9 @@ void OmniLight(AseText& ase, const char* name, V3 position, V3 colour, const std
 
 bool WriteTextFile(const std::filesystem::path& path, const std::string& text)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = file && std::fclose(file) == 0;
-    if (written && closed) return true;
-    std::fprintf(stderr, "vekcontent: cannot write %s\n", path.c_str());
+    std::string error;
+    if (outputfile::WriteAtomically(path.string(), text.data(), text.size(), error)) return true;
+    std::fprintf(stderr, "vekcontent: %s\n", error.c_str());
     return false;
 }
 

@@ -128,6 +128,6 @@ bool MakeFont(const fs::path& show)
 }
 }  // namespace
 
-VEK_CONTENT_STEP(40, "engine font Data/font.bin", MakeFont);
+VEK_CONTENT_STEP_IN(40, "engine font Data/font.bin", MakeFont, kSampleShow | kStarterShow | kEngineFiles);
 
 }  // namespace contentgen

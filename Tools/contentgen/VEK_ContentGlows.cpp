@@ -122,7 +122,7 @@ bool MakeLensFlares(const fs::path& show)
 }
 }  // namespace
 
-VEK_CONTENT_STEP(41, "light glows Data/raw1.bin and Data/raw2.bin", MakeGlowImages);
-VEK_CONTENT_STEP(42, "lens flares escena/lens.k2d", MakeLensFlares);
+VEK_CONTENT_STEP_IN(41, "light glows Data/raw1.bin and Data/raw2.bin", MakeGlowImages, kSampleShow | kStarterShow | kEngineFiles);
+VEK_CONTENT_STEP_IN(42, "lens flares escena/lens.k2d", MakeLensFlares, kSampleShow | kStarterShow | kEngineFiles);
 
 }  // namespace contentgen

@@ -191,6 +191,6 @@ bool MakeLoadingScreen(const fs::path& show)
 }
 }  // namespace
 
-VEK_CONTENT_STEP(20, "loading picture escena/load.k2d", MakeLoadingScreen);
+VEK_CONTENT_STEP_IN(20, "loading picture escena/load.k2d", MakeLoadingScreen, kSampleShow | kStarterShow);
 
 }  // namespace contentgen

@@ -221,8 +221,32 @@ bool MakeMusic(const fs::path& show)
     if (error) std::fprintf(stderr, "vekcontent: cannot create %s: %s\n", (show / "music.ogg").c_str(), error.message().c_str());
     return !error;
 }
+
+// The starting show's music: the piece's first bars, faded out at their end.
+bool MakeStarterMusic(const fs::path& show)
+{
+    constexpr double kStarterLength = 12.0;   // s: the starting show's events lie within it
+    Mix mix;
+    Compose(mix);
+    mix.Master();
+    std::vector<float> frames = mix.Interleaved();
+    frames.resize(2 * FrameAt(kStarterLength));
+    for (size_t i = 0; i < frames.size() / 2; ++i) {
+        const double fade = std::min(1.0, (kStarterLength - double(i) / kRate) / 1.5);
+        frames[2 * i] *= static_cast<float>(fade);
+        frames[2 * i + 1] *= static_cast<float>(fade);
+    }
+    const fs::path part = show / "music.ogg.part";
+    std::error_code error;
+    if (WriteOgg(part, frames)) fs::rename(part, show / "music.ogg", error);
+    else error = std::make_error_code(std::errc::io_error);
+    if (!error) return true;
+    fs::remove(part, error);
+    return false;
+}
 }  // namespace
 
 VEK_CONTENT_STEP(60, "music music.ogg", MakeMusic);
+VEK_CONTENT_STEP_IN(60, "music music.ogg (12 s)", MakeStarterMusic, kStarterShow);
 
 }  // namespace contentgen

@@ -43,6 +43,6 @@ bool MakeParticlePictures(const fs::path& show)
 }
 }  // namespace
 
-VEK_CONTENT_STEP(40, "particle pictures Data/particle_*.jpg and escena/rays.k2d", MakeParticlePictures);
+VEK_CONTENT_STEP_IN(40, "particle pictures Data/particle_*.jpg and escena/rays.k2d", MakeParticlePictures, kSampleShow | kStarterShow);
 
 }  // namespace contentgen

@@ -147,6 +147,6 @@ bool MakeSampleScene(const fs::path& show)
 }
 }  // namespace
 
-VEK_CONTENT_STEP(30, "3D scene escena/sample.ase and its textures Data/escena1_*.jpg", MakeSampleScene);
+VEK_CONTENT_STEP_IN(30, "3D scene escena/sample.ase and its textures Data/escena1_*.jpg", MakeSampleScene, kSampleShow | kStarterShow);
 
 }  // namespace contentgen

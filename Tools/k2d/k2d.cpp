@@ -3,6 +3,7 @@
 #include "VEK_JpegReader.h"
 #include "VEK_K2DFile.h"
 #include "VEK_K2DPack.h"
+#include "VEK_OutputFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -78,6 +79,7 @@ std::string ImageSize(JpegReader& reader, std::FILE* file, long offset)
 // Opens a K2D file and tells its layout; false after saying why not.
 bool Inspect(const std::string& path, File& file, k2dtool::Guess& guess)
 {
+    if (const std::string folder = outputfile::FolderInsteadOfFile(path); !folder.empty()) return Refuse(folder);
     if (!file.get()) return Refuse("cannot open " + path + ": " + std::strerror(errno));
     std::string reasons;
     auto found = k2dtool::GuessLayout(file.get(), reasons);
@@ -151,10 +153,18 @@ bool ReadRecord(std::FILE* file, const k2d::Record& record, bool runsToEnd, std:
 
 bool WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes)
 {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && written;
+    std::string error;
+    return outputfile::WriteAtomically(path.string(), bytes.data(), bytes.size(), error);
+}
+
+// An output that is one of the inputs, or a folder, is refused before anything is read.
+bool RefusedOutput(const std::string& output, const std::vector<std::string>& inputs)
+{
+    std::string problem = outputfile::OverwritesInput(output, inputs);
+    if (problem.empty()) problem = outputfile::FolderInsteadOfFile(output);
+    if (problem.empty()) return false;
+    Fail(problem);
+    return true;
 }
 
 int Extract(const std::string& path, const std::string& folder)
@@ -171,6 +181,7 @@ int Extract(const std::string& path, const std::string& folder)
         const bool isMask = guess.layout == k2d::Layout::skin && record.slot == 1;
         if (!ReadRecord(file.get(), record, isMask, bytes)) return Fail("cannot read " + path);
         const fs::path out = fs::path(folder) / ExtractName(guess, i, record);
+        if (RefusedOutput(out.string(), {path})) return kBadUsage;
         if (!WriteBytes(out, bytes)) return Fail("cannot write " + out.string());
         std::printf("%s\n", out.c_str());
     }
@@ -181,6 +192,7 @@ int Extract(const std::string& path, const std::string& folder)
 // gets a note.
 bool CheckJpeg(const std::string& path)
 {
+    if (const std::string folder = outputfile::FolderInsteadOfFile(path); !folder.empty()) return Refuse(folder);
     File file(path);
     if (!file.get()) return Refuse("cannot open " + path + ": " + std::strerror(errno));
     JpegReader reader;
@@ -214,6 +226,7 @@ int PackSkin(const std::vector<std::string>& args)
 {
     if (args.size() < 2 || args.size() > 3) return Usage(stderr, kBadUsage);
     const std::vector<std::string> inputs(args.begin() + 1, args.end());
+    if (RefusedOutput(args[0], inputs)) return kBadUsage;
     if (!CheckJpegs(inputs)) return kFailed;
     const char* mask = inputs.size() == 2 ? inputs[1].c_str() : nullptr;
     return Finish(k2d::WriteSkin(args[0].c_str(), inputs[0].c_str(), mask), args[0], inputs);
@@ -224,6 +237,7 @@ int PackSequence(const std::vector<std::string>& args)
     if (args.size() < 2) return Usage(stderr, kBadUsage);
     const std::vector<std::string> inputs(args.begin() + 1, args.end());
     if (inputs.size() > 255) return Fail("more than 255 images: the layout cannot hold them");
+    if (RefusedOutput(args[0], inputs)) return kBadUsage;
     if (!CheckJpegs(inputs)) return kFailed;
     return Finish(k2d::WriteSequence(args[0].c_str(), inputs), args[0], inputs);
 }
@@ -258,6 +272,7 @@ int PackSlots(const std::vector<std::string>& args)
         if (!ParseSlotEntry(args[i], entries[i - 1])) return kBadUsage;
         inputs.push_back(entries[i - 1].path);
     }
+    if (RefusedOutput(args[0], inputs)) return kBadUsage;
     if (!CheckJpegs(inputs)) return kFailed;
     return Finish(k2d::WriteSlots(args[0].c_str(), entries), args[0], inputs);
 }

@@ -2,6 +2,7 @@
 // rectangle and made smaller if asked.
 #include "VEK_CommandLine.h"
 #include "VEK_FramePicture.h"
+#include "VEK_OutputFile.h"
 #include "VEK_PngFile.h"
 
 #include <algorithm>
@@ -74,6 +75,15 @@ int main(int argc, char** argv)
             return Usage(stderr, kUsageError);
         }
     }
+    if (const std::string clash = outputfile::OverwritesInput(args[1], {args[0]}); !clash.empty()) {
+        std::fprintf(stderr, "vekframe: %s\n", clash.c_str());
+        return outputfile::kOverwritesInputStatus;
+    }
+    for (const std::string& path : {args[0], args[1]})
+        if (const std::string folder = outputfile::FolderInsteadOfFile(path); !folder.empty()) {
+            std::fprintf(stderr, "vekframe: %s\n", folder.c_str());
+            return kUsageError;
+        }
     FramePicture picture;
     std::string error;
     if (!ReadPpmPicture(args[0], picture, error)) {

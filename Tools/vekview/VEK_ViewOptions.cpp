@@ -1,6 +1,7 @@
 #include "VEK_ViewOptions.h"
 
 #include "VEK_CommandLine.h"
+#include "VEK_OutputFile.h"
 
 namespace {
 constexpr long kMaxSide = 8192;
@@ -51,6 +52,11 @@ bool ParseViewOptions(int argc, char** argv, ViewOptions& options, std::string& 
             return error = "only one scene file, not also " + arg, false;
         }
     }
-    if (!options.help && options.scenePath.empty()) return error = "no scene file given", false;
-    return true;
+    if (options.help) return true;
+    if (options.scenePath.empty()) return error = "no scene file given", false;
+    // The picture must not replace the scene it shows, and neither may be a folder.
+    error = outputfile::OverwritesInput(options.outPath, {options.scenePath});
+    if (error.empty()) error = outputfile::FolderInsteadOfFile(options.scenePath);
+    if (error.empty()) error = outputfile::FolderInsteadOfFile(options.outPath);
+    return error.empty();
 }

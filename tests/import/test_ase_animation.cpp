@@ -321,7 +321,9 @@ TEST(AseTracks, TracksStartAtTheFirstFrame)
 }
 
 // A file with a sample on every frame of every track is written exactly as it always was
-// (the reference file was made by the converter before tracks were filled frame by frame).
+// (the reference file was made by the converter before tracks were filled frame by frame,
+// and made again when materials and texture coordinates came to be written as the artist
+// sees them; its tracks did not change).
 TEST(AseTracks, FileSampledAtEveryFrameConvertsByteForByteAsBefore)
 {
     const auto result = Convert(Fixture("full-sampling.ase"));

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include <regex>
 
 using namespace asetest;
@@ -189,6 +193,21 @@ void Surface(ByteWriter& out, std::initializer_list<const char*> values)
     for (const char* value : values) out.f32(F(value));
 }
 
+// A material's surface as the converter stores it (colours as 1 - c, for the loader to
+// invert; the ambient lit by the scene's ambient light, black in the fixture), from the
+// file's values. Max's glossiness g gives the exponent 2^(10 g), written divided by 100.
+void StoredSurface(ByteWriter& out, std::array<float, 3> diffuse, std::array<float, 3> specular, float specularLevel,
+                   float glossiness, float transparency, float wireSize)
+{
+    out.f32(1.0f), out.f32(1.0f), out.f32(1.0f);
+    for (float c : diffuse) out.f32(1.0f - c);
+    for (float c : specular) out.f32(1.0f - std::min(c * specularLevel, 1.0f));
+    out.f32(0.0f);   // one-sided
+    out.f32(std::min(std::pow(2.0f, 10.0f * glossiness), 127.0f) / 100.0f);
+    out.f32(1.0f - transparency);
+    out.f32(wireSize);
+}
+
 std::vector<std::uint8_t> ExpectedEverythingBytes()
 {
     ByteWriter out;
@@ -196,10 +215,10 @@ std::vector<std::uint8_t> ExpectedEverythingBytes()
     out.u16(2);   // objects
     out.u16(1);   // cameras
     out.u16(2);   // last frame copy
-    out.u16(2);   // materials
+    out.u16(3);   // materials: the list's two and Child's wireframe colour
     out.u16(2);   // lights
     out.u16(3);   // the last key block's count: Omni01's position keys, one per frame
-    out.u16(0);
+    out.u16(scenefile::kTrueMaterials);
     out.raw("          ", 10);
     out.u16(2);
     out.u16(30);
@@ -215,8 +234,8 @@ std::vector<std::uint8_t> ExpectedEverythingBytes()
     out.u16(3), out.u16(1), out.u16(0);
     Vec(out, "0", "0", "0"), Vec(out, "10.0000", "0", "0"), Vec(out, "0", "10.0000", "0");
     out.u16(0), out.u16(1), out.u16(2), out.u16(1);
-    out.u32(3);
-    Vec(out, "0", "0", "0"), Vec(out, "1.0000", "0", "0"), Vec(out, "0", "1.0000", "0");
+    out.u32(3);   // v turned over: the engine's runs down the picture
+    Vec(out, "0", "1.0000", "0"), Vec(out, "1.0000", "1.0000", "0"), Vec(out, "0", "0", "0");
     out.u32(0), out.u32(1), out.u32(2);
     Vec(out, "0", "0", "1.0000");
     Vec(out, "0", "0", "1.0000"), Vec(out, "0", "0", "1.0000"), Vec(out, "0.0000", "0.7071", "0.7071");
@@ -245,7 +264,7 @@ std::vector<std::uint8_t> ExpectedEverythingBytes()
     out.u32(0), out.u32(0), out.u32(0);
     Vec(out, "0", "0", "1.0000");
     for (int i = 0; i < 3; ++i) Vec(out, "0", "0", "1.0000");
-    out.u16(0);
+    out.u16(2);   // no material of the list: its wireframe colour's
     for (const char* z : {"5.0000", "6.0000", "7.0000"})
         Vec(out, "0", "0", z), Vec(out, "1.0000", "0", z), Vec(out, "0", "1.0000", z);
 
@@ -253,7 +272,7 @@ std::vector<std::uint8_t> ExpectedEverythingBytes()
     out.u32(0);
     out.name("Stone");
     out.u32(0);
-    Surface(out, {"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "0.25", "0.05", "0.1", "1.0"});
+    StoredSurface(out, {0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, 0.9f}, 0.05f, 0.25f, 0.1f, 1.0f);
     out.f32(F("0.1500"));
     out.u16(0);
     out.name("stone.jpg");
@@ -261,13 +280,22 @@ std::vector<std::uint8_t> ExpectedEverythingBytes()
     out.u32(1);
     out.name("Body");
     out.u32(1);
-    Surface(out, {"0.5882", "0.5882", "0.5882", "0.5882", "0.5882", "0.5882", "0.9", "0.9", "0.9", "0.1", "0", "0", "1"});
+    // Its own surface is its first sub-material's, which faces of id 0 show.
+    StoredSurface(out, {0.8f, 0.1f, 0.1f}, {1, 1, 1}, 0.75f, 0.5f, 0.0f, 1.0f);
     out.u16(2);
     out.name("Paint");
-    Surface(out, {"0.2", "0", "0", "0.8", "0.1", "0.1", "1", "1", "1", "0.5", "0.75", "0", "1"});
+    StoredSurface(out, {0.8f, 0.1f, 0.1f}, {1, 1, 1}, 0.75f, 0.5f, 0.0f, 1.0f);
     out.name("paint.jpg");
     out.name("Glass");
-    Surface(out, {"0", "0", "0.1", "0", "0", "0.3", "1", "1", "1", "0.9", "1", "0.6", "1"});
+    StoredSurface(out, {0, 0, 0.3f}, {1, 1, 1}, 1.0f, 0.9f, 0.6f, 1.0f);
+    out.name("");
+    // WireColour0: Child's "*WIREFRAME_COLOR", lit, without a highlight.
+    out.u32(2);
+    out.name("WireColour0");
+    out.u32(0);
+    StoredSurface(out, {0.6f, 0.89f, 0.89f}, {0, 0, 0}, 0.0f, 0.0f, 0.0f, 0.0f);
+    out.f32(0.0f);
+    out.u16(0);
     out.name("");
 
     // Camera01: animated field of view, node keys and target keys.
@@ -335,7 +363,7 @@ TEST(AseConversion, ConvertedSceneLoadsWithTheSceneLoader)
     const auto scene = LoadSceneFile("everything.bin", "everything");
     ASSERT_TRUE(scene);
     EXPECT_EQ(scene->objects.count(), 2u);
-    EXPECT_EQ(scene->materials.count(), 2u);
+    EXPECT_EQ(scene->materials.count(), 3u);   // and Child's wireframe colour
     EXPECT_EQ(scene->cameras.count(), 1u);
     EXPECT_EQ(scene->targetLights.count(), 1u);
     EXPECT_EQ(scene->omniLights.count(), 1u);
@@ -460,7 +488,7 @@ TEST(AseConversion, RecordsWithoutNamesGetGeneratedOnes)
     ASSERT_EQ(scene.objects.size(), 2u);
     EXPECT_EQ(scene.objects[0].name, "Object0");
     EXPECT_EQ(scene.objects[1].name, "Child");
-    ASSERT_EQ(scene.materials.size(), 2u);
+    ASSERT_EQ(scene.materials.size(), 3u);   // and the wireframe colour of an object without one
     EXPECT_EQ(scene.materials[0].name, "Material0");
     ASSERT_EQ(scene.materials[1].subMaterials.size(), 2u);
     EXPECT_EQ(scene.materials[1].subMaterials[0].name, "SubMaterial0");
@@ -651,7 +679,7 @@ TEST(AseMaterials, MultiMaterialKeepsUpToTenSubMaterials)
     ASSERT_EQ(multi.subMaterials.size(), 10u);
     EXPECT_EQ(multi.subMaterials[9].name, "Sub9");
     EXPECT_EQ(multi.subMaterials[9].bitmap, "sub9.jpg");
-    EXPECT_EQ(multi.subMaterials[9].shine, F("0.10"));
+    EXPECT_FLOAT_EQ(multi.subMaterials[9].shineStrength, 0.02f);   // glossiness 0.10: exponent 2^1, / 100
     EXPECT_EQ(scene.materials[1].bitmap, "after.jpg");
 }
 
@@ -805,4 +833,67 @@ TEST(AseConversion, ConsoleMessagesNameEachObjectAndMaterial)
         "[K3D Import Console Message]|Material : Paint Exported Succesful!",
     };
     EXPECT_EQ(shown, expected);
+}
+
+namespace {
+void ExpectNear3(const Vec3& actual, float x, float y, float z, const std::string& what)
+{
+    EXPECT_NEAR(actual.x, x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, z, 1e-4f) << what;
+}
+
+// The one-triangle object with its node turned 90 degrees about x and the given normals
+// for its face and vertices; its corners wind about +z in the scene's space.
+std::string TurnedTriangle(const std::string& normal)
+{
+    std::string object = Replace(AseObject("T"), "\t\t*TM_POS",
+                                 "\t\t*TM_ROW0 1.0000\t0.0000\t0.0000\n\t\t*TM_ROW1 0.0000\t0.0000\t1.0000\n"
+                                 "\t\t*TM_ROW2 0.0000\t-1.0000\t0.0000\n\t\t*TM_ROW3 1.0000\t2.0000\t3.0000\n\t\t*TM_POS");
+    std::string normals = "\t\t*MESH_NORMALS {\n\t\t\t*MESH_FACENORMAL 0\t" + normal + "\n";
+    for (int v = 0; v < 3; ++v) normals += "\t\t\t\t*MESH_VERTEXNORMAL " + std::to_string(v) + "\t" + normal + "\n";
+    return Replace(object, "\t\t*MESH_NUMTVFACES 1", normals + "\t\t}\n\t\t*MESH_NUMTVFACES 1");
+}
+}  // namespace
+
+// 3ds Max writes normals in the node's own space, Blender's exporter in the scene's: the
+// reading that follows the faces' winding is kept, and written in the scene's space.
+TEST(AseObjects, NormalsEndInTheScenesSpaceWhicheverSpaceTheFileUses)
+{
+    const struct {
+        const char* what;
+        const char* normal;
+    } cases[] = {
+        {"node space (3ds Max)", "0.0000\t1.0000\t0.0000"},
+        {"scene space (other exporters)", "0.0000\t0.0000\t1.0000"},
+    };
+    for (const auto& each : cases) {
+        const auto scene = ConvertAndRead(AseScene(TurnedTriangle(each.normal)));
+        ASSERT_EQ(scene.objects.size(), 1u) << each.what;
+        ExpectNear3(scene.objects[0].faceNormals[0], 0, 0, 1, each.what);
+        for (const auto& normal : scene.objects[0].vertexNormals) ExpectNear3(normal, 0, 0, 1, each.what);
+    }
+}
+
+// The diffuse map's placement is baked into the texture coordinates, turned over in v for
+// the engine (whose v runs down the picture). The triangle's one texture vertex is at
+// (0.5, 0.25); the map is turned and tiled about its centre (0.5, 0.5), then moved.
+TEST(AseMaterials, MapPlacementIsBakedIntoTextureCoordinates)
+{
+    const struct {
+        const char* what;
+        const char* placement;
+        float u, v;
+    } cases[] = {
+        {"none", "", 0.5f, 0.75f},
+        {"offset", "*UVW_U_OFFSET 0.1000\n*UVW_V_OFFSET 0.2000\n", 0.4f, 0.95f},
+        {"tiling", "*UVW_U_TILING 2.0000\n*UVW_V_TILING 3.0000\n", 0.5f, 1.25f},
+        {"quarter turn", "*UVW_ANGLE 1.5708\n", 0.75f, 0.5f},
+    };
+    for (const auto& each : cases) {
+        const std::string map = Replace(Bitmap("grid.png"), "\t\t\t*BITMAP_FILTER", std::string(each.placement) + "\t\t\t*BITMAP_FILTER");
+        const auto scene = ConvertAndRead(AseScene(MaterialList({AseMaterial(0, "M", map)}) + AseObject("T")));
+        ASSERT_EQ(scene.objects.size(), 1u) << each.what;
+        ExpectNear3(scene.objects[0].textureVertices[0], each.u, each.v, 0, each.what);
+    }
 }

@@ -13,6 +13,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -88,6 +89,8 @@ struct Declared {
     struct Mesh {
         std::string name;
         long vertices = -1, faces = -1, textureVertices = -1;
+        bool hasMaterial = false;
+        std::string wireColour;   // the numbers of its "*WIREFRAME_COLOR" line
     };
     std::vector<Mesh> objects;
     std::vector<std::string> cameras, lights;
@@ -127,6 +130,13 @@ struct Declared {
                 lastFrame = value;
             } else if (keyword == "*MATERIAL_COUNT" && hasValue && materials == 0) {
                 materials = value;
+            } else if (kind == "*GEOMOBJECT" && keyword == "*MATERIAL_REF") {
+                objects.back().hasMaterial = true;
+            } else if (kind == "*GEOMOBJECT" && keyword == "*WIREFRAME_COLOR") {
+                std::istringstream numbers(line.substr(line.find(keyword) + keyword.size()));
+                float r = 0, g = 0, b = 0;
+                numbers >> r >> g >> b;
+                objects.back().wireColour = std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b);
             } else if (kind == "*GEOMOBJECT" && hasValue) {
                 Mesh& mesh = objects.back();
                 if (keyword == "*MESH_NUMVERTEX" && mesh.vertices < 0) mesh.vertices = value;
@@ -141,6 +151,15 @@ struct Declared {
         }
     }
 
+    // The list's materials and one more for each wireframe colour of objects without one.
+    long materialsWritten() const
+    {
+        std::set<std::string> wireColours;
+        for (const Mesh& mesh : objects)
+            if (!mesh.hasMaterial) wireColours.insert(mesh.wireColour);
+        return materials + long(wireColours.size());
+    }
+
     // Keys written for a track: one per frame from the first to the last when the node
     // has samples on it, none otherwise.
     std::size_t keys(const std::string& node, std::size_t track) const
@@ -149,6 +168,32 @@ struct Declared {
         return found == samples.end() || found->second[track] == 0 ? 0 : std::size_t(lastFrame - firstFrame + 1);
     }
 };
+
+// The face normals of every object point to the side its corners' winding (a, b, c
+// counter-clockwise) does: in the scene's space, whichever space the exporter wrote them in.
+// Degenerate faces and a few faces an artist flipped are allowed for.
+void ExpectNormalsAgreeWithFaces(const scenefile::SceneRecords& scene)
+{
+    for (const auto& object : scene.objects) {
+        std::size_t agreeing = 0, measured = 0;
+        for (std::size_t i = 0; i < object.faces.size(); ++i) {
+            const auto& face = object.faces[i];
+            const auto& a = object.vertices[face.a];
+            const auto& b = object.vertices[face.b];
+            const auto& c = object.vertices[face.c];
+            const double ab[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, ac[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+            const double winding[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
+                                       ab[0] * ac[1] - ab[1] * ac[0]};
+            const double length = std::sqrt(winding[0] * winding[0] + winding[1] * winding[1] + winding[2] * winding[2]);
+            if (length < 1e-9) continue;
+            const auto& n = object.faceNormals[i];
+            ++measured;
+            if ((n.x * winding[0] + n.y * winding[1] + n.z * winding[2]) / length > 0.5) ++agreeing;
+        }
+        EXPECT_GE(double(agreeing), 0.95 * double(measured))
+            << "object " << object.name << ": " << agreeing << " of " << measured << " face normals agree";
+    }
+}
 
 class CorpusFile : public ::testing::TestWithParam<std::string> {};
 
@@ -176,7 +221,7 @@ void ExpectDeclaredCounts(const Declared& declared, const scenefile::SceneRecord
         EXPECT_EQ(object.rotationKeys.size(), declared.keys(mesh.name, 1));
         EXPECT_EQ(object.scaleKeys.size(), declared.keys(mesh.name, 2));
     }
-    EXPECT_EQ(long(scene.materials.size()), declared.materials);
+    EXPECT_EQ(long(scene.materials.size()), declared.materialsWritten());
     ASSERT_EQ(scene.cameras.size(), declared.cameras.size());
     for (std::size_t i = 0; i < scene.cameras.size(); ++i) {
         const auto& camera = scene.cameras[i];
@@ -232,14 +277,16 @@ TEST_P(CorpusFile, ConvertsWithItsDeclaredCountsOrFailsCleanly)
     }
     const std::string bytes = folder.read("scene.vek");
     const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
-    ExpectDeclaredCounts(declared, asetest::ReadBack(file));
+    const auto records = asetest::ReadBack(file);
+    ExpectDeclaredCounts(declared, records);
+    ExpectNormalsAgreeWithFaces(records);
     const std::string check = "'" VEK_TEST_BIN_DIR "/vekscene' check scene.vek > check.txt 2>&1";
     EXPECT_EQ(std::system(check.c_str()), 0) << folder.read("check.txt");
 
     const auto scene = LoadSceneFile("scene.vek", GetParam());
     ASSERT_TRUE(scene) << "the scene loader rejected the file";
     EXPECT_EQ(scene->objects.count(), declared.objects.size());
-    EXPECT_EQ(long(scene->materials.count()), declared.materials);
+    EXPECT_EQ(long(scene->materials.count()), declared.materialsWritten());
     EXPECT_EQ(scene->cameras.count(), declared.cameras.size());
     EXPECT_EQ(scene->omniLights.count() + scene->targetLights.count(), declared.lights.size());
 }

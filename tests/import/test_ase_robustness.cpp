@@ -1,8 +1,11 @@
 // Damaged and hostile ASE input: a clear message and no output, or a scene file that
 // reads back completely; never a crash, a hang or a read outside the text.
 #include "AseTestSupport.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace asetest;
 
@@ -58,6 +61,23 @@ TEST(AseRobustness, TriangleFixtureConverts)
     EXPECT_EQ(scene.materials.size(), 2u);
 }
 
+// Some exporters leave the last "*GEOMOBJECT {" open at the end of the file: the object
+// ends with the file, as other importers read it, and debug.log says so.
+TEST(AseRobustness, ObjectLeftOpenAtTheEndConverts)
+{
+    const std::string open = kTriangle.substr(0, kTriangle.size() - 2);   // without "}\n"
+    TempDir folder;
+    std::string log;
+    const auto scene = ReadBack(ConvertLogged(open, folder, log));
+    ASSERT_EQ(scene.objects.size(), 1u);
+    EXPECT_EQ(scene.objects[0].material, 1);
+    const auto objectLine = 1 + std::count(open.begin(), open.begin() + std::ptrdiff_t(open.find("*GEOMOBJECT")), '\n');
+    EXPECT_NE(log.find("\nThe object block opened at line " + std::to_string(objectLine) +
+                       " is never closed: it ends with the file"),
+              std::string::npos)
+        << log;
+}
+
 TEST(AseRobustness, BrokenInputFailsWithAClearMessage)
 {
     const struct {
@@ -68,7 +88,7 @@ TEST(AseRobustness, BrokenInputFailsWithAClearMessage)
         {"empty file", "", "is empty"},
         {"not an ASE file", "hello world\n", "is not an ASE scene"},
         {"binary bytes", std::string("\x7F" "ELF\0\0\x01\x02", 8), "is not an ASE scene"},
-        {"ends inside a block", kTriangle.substr(0, kTriangle.size() - 3), "is never closed"},
+        {"ends inside a block", kTriangle.substr(0, kTriangle.find("\t\t*MESH_FACE_LIST")), "is never closed"},
         {"face corner past the vertices", Replace(kTriangle, "C:    2", "C:    3"),
          "object T: face 0 uses vertex 3, outside 0..2"},
         {"negative face corner", Replace(kTriangle, "A:    0", "A:   -1"), "uses vertex -1"},

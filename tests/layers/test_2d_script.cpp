@@ -214,7 +214,10 @@ TEST(Engine2DReader, AScriptThatCannotBeLoadedIsLoggedAndConfiguresNothing)
         Object2D flashes[script2d::kFlashSlots], skins[script2d::kSkinSlots], layers[script2d::kLayerSlots];
         EXPECT_EQ(script2d::Read2DScript("demotest.xml", {flashes, skins, layers}), -1) << c.name;
         EXPECT_EQ(dir.read("2d_XMLScriptError.LOG"),
-                  std::string("Could not load test file 'demotest.xml'. Error='") + expected.ErrorDesc() + "'. Exiting.\n")
+                  std::string("Could not load test file 'demotest.xml'. Error='") + expected.ErrorDesc() + "'. Exiting.\n" +
+                      (expected.ErrorRow() > 0 ? "Line " + std::to_string(expected.ErrorRow()) + ", column " +
+                                                     std::to_string(expected.ErrorCol()) + ".\n"
+                                               : ""))
             << c.name;
         EXPECT_STREQ(flashes[0].name, "") << c.name;
     }

@@ -126,15 +126,16 @@ TEST(ProjectScript, MissingOrMalformedScriptWritesTheLogAndKeepsDefaults)
         std::string text;
         bool writeFile;
         const char* parserError;
+        const char* where;   // the log's second line: where the parser stopped
     } cases[] = {
-        {"missing file", "", false, "Failed to open file"},
-        {"unclosed element", "<demoproject><engineDEMO name=\"x\">", true, "Error reading Element value."},
-        {"empty file", "", true, "Error document empty."},
+        {"missing file", "", false, "Failed to open file", ""},
+        {"unclosed element", "<demoproject><engineDEMO name=\"x\">", true, "Error reading Element value.", "Line 1, column 14.\n"},
+        {"empty file", "", true, "Error document empty.", ""},
     };
     for (const Case& c : cases) {
         const Loaded loaded = LoadScript(c.text, c.writeFile);
         EXPECT_EQ(loaded.log, std::string("Could not load test file 'demotest.xml'. Error='") + c.parserError +
-                                  "'. Exiting.\n")
+                                  "'. Exiting.\n" + c.where)
             << c.what;
         EXPECT_STREQ(loaded.demo->ProjectName(), "") << c.what;
         EXPECT_FALSE(loaded.demo->musicEnabled) << c.what;

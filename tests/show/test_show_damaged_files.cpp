@@ -30,11 +30,11 @@ struct DataFile {
 
 constexpr DataFile kDataFiles[] = {
     {"music.ogg", "[Music] The music file 'music.ogg' cannot be played", "[Music] The music file 'music.ogg' cannot be played"},
-    {"escena/load.k2d", "[K2D Loading ERROR] K2D Scene File Not Founde.", "K2D file 'escena/load.k2d' is damaged"},
-    {"escena/skin_plasma.k2d", "[K2D Loading ERROR] K2D Scene File Not Founde.", "K2D file 'escena/skin_plasma.k2d' is damaged"},
-    {"escena/skin_emblem.k2d", "[K2D Loading ERROR] K2D Scene File Not Founde.", "K2D file 'escena/skin_emblem.k2d' is damaged"},
-    {"escena/lens.k2d", "[K2D Loading ERROR] K2D LensFlare File Not Founde.", "K2D file './escena/lens.k2d' is damaged"},
-    {"escena/rays.k2d", "[K2D Loading ERROR] K2D Particle_Sys File Not Founde.", "K2D file 'escena/rays.k2d' is damaged"},
+    {"escena/load.k2d", "[K2D Loading ERROR] K2D Scene File Not Founde. (escena/load.k2d)", "K2D file 'escena/load.k2d' is damaged"},
+    {"escena/skin_plasma.k2d", "[K2D Loading ERROR] K2D Scene File Not Founde. (escena/skin_plasma.k2d)", "K2D file 'escena/skin_plasma.k2d' is damaged"},
+    {"escena/skin_emblem.k2d", "[K2D Loading ERROR] K2D Scene File Not Founde. (escena/skin_emblem.k2d)", "K2D file 'escena/skin_emblem.k2d' is damaged"},
+    {"escena/lens.k2d", "[K2D Loading ERROR] K2D LensFlare File Not Founde. (./escena/lens.k2d)", "K2D file './escena/lens.k2d' is damaged"},
+    {"escena/rays.k2d", "[K2D Loading ERROR] K2D Particle_Sys File Not Founde. (escena/rays.k2d)", "K2D file 'escena/rays.k2d' is damaged"},
     // Packed into escena/sparks.k2d when the show starts.
     {"Data/particle_spark.jpg", "[XML parser] engine2D: Fatal Error, packing , can't open JPG base",
      "K2D file 'escena/sparks.k2d': image 0 is not a readable JPEG"},

@@ -268,4 +268,137 @@ TEST(VekviewCorpus, EveryConvertedModelIsRendered)
     EXPECT_GT(rendered, 0) << "no file of " << corpus << " converted";
 }
 
+// Max's ThreeCubesGreen: three cubes with diffuse colours orange, olive and yellow-green,
+// specular level 0, and a black ambient light. Under the white preview light the lighting
+// equation gives each lit pixel diffuse * k for one factor k (no ambient term, no
+// highlight), so every covered pixel has the chromaticity of one cube's diffuse colour,
+// each cube shows, and its shading varies with the angle to the light.
+TEST(VekviewCorpus, ThreeCubesShowTheirDiffuseColoursShaded)
+{
+    const fs::path file = fs::path(VEK_ASE_CORPUS) / "models__ASE__ThreeCubesGreen.ASE";
+    if (!fs::exists(file)) GTEST_SKIP() << "no " << file;
+    TempDir dir;
+    const fs::path vek = dir / "cubes.vek", png = dir / "cubes.png";
+    ASSERT_EQ(RunTool("ase2vek", Quote(file.string()) + " " + Quote(vek.string()), dir.path()).status, 0);
+    const ToolRun run = RunTool("vekview", Quote(vek.string()) + " --size 320x240 --out " + Quote(png.string()), dir.path());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    Picture picture;
+    ASSERT_TRUE(ReadPicture(png, picture));
+
+    const double diffuse[3][3] = {{0.6510, 0.2902, 0.0}, {0.4431, 0.4588, 0.0}, {0.4000, 0.6314, 0.0}};
+    int matched[3] = {0, 0, 0}, unmatched = 0;
+    double darkest[3] = {1e9, 1e9, 1e9}, brightest[3] = {0, 0, 0};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = &picture.rgb[(std::size_t(y) * std::size_t(picture.width) + std::size_t(x)) * 3];
+            const double sum = double(p[0]) + p[1] + p[2];
+            if (sum < 90) continue;   // too dark for its chromaticity to be measured
+            int best = -1;
+            for (int cube = 0; cube < 3; ++cube) {
+                const double* d = diffuse[cube];
+                const double dSum = d[0] + d[1] + d[2];
+                double error = 0;
+                for (int c = 0; c < 3; ++c) error = std::max(error, std::abs(p[c] / sum - d[c] / dSum));
+                if (error < 0.03) best = cube;
+            }
+            if (best < 0) {
+                ++unmatched;
+                continue;
+            }
+            ++matched[best];
+            darkest[best] = std::min(darkest[best], sum);
+            brightest[best] = std::max(brightest[best], sum);
+        }
+    const int total = matched[0] + matched[1] + matched[2];
+    EXPECT_LT(unmatched, total / 50 + 1) << "pixels of no cube's colour (highlights, inverted colours)";
+    for (int cube = 0; cube < 3; ++cube) {
+        SCOPED_TRACE("cube " + std::to_string(cube));
+        EXPECT_GT(matched[cube], 200);
+        EXPECT_GT(brightest[cube], 1.3 * darkest[cube]) << "flat, unshaded";
+    }
+}
+
+// A 64 x 64 PNG in quadrants: top left red, top right green, bottom left blue, bottom right white.
+void WriteQuadrantPng(const fs::path& path)
+{
+    std::vector<unsigned char> rgb(64 * 64 * 3);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            unsigned char* p = &rgb[std::size_t(y * 64 + x) * 3];
+            const bool top = y < 32, left = x < 32;
+            p[0] = (top && left) || (!top && !left) ? 255 : 0;
+            p[1] = (top && !left) || (!top && !left) ? 255 : 0;
+            p[2] = (!top) ? 255 : 0;
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = image.height = 64;
+    image.format = PNG_FORMAT_RGB;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr));
+}
+
+// Which quadrant colour a pixel shows: 'r', 'g', 'b', 'w', or '?'.
+char QuadrantColour(const std::vector<double>& rgb)
+{
+    const bool r = rgb[0] > 60, g = rgb[1] > 60, b = rgb[2] > 60;
+    if (r && g && b) return 'w';
+    if (r && !g && !b) return 'r';
+    if (g && !r && !b) return 'g';
+    if (b && !r && !g) return 'b';
+    return '?';
+}
+
+// The colours at the far left, far right, near left and near right of a flat square seen
+// from the front and above (the covered area of the picture), each at an eighth of its
+// sides from its corner.
+std::string CornerColours(const Picture& picture)
+{
+    int top = picture.height, bottom = -1;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (!picture.Background(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    std::string colours;
+    for (const double depth : {0.125, 0.875}) {
+        const int y = top + int(depth * (bottom - top));
+        int left = picture.width, right = -1;
+        for (int x = 0; x < picture.width; ++x)
+            if (!picture.Background(x, y)) left = std::min(left, x), right = std::max(right, x);
+        for (const double across : {0.125, 0.875})
+            colours += QuadrantColour(picture.Mean(left + int(across * (right - left)), y, 1));
+    }
+    return colours;
+}
+
+// The UV test planes of Max: a bitmap in PNG beside the ASE file is converted at import
+// and shows upright (its top at the plane's far side, as Max shows it), and a tiling of 2
+// about the map's centre puts the picture's other corners at the plane's corners.
+TEST(VekviewCorpus, PngTextureShowsUprightAndTiledAsTheMapSays)
+{
+    const struct {
+        const char* file;
+        const char* corners;   // far left, far right, near left, near right
+    } cases[] = {
+        {"models__ASE__TestUVTransform__UVTransform_Normal.ASE", "rgbw"},
+        // u' = 2 (u - 0.5) + 0.5: u = 1/8 shows 3/4 of the picture, v = 1/8 its top quarter.
+        {"models__ASE__TestUVTransform__UVTransform_ScaleUV2x.ASE", "wbgr"},
+    };
+    for (const auto& each : cases) {
+        const fs::path file = fs::path(VEK_ASE_CORPUS) / each.file;
+        if (!fs::exists(file)) GTEST_SKIP() << "no " << file;
+        SCOPED_TRACE(each.file);
+        TempDir dir;
+        fs::copy_file(file, dir / "plane.ase");
+        WriteQuadrantPng(dir / "UVTransformTestImg.png");
+        fs::create_directories(dir / "out");
+        const fs::path vek = dir / "out/plane.vek", png = dir / "plane.png";
+        ASSERT_EQ(RunTool("ase2vek", Quote((dir / "plane.ase").string()) + " " + Quote(vek.string()), dir.path()).status, 0);
+        EXPECT_TRUE(fs::exists(dir / "out/Data/UVTransformTestImg.png.jpg"));
+        const ToolRun run = RunTool("vekview", Quote(vek.string()) + " --size 320x240 --out " + Quote(png.string()), dir.path());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        Picture picture;
+        ASSERT_TRUE(ReadPicture(png, picture));
+        EXPECT_EQ(CornerColours(picture), each.corners);
+    }
+}
+
 }  // namespace

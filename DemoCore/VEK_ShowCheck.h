@@ -1,0 +1,37 @@
+// The show checker (demo --check): reads the project script and every file it names,
+// without a window, and reports what would make the show go wrong silently: a script that
+// does not parse, names no reader knows, events that address nothing, events out of time
+// order, files that are missing or do not read, and the settings that leave the screen
+// black. The player prints the same findings when it starts; they never stop the show.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace showcheck {
+
+enum class Severity { error, warning };
+
+struct Finding {
+    std::string file;   // the script, or the file the finding is about
+    int line = 0;       // 0: the finding has no place in a file
+    int column = 0;
+    Severity severity = Severity::error;
+    std::string text;
+};
+
+struct Report {
+    std::vector<Finding> findings;
+    int Count(Severity severity) const;
+};
+
+// Checks the show whose script is scriptPath; its paths are taken from the working
+// directory, as the player takes them.
+Report CheckShow(const std::string& scriptPath);
+
+// "demotest.xml:12:5: error: text" (or "FILE: error: text" without a place).
+std::string FormatFinding(const Finding& finding);
+// "demo --check: 2 errors, 1 warning" or "demo --check: no problems found".
+std::string Summary(const Report& report);
+
+}  // namespace showcheck

@@ -1,0 +1,82 @@
+// The show checker's parts (VEK_ShowCheck*.cpp): one Checker walks the script section by
+// section and collects the names the events may address; the file readers below say why a
+// file would not load, reading it the way the player and the engine do.
+#pragma once
+
+#include "VEK_SceneFile.h"
+#include "VEK_ShowCheck.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+class TiXmlElement;
+
+namespace showcheck {
+
+// What a 3D event can address in one scene, from its scene file and its script element.
+struct SceneNames {
+    std::string name;
+    bool read = false;                  // the scene file (or its ASE) could be read
+    std::set<std::string> cameras, lights, controllers, emitters, objects;
+};
+
+struct ShowNames {
+    std::vector<std::string> flashSlots;   // in slot order, as the 2D reader fills them
+    std::map<int, std::string> skinSlots, layerSlots;
+    std::vector<SceneNames> scenes;
+};
+
+class Checker {
+public:
+    explicit Checker(std::string script) : script_(std::move(script)) {}
+    Report Run();
+
+    void Problem(const TiXmlElement* at, Severity severity, const std::string& text);
+    void FileProblem(const std::string& file, Severity severity, const std::string& text);
+    // A file named by an attribute of at: false (after saying why) when it is missing or
+    // does not read as the kind of file the reader takes.
+    bool NamedFile(const TiXmlElement& at, const std::string& path, const std::string& problem, const char* what);
+
+private:
+    void CheckWords(const TiXmlElement& element, const std::string& parentKey);
+    void CheckProject(const TiXmlElement* demo);
+    void CheckMusic(const TiXmlElement& demo);
+    void Check2D(const TiXmlElement* section);
+    void CheckSkin(const TiXmlElement& object);
+    void Check3D(const TiXmlElement* section);
+    void CheckScene(const TiXmlElement& element);
+    void CheckSceneChildren(const TiXmlElement& element, SceneNames& scene, const scenefile::SceneRecords& records);
+    void CheckParticle(const TiXmlElement& particle);
+    void CheckEvents(const TiXmlElement* demo);
+    void Check2DEvent(const TiXmlElement& fx, const std::string& kind, const std::string& name);
+    void Check3DEvent(const TiXmlElement& fx, bool hitcam, const std::string& name);
+    void CheckEngineFiles();
+
+    std::string script_;
+    Report report_;
+    ShowNames names_;
+    bool lensFlares_ = false;   // a light asks for escena/lens.k2d
+    bool omniLights_ = false;   // some scene has omni lights, which draw the glow images
+    bool engine3D_ = false;
+    std::set<std::string> uncertainNames_;   // 3D event names that may be in an unread scene
+};
+
+// Attribute values as the readers take them.
+std::string AttributeText(const TiXmlElement& element, const char* name);   // "" when absent
+bool IsOne(const TiXmlElement& element, const char* name);                  // atoi(value) == 1
+std::string Quoted(const std::string& text);
+
+// Why a file would not load, or empty when it would.
+// width and height, when not 0, are the only size the reader takes.
+std::string JpegProblem(const std::string& path, unsigned width = 0, unsigned height = 0);
+std::string SkinFileProblem(const std::string& path, bool withMask);
+std::string SequenceFileProblem(const std::string& path);
+std::string SlotFileProblem(const std::string& path);
+std::string MusicProblem(const std::string& path);
+// Reads a scene file as the engine's loader does; false with the reason when it cannot.
+bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records, std::string& problem);
+// Converts an ASE scene in memory, as the import plug-in would, and reads the result.
+bool ConvertAseRecords(const std::string& path, scenefile::SceneRecords& records, std::string& problem);
+
+}  // namespace showcheck

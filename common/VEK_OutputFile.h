@@ -1,0 +1,63 @@
+// Writing an output file safely: a tool never writes over one of its own inputs, and an
+// output appears under its name only when it is complete. A failure or an interrupted
+// run leaves the old file (or none) in place, never a half-written one.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace outputfile {
+
+// The exit status of a tool asked to write over one of its inputs.
+constexpr int kOverwritesInputStatus = 2;
+
+// True when both paths name one existing file (device and inode), however they are spelt:
+// through symbolic links, hard links, "./" or "..".
+bool SameFile(const std::string& a, const std::string& b);
+
+// "OUT is the input IN: it would be overwritten" for the first input that is the same file
+// as output; empty when there is none.
+std::string OverwritesInput(const std::string& output, const std::vector<std::string>& inputs);
+
+// "PATH is a folder" when path names a folder; empty otherwise.
+std::string FolderInsteadOfFile(const std::string& path);
+
+// An output written into a temporary file in the folder of its final path (so the rename
+// stays within one file system) and renamed into place by Commit. The temporary file keeps
+// the final name's extension, for writers that tell the format by it.
+class AtomicFile {
+public:
+    // durable: flush the data to the disk before the rename (skipped for long runs of
+    // pictures, where each file is still complete or absent).
+    explicit AtomicFile(std::string path, bool durable = true);
+    ~AtomicFile();  // removes the temporary file unless it was committed
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file; false with the reason in error.
+    bool Open(std::string& error);
+    std::FILE* stream() const { return stream_; }
+    // For writers that open files by name themselves: the temporary file's path. Commit
+    // then only renames it (the stream is closed here first).
+    const std::string& temporaryPath() const { return temporary_; }
+    void CloseStream();
+    // Flushes, closes and renames the temporary file to the final path; false with the
+    // reason in error (the temporary file is removed then).
+    bool Commit(std::string& error);
+    // Gives up: removes the temporary file.
+    void Discard();
+
+private:
+    std::string path_;
+    std::string temporary_;
+    std::FILE* stream_ = nullptr;
+    bool durable_;
+};
+
+// The whole of bytes written to path through an AtomicFile.
+bool WriteAtomically(const std::string& path, const void* bytes, std::size_t size, std::string& error,
+                     bool durable = true);
+
+}  // namespace outputfile

@@ -1,0 +1,46 @@
+// Picture files through SDL_image, for the import plug-in's textures.
+#include "vekPlatform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+namespace plat {
+
+bool DecodeImageFile(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::string& rgba,
+                     std::uint64_t maxPixels, std::string* error)
+{
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        if (error) *error = IMG_GetError();
+        return false;
+    }
+    const std::uint64_t pixels = std::uint64_t(loaded->w) * std::uint64_t(loaded->h);
+    if (loaded->w <= 0 || loaded->h <= 0 || pixels > maxPixels) {
+        if (error) *error = "the picture is " + std::to_string(loaded->w) + " x " + std::to_string(loaded->h) +
+                            " pixels, more than " + std::to_string(maxPixels);
+        SDL_FreeSurface(loaded);
+        return false;
+    }
+    // ABGR8888 is R, G, B, A in memory order on little-endian machines; RGBA32 on all.
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!converted) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    width = std::uint32_t(converted->w);
+    height = std::uint32_t(converted->h);
+    rgba.resize(std::size_t(pixels) * 4);
+    SDL_LockSurface(converted);
+    const auto* source = static_cast<const unsigned char*>(converted->pixels);
+    for (std::uint32_t row = 0; row < height; ++row)
+        std::memcpy(&rgba[std::size_t(row) * width * 4], source + std::size_t(row) * std::size_t(converted->pitch),
+                    std::size_t(width) * 4);
+    SDL_UnlockSurface(converted);
+    SDL_FreeSurface(converted);
+    return true;
+}
+
+}  // namespace plat

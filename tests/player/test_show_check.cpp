@@ -1,0 +1,246 @@
+// demo --check on a small show of every kind of file: the sound show has no findings, and
+// each broken copy of it gets its one expected line. The player prints the same lines on
+// standard error when it starts, and plays on.
+#include "DemoRun.h"
+#include "SceneFixtures.h"
+#include "TempDir.h"
+#include "VEK_JpegWriter.h"
+#include "VEK_K2DPack.h"
+#include "VEK_SceneFile.h"
+#include "../sound/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+// One element a line, so that each case can replace a line and name it.
+const std::vector<std::string> kScript = {
+    R"(<?xml version="1.0" ?>)",
+    R"(<demoproject>)",
+    R"(<engineDEMO name="check" mp3="1" mp3name="music.wav" v="0" h="0" loadactions="1">)",
+    R"(<FX type="3d" name="Scene01" start="0"/>)",
+    R"(<FX type="3d" name="Camera01" start="0"/>)",
+    R"(<FX type="2d" class="flash" name="white" start="1" end="1" fadein="0.1" fadeout="0.1" blendfunc="0" maxalpha="1"/>)",
+    R"(<FX type="2d" class="skin" name="picture" start="2" end="3" fadein="0.1" fadeout="0.1" blendfunc="3" maxalpha="1"/>)",
+    R"(<FX type="2d" class="layer" name="trails" start="4"/>)",
+    R"(<FX type="3d" name="Emit01" start="5"/>)",
+    R"(</engineDEMO>)",
+    R"(<engine2D>)",
+    R"(<object class="flash" name="white" fadein="0.1" fadeout="0.1"><color r="1" g="1" b="1"/></object>)",
+    R"(<object class="skin" name="picture" z="3" file="escena/skin.k2d" texturefile="Data/skin.jpg"><color r="1" g="1" b="1"/></object>)",
+    R"(<object class="layer" name="trails"><layer z="0" xres="256" yres="256" blur="0.2" strenght="0.8"/></object>)",
+    R"(</engine2D>)",
+    R"(<engine3D>)",
+    R"(<scene name="Scene01" file="escena/scene.vek">)",
+    R"(<light name="Omni01" uselensflares="1"/>)",
+    R"(<object name="Emit01"><particle maxparts="10" filename="escena/spark.k2d"/></object>)",
+    R"(</scene>)",
+    R"(</engine3D>)",
+    R"(</demoproject>)",
+};
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+bool WriteSceneFile(const fs::path& path)
+{
+    scenefile::SceneRecords scene;
+    scene.header.lastFrame = 1;
+    scene.header.frameSpeed = 30;
+    scene.header.ticksPerFrame = 160;
+    scene.objects = {fixtures::Triangle("Emit01")};
+    scene.materials = {fixtures::PlainMaterial(0, "Plain", "")};
+    scene.cameras = {fixtures::StillCamera("Camera01")};
+    scene.lights = {fixtures::Omni("Omni01")};
+    return scenefile::WriteFileAtomically(path.string(), scenefile::WriteScene(scene));
+}
+
+// Every file the script names, and the engine's own.
+bool WriteShowFiles(const TempDir& dir)
+{
+    fs::create_directories(dir / "Data");
+    fs::create_directories(dir / "escena");
+    const std::vector<unsigned char> rgb(16 * 16 * 3, 200);
+    const std::string jpeg = (dir / "Data/skin.jpg").string();
+    bool ok = WriteJpegFile(jpeg, rgb.data(), 16, 16);
+    const std::vector<unsigned char> font(256 * 128 * 3, 255);
+    ok = ok && WriteJpegFile((dir / "Data/font.bin").string(), font.data(), 256, 128);
+    for (const char* glow : {"Data/raw1.bin", "Data/raw2.bin"})
+        ok = ok && WriteJpegFile((dir / glow).string(), rgb.data(), 16, 16);
+    ok = ok && k2d::WriteSkin((dir / "escena/skin.k2d").c_str(), jpeg.c_str(), nullptr).ok();
+    ok = ok && k2d::WriteSequence((dir / "escena/spark.k2d").c_str(), {jpeg}).ok();
+    ok = ok && k2d::WriteSlots((dir / "escena/load.k2d").c_str(), {{"load", 0, jpeg}}).ok();
+    ok = ok && k2d::WriteSlots((dir / "escena/lens.k2d").c_str(), {{"halo", 0, jpeg}}).ok();
+    ok = ok && WriteSceneFile(dir / "escena/scene.vek");
+    soundtest::Tone tone;
+    tone.seconds = 6;   // long enough for every event of the script
+    return ok && soundtest::WriteTone((dir / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, tone);
+}
+
+struct Case {
+    const char* name;
+    std::function<void(std::vector<std::string>& script, const TempDir& dir)> breakShow;
+    const char* expected;   // the whole line; "…" stands for any text
+};
+
+void Replace(std::vector<std::string>& script, int line, const std::string& text) { script[std::size_t(line - 1)] = text; }
+
+void RemoveAttribute(std::vector<std::string>& script, int line, const std::string& attribute)
+{
+    std::string& text = script[std::size_t(line - 1)];
+    text = std::regex_replace(text, std::regex(" " + attribute + "=\"[^\"]*\""), "");
+}
+
+const Case kCases[] = {
+    // An element left open: the parser stops where the next end tag does not match it.
+    {"ScriptDoesNotParse", [](auto& s, auto&) { Replace(s, 6, R"(<FX type="2d" class="flash" name="white" start="1">)"); },
+     "demotest.xml:10:1: error: does not parse: Error reading end tag."},
+    {"RootIsNotDemoproject",
+     [](auto& s, auto&) {
+         Replace(s, 2, "<project>");
+         Replace(s, 22, "</project>");
+     },
+     "demotest.xml:2:1: error: the root element is <project>: a script's root must be <demoproject>, or nothing of it is read"},
+    {"NoLoadactions", [](auto& s, auto&) { RemoveAttribute(s, 3, "loadactions"); },
+     R"(demotest.xml:3:1: error: no loadactions="1" on <engineDEMO>: none of its 6 FX events fires)"},
+    {"NoBand", [](auto& s, auto&) { RemoveAttribute(s, 3, "v"); },
+     R"(demotest.xml:3:1: error: no v and h on <engineDEMO>: the 3D view and the 2D areas have height 0 (add v="0" h="0"))"},
+    {"MisspeltAttribute", [](auto& s, auto&) { s[13] = std::regex_replace(s[13], std::regex("strenght"), "strength"); },
+     "demotest.xml:14:37: warning: no reader knows the attribute strength of <layer>; did you mean strenght?"},
+    {"MisspeltElement", [](auto& s, auto&) { s[11] = std::regex_replace(s[11], std::regex("<color"), "<colour"); },
+     "demotest.xml:12:63: warning: no reader knows the element <colour> in <object>; did you mean <color>?"},
+    {"ChildWrittenAsAttribute", [](auto& s, auto&) { Replace(s, 18, R"(<camera name="Camera01" fogosity="1"/>)"); },
+     "demotest.xml:18:1: warning: fogosity is an element, not an attribute: write <fogosity …/> inside <camera>"},
+    {"ParticleImagesAsAttribute",
+     [](auto& s, auto&) {
+         Replace(s, 19, R"(<object name="Emit01"><particle maxparts="10" filename="escena/spark.k2d">)"
+                        R"(<texture import="1" texturefile="Data/skin.jpg"/></particle></object>)");
+     },
+     R"(demotest.xml:19:75: error: <texture import="1"> without <texturefile file=…/> elements packs escena/spark.k2d with no image)"},
+    {"FlashNameMatchesNothing", [](auto& s, auto&) { s[5] = std::regex_replace(s[5], std::regex("\"white\""), "\"whitee\""); },
+     R"(demotest.xml:6:1: error: FX "whitee" names no flash (slots 0 to 5) of engine2D: it does nothing; did you mean "white"?)"},
+    {"CameraNameMatchesNothing", [](auto& s, auto&) { Replace(s, 5, R"(<FX type="3d" name="Camera99" start="0"/>)"); },
+     R"(demotest.xml:5:1: error: FX "Camera99" names no scene, camera, animated object or particle emitter of engine3D: it does nothing; did you mean "Camera01"?)"},
+    {"EmitterNameMatchesNothing", [](auto& s, auto&) { Replace(s, 9, R"(<FX type="3d" name="Emit01x" start="5"/>)"); },
+     R"(demotest.xml:9:1: error: FX "Emit01x" names no scene, camera, animated object or particle emitter of engine3D: it does nothing; did you mean "Emit01"?)"},
+    {"EventNamesALight", [](auto& s, auto&) { Replace(s, 9, R"(<FX type="3d" name="Omni01" start="5"/>)"); },
+     R"(demotest.xml:9:1: error: FX "Omni01" names a light: events cannot switch lights)"},
+    {"EventsOutOfOrder", [](auto& s, auto&) { Replace(s, 8, R"(<FX type="2d" class="layer" name="trails" start="0.5"/>)"); },
+     "demotest.xml:8:1: warning: FX at 0.5 s comes after one at 2 s: events fire in list order, so it waits for that one"},
+    {"SkinFileMissing", [](auto&, const TempDir& d) { fs::remove(d / "escena/skin.k2d"); },
+     "demotest.xml:13:1: error: escena/skin.k2d (the skin's K2D file) is missing"},
+    {"SceneFileCut", [](auto&, const TempDir& d) { fs::resize_file(d / "escena/scene.vek", 100); },
+     "demotest.xml:17:1: error: escena/scene.vek (the scene file) is not a scene file the engine loads (byte …"},
+    {"AseMissing",
+     [](auto& s, auto&) { Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.ase" import="1">)"); },
+     "demotest.xml:17:1: error: escena/scene.ase (the ASE scene) is missing"},
+    {"MusicMissing", [](auto&, const TempDir& d) { fs::remove(d / "music.wav"); },
+     "demotest.xml:3:1: error: music.wav (the music) is missing"},
+    {"MusicNotAudio", [](auto&, const TempDir& d) { d.write("music.wav", "not a sound"); },
+     "demotest.xml:3:1: error: music.wav (the music) cannot be played (…"},
+    {"FontMissing", [](auto&, const TempDir& d) { fs::remove(d / "Data/font.bin"); },
+     "Data/font.bin: error: the engine's font is missing; `vekcontent --engine-files DIR` makes one"},
+    {"FontOfTheWrongSize",
+     [](auto&, const TempDir& d) {
+         const std::vector<unsigned char> rgb(16 * 16 * 3, 200);
+         WriteJpegFile((d / "Data/font.bin").string(), rgb.data(), 16, 16);
+     },
+     "Data/font.bin: error: the engine's font is 16 x 16 pixels, not 256 x 128; `vekcontent --engine-files DIR` makes one"},
+    {"GlowImageDamaged", [](auto&, const TempDir& d) { d.write("Data/raw1.bin", "no picture"); },
+     "Data/raw1.bin: error: the first glow image of the lights is not a readable JPEG (…"},
+    {"LensFlaresMissing", [](auto&, const TempDir& d) { fs::remove(d / "escena/lens.k2d"); },
+     "escena/lens.k2d: error: the lens-flare file is missing; `vekcontent --engine-files DIR` makes one"},
+};
+
+// A line of the output that the expected line matches ("…" for any text).
+bool HasLine(const std::string& output, const std::string& expected)
+{
+    std::string pattern;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected.compare(i, 3, "…") == 0) {
+            pattern += ".*";
+            i += 2;
+        } else if (std::string("\\^$.|?*+()[]{}").find(expected[i]) != std::string::npos) {
+            pattern += std::string("\\") + expected[i];
+        } else {
+            pattern += expected[i];
+        }
+    }
+    const std::regex line(pattern);
+    std::istringstream in(output);
+    for (std::string text; std::getline(in, text);)
+        if (std::regex_match(text, line)) return true;
+    return false;
+}
+
+class ShowCheck : public ::testing::TestWithParam<Case> {};
+
+TEST(ShowCheckSound, FindsNothingInASoundShow)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteShowFiles(dir));
+    dir.write("demotest.xml", Joined(kScript));
+    const DemoRun run = RunDemo(dir.path(), "--check");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "demo --check: no problems found\n");
+}
+
+TEST_P(ShowCheck, ReportsTheBrokenPartOnItsLine)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteShowFiles(dir));
+    std::vector<std::string> script = kScript;
+    GetParam().breakShow(script, dir);
+    dir.write("demotest.xml", Joined(script));
+    // --dir from elsewhere: the show's paths are taken from its folder.
+    const DemoRun run = RunDemo(dir.path().parent_path(), "--check --dir '" + dir.path().string() + "'");
+    const bool error = std::string(GetParam().expected).find(": error: ") != std::string::npos;
+    EXPECT_EQ(run.exitCode, error ? 1 : 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, GetParam().expected)) << "expected: " << GetParam().expected << "\n" << run.output;
+    EXPECT_TRUE(HasLine(run.output, "demo --check: … error…, … warning…")) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(OneFindingEach, ShowCheck, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShowCheckUsage, RefusesOptionsThatPlayAndAFolderItCannotEnter)
+{
+    TempDir dir;
+    EXPECT_EQ(RunDemo(dir.path(), "--check --frames 10").exitCode, 2);
+    const DemoRun missing = RunDemo(dir.path(), "--check --dir no-such-show");
+    EXPECT_EQ(missing.exitCode, 2) << missing.output;
+    EXPECT_NE(missing.output.find("no-such-show"), std::string::npos) << missing.output;
+    const DemoRun empty = RunDemo(dir.path(), "--check");
+    EXPECT_EQ(empty.exitCode, 1) << empty.output;
+    EXPECT_TRUE(HasLine(empty.output, "demotest.xml: error: is missing: run demo in the show's folder, or give it with --dir"))
+        << empty.output;
+}
+
+// The player prints the findings before it plays, and plays all the same.
+TEST(ShowCheckAtStart, PlayerPrintsTheFindingsAndPlaysOn)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteShowFiles(dir));
+    std::vector<std::string> script = kScript;
+    const Case& whitee = kCases[8];
+    ASSERT_STREQ(whitee.name, "FlashNameMatchesNothing");
+    whitee.breakShow(script, dir);
+    dir.write("demotest.xml", Joined(script));
+    const DemoRun run = RunDemo(dir.path(), "--no-dialog --batch --fixed-fps 20 --frames 110");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, whitee.expected)) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "demo --check: 1 error, 0 warnings")) << run.output;
+    EXPECT_GE(ReadReport(run.output).eventsFired, 4) << run.output;
+}
+}  // namespace
