@@ -1,5 +1,9 @@
 #include "VEK_AnimController.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 namespace {
 // Moves a track's frame on, wrapping to key 0 (never to the overshoot) once it passes
 // the last key. The unsigned sum makes a negative step wrap as well. True when wrapped.
@@ -112,4 +116,17 @@ void AnimController::selectRegion(const std::string& name)
     Clamp(rotation_);
     Clamp(fov_);
     frameSource->restart();
+}
+
+namespace {
+float TruncatedMagnitude(float component)
+{
+    if (!std::isfinite(component)) return 0.0f;
+    return std::min(std::trunc(std::fabs(component)), float(INT_MAX));
+}
+}  // namespace
+
+Vector3 RotationAxis(const RotationKey& key)
+{
+    return {TruncatedMagnitude(key.x), TruncatedMagnitude(key.y), TruncatedMagnitude(key.z)};
 }

@@ -18,6 +18,12 @@ struct RotationKey {
     float x = 0, y = 0, z = 0, angle = 0;
 };
 
+// The axis glRotatef gets for a key: each component truncated towards zero and made
+// positive (the turn direction lives in the accumulated angle). A component that is not a
+// finite number gives 0, one beyond the int range the int range's largest value, so a
+// lying file cannot make the conversion undefined.
+Vector3 RotationAxis(const RotationKey& key);
+
 // A morph frame: the mesh's vertex positions for one frame, as the file stores them.
 using VertexSet = std::vector<scenefile::Vec3>;
 

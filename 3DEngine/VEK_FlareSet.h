@@ -19,7 +19,8 @@ struct FlareSet {
     static constexpr int kElements = 8;
 
     FlareSet() = default;
-    ~FlareSet();   // deletes the textures once they were generated
+    ~FlareSet() { release(); }
+    void release();   // deletes the textures once they were generated; empty again
     FlareSet(const FlareSet&) = delete;
     FlareSet& operator=(const FlareSet&) = delete;
 

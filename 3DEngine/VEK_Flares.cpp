@@ -53,9 +53,11 @@ void glowBillboard(const Vector3& at, float angle, GLuint texture, float size, c
 }
 }  // namespace
 
-FlareSet::~FlareSet()
+void FlareSet::release()
 {
     if (images.textures[0] != 0) glDeleteTextures(k2d::kLensFlareTextures, images.textures);
+    images = {};
+    loaded = false;
 }
 
 bool loadFlareSet(Light& light, const char* path)
@@ -64,6 +66,9 @@ bool loadFlareSet(Light& light, const char* path)
     // Every light of a show names the same file: one that failed is not read again, so
     // it is reported once.
     if (filereports::Reported(path)) return false;
+    // The script may apply uselensflares again (each reading, or the same line many
+    // times): the textures of the set it replaces go first.
+    set.release();
     if (!k2d::LoadLensFlares(path, set.images)) {
         filereports::FirstReport(path);
         return false;
@@ -88,8 +93,12 @@ void drawGlow(Light& light)
     for (int i = 0; i < 16; ++i) view.m[i] = m[i];
     // The quads are drawn in eye space, so they always face the viewer.
     const Vector3 p = transformPoint(view, light.point);
-    glowBillboard(p, light.glowAngle1, light.glowTexture1, light.glowSize, light.colours.ambient);
-    glowBillboard(p, light.glowAngle2, light.glowTexture2, light.glowSize, light.colours.ambient);
+    // A glow image that did not load (missing, empty, damaged) has been reported; its
+    // texture is a white placeholder, and a white square is no glow.
+    if (light.glowImages[0].loaded)
+        glowBillboard(p, light.glowAngle1, light.glowTexture1, light.glowSize, light.colours.ambient);
+    if (light.glowImages[1].loaded)
+        glowBillboard(p, light.glowAngle2, light.glowTexture2, light.glowSize, light.colours.ambient);
     glPopMatrix();
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
@@ -178,8 +187,10 @@ void drawFlares(const Light& light, const Vector3& eye, const Vector3& target)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     for (const FlareQuad& quad : quads) {
-        glColor4f(1, 1, 1, 1);
         const int slot = quad.slot >= 0 && quad.slot < k2d::kLensFlareTextures ? quad.slot : 0;
+        // A slot without an image would be drawn as a plain white square.
+        if (!light.flareSet.images.uploaded[slot]) continue;
+        glColor4f(1, 1, 1, 1);
         glBindTexture(GL_TEXTURE_2D, light.flareSet.images.textures[slot]);
         glBegin(GL_QUADS);
         for (int c = 0; c < 4; ++c) {

@@ -23,11 +23,10 @@ Material& UnboundMaterial()
     return *material;
 }
 
-// An axis as glRotatef gets it: each component truncated to an integer, then made
-// positive; the turn direction lives in the accumulated angle.
 void RotateByKey(const RotationKey& key)
 {
-    glRotatef(key.angle, float(std::abs(int(key.x))), float(std::abs(int(key.y))), float(std::abs(int(key.z))));
+    const Vector3 axis = RotationAxis(key);
+    glRotatef(key.angle, axis.x, axis.y, axis.z);
 }
 
 // The object's turn this frame: its orientation key where the file has orientation keys,
@@ -81,23 +80,17 @@ void ApplyObjectTransform(SceneObject& object)
     }
 }
 
-// Pushes one matrix per ancestor, farthest first, each with that ancestor's transform,
-// then the object's own. PopObjectMatrices undoes it.
+// Pushes one matrix and multiplies onto it each ancestor's transform, farthest first,
+// then the object's own. One level however deep the chain: GL's model-view stack holds
+// only 32, fewer than the ancestors a scene may give. PopObjectMatrices undoes it.
 void PushObjectMatrices(SceneObject& object)
 {
     glPushMatrix();
-    for (std::uint32_t i = object.ancestorCount; i-- > 0;) {
-        glPushMatrix();
-        ApplyObjectTransform(*object.ancestors[i]);
-    }
+    for (std::uint32_t i = object.ancestorCount; i-- > 0;) ApplyObjectTransform(*object.ancestors[i]);
     ApplyObjectTransform(object);
 }
 
-void PopObjectMatrices(const SceneObject& object)
-{
-    for (std::uint32_t i = 0; i < object.ancestorCount; ++i) glPopMatrix();
-    glPopMatrix();
-}
+void PopObjectMatrices(const SceneObject&) { glPopMatrix(); }
 
 // What the face passes of one object carry from face to face and pass to pass.
 struct FacePass {

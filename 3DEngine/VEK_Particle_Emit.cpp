@@ -1,11 +1,14 @@
 #include "VEK_Particle_Emit.h"
 
 #include "VEK_K2DPack.h"
+#include "VEK_K2DText.h"
 #include "VEK_K2DTextures.h"
+#include "VEK_ShowFiles.h"
 #include "vekPlatform.h"
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -97,7 +100,14 @@ const char* AttributeOr(const TiXmlElement& element, const char* name, const cha
     return value ? value : fallback;
 }
 float FloatOf(const TiXmlElement& element, const char* name) { return float(std::atof(AttributeOr(element, name, "0"))); }
-int IntOf(const TiXmlElement& element, const char* name) { return std::atoi(AttributeOr(element, name, "0")); }
+// As atoi reads it, but a number beyond the int range gives the nearest end of the range
+// (atoi's result is undefined there, and in practice wraps: "-2147483649" became the
+// largest pool).
+int IntOf(const TiXmlElement& element, const char* name)
+{
+    const long long value = std::strtoll(AttributeOr(element, name, "0"), nullptr, 10);
+    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 bool Has(const TiXmlElement& element, const char* name) { return element.Attribute(name) != nullptr; }
 
 constexpr int kMaxTextureFiles = 16;
@@ -312,6 +322,20 @@ ParticleSettings ReadParticleSettings(const TiXmlElement& e)
     return s;
 }
 
+namespace {
+// A show packs its particle images only inside its own folder: a filename that leaves it
+// would replace a file of someone else's. Refused with one message; the emitter then has
+// no images.
+bool MayPackInto(const std::string& fileName)
+{
+    const std::string why = showfiles::WriteRefusal(fileName);
+    if (why.empty()) return true;
+    const std::string text = "vek engine: particle filename=\"" + fileName + "\" is not packed and not loaded: " + why + ".";
+    plat::ShowMessage(k2d::text::kPackCaption, text.c_str());
+    return false;
+}
+}  // namespace
+
 bool PackParticleTextures(const std::vector<std::string>& textureFiles, const std::string& fileName)
 {
     return k2d::PackParticleAnimation(textureFiles, fileName.c_str());
@@ -328,6 +352,7 @@ bool ConfigureEmitter(ParticleEmitter& emitter, const ParticleSettings& s, const
     if (s.hasColour) emitter.SetColour(s.r, s.g, s.b);
     if (s.hasTrace) emitter.SetTrace(s.traceX, s.traceY, s.mode);
     if (s.fileName.empty()) return false;
+    if (s.import && !MayPackInto(s.fileName)) return false;
     // A packing failure has said why; a file of an earlier packing still serves, but a file
     // that was never made is not reported a second time.
     if (s.import && !PackParticleTextures(s.textureFiles, s.fileName) && !std::filesystem::exists(s.fileName))

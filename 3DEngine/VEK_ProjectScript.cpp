@@ -5,6 +5,7 @@
 #include "VEK_Scene.h"
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptLog.h"
+#include "VEK_ShowFiles.h"
 #include "vekFrameWork.h"
 
 #include "vekPlatform.h"
@@ -77,6 +78,15 @@ private:
 // False when the conversion failed and no file of an earlier one is there to load.
 bool ConvertScene(PluginLibrary& library, const char* name, const char* ase, const char* file, ScriptLog& log)
 {
+    const std::string refusal = showfiles::WriteRefusal(file);
+    if (!refusal.empty()) {
+        // The converted file would be written outside the show's folder: nothing is
+        // written, and a file there is not taken for the scene either.
+        const std::string text = std::string("vek engine: scene '") + (name ? name : "") + "' is not converted and not loaded: file=\"" +
+                                 file + "\" " + refusal + ".";
+        plat::ShowMessage(kCaption, text.c_str());
+        return false;
+    }
     ImportPlugin* plugin = library.create();
     if (!plugin) return true;   // the scene loads from its existing file, as without import
     plugin->setInputPath(ase);

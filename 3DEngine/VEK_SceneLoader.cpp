@@ -38,6 +38,13 @@ constexpr char kSceneEnd[] = "\nLoaded Scene in %3.3f seconds\n";
 constexpr char kRejectedLine[] = "\nScene file rejected at byte %zu: %s\n";
 constexpr char kFlagNote[] = "\nAt byte %zu, %s: taken as set";
 constexpr char kRejectedCaption[] = "K3D Loading ERROR";
+//   file, camera, reference distance
+constexpr char kFarCameraMessage[] =
+    "vek engine: scene file %s: camera '%s' has its eye and target absurdly far apart (reference distance %g); "
+    "its view, fog and collision sphere follow that distance, so its picture may be lost.";
+// Far beyond any scene's camera (the distance grows with the square root of the eye's and
+// target's separation: 10,000 is 100,000,000 units).
+constexpr float kMaxReferenceDistance = 10000.0f;
 constexpr char kRejectedMessage[] = "vek engine: scene file %s is damaged and was not loaded: %s (byte %zu)";
 
 // Controller name suffixes: cameras', as the engine looks them up, and lights' (any name
@@ -223,6 +230,14 @@ void SceneLoader::reject(Section* section)
                   problem_.offset);
     plat::ShowMessage(kRejectedCaption, message.data());
     file_.close();
+}
+
+void SceneLoader::reportFarCamera(const Camera& camera) const
+{
+    if (camera.distance <= kMaxReferenceDistance) return;   // NaN is reported too
+    char message[1024];
+    std::snprintf(message, sizeof message, kFarCameraMessage, path.c_str(), camera.name.c_str(), double(camera.distance));
+    plat::ShowMessage(kRejectedCaption, message);
 }
 
 void SceneLoader::logNotes(Section& section)
@@ -429,6 +444,7 @@ bool SceneLoader::readCameras(ThingList& cameras, ThingList& controllers)
             const scenefile::AxisAngle rest = RestOrientation(record.rotationAxis, record.rotationAngle);
             camera->up = CameraUp(ConvertedOrientation(rest));
         }
+        reportFarCamera(*camera);
         AnimController* fovController = nullptr;
         if (!record.fovKeys.empty()) {
             std::vector<float> fovs(record.fovKeys.size());

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+class Camera;
+
 class SceneLoader {
 public:
     SceneLoader() = default;
@@ -57,6 +59,8 @@ private:
     void reject(Section* section);
     // One log line for each flag byte above 1 that the last record read took as set.
     void logNotes(Section& section);
+    // One message for a camera whose eye and target lie absurdly far apart.
+    void reportFarCamera(const Camera& camera) const;
 
     scenefile::FileBytes file_;
     std::unique_ptr<scenefile::RecordReader> reader_;

@@ -2,8 +2,10 @@
 
 #include "VEK_FileReports.h"
 #include "VEK_JpegReader.h"
+#include "VEK_K2DImages.h"
 #include "VEK_RenderState.h"
 #include "VEK_SceneRecords.h"
+#include "VEK_ShowFiles.h"
 #include "vekPlatform.h"
 
 #include <GL/glu.h>
@@ -12,12 +14,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 // The fixed texts of this file.
 constexpr char kJpgCaption[] = "JPG Handler";
 constexpr char kMissingFileText[] = "vek engine: Fatal Error,Cannont Find texture bitmap file ";
 constexpr char kDamagedFileText[] = "vek engine: texture file %s is damaged and was not loaded (%s).";
+//   file, width, height, largest side (the 2D side's limit too)
+constexpr char kTooLargeText[] = "vek engine: texture file %s is %u x %u pixels; images may have at most %d pixels a side.";
+//   file, width, height, megabytes the show's images may use
+constexpr char kOverBudgetText[] =
+    "vek engine: texture file %s (%u x %u pixels) was not loaded: the show's images would use more than %u MB.";
 constexpr char kLoadingCaption[] = "K3D Loading ERROR";
 constexpr char kNoExtensionsText[] =
     "vek engine: Fatal Error, glGetstring(GL_EXTENSIONS) failed, could not determine GL extensions";
@@ -32,6 +41,20 @@ constexpr std::uint32_t kMaxAlphaRows = 1024;
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+template <typename... Values>
+std::string Formatted(const char* format, Values... values)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+// A texture file that cannot be used is said once however many materials name it.
+void ReportOnce(const std::string& path, const std::string& text)
+{
+    if (filereports::FirstReport(path)) plat::ShowMessage(kJpgCaption, text.c_str());
+}
 
 bool IsSquare(const TextureImage& image) { return image.width == image.height; }
 
@@ -94,28 +117,41 @@ void LoadTexture(TextureImage& image, const std::string& fileName)
     image.loaded = false;
     if (fileName.empty()) return;   // a material without a bitmap is drawn untextured
     const std::string path = kTextureDirectory + fileName;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::string why;
+    std::unique_ptr<std::FILE, FileCloser> file(showfiles::OpenRegularFile(path, showfiles::kMaxImageFileBytes, &why));
     if (!file) {
-        if (filereports::FirstReport(path)) plat::ShowMessage(kJpgCaption, (kMissingFileText + path).c_str());
+        // Missing, or there but no file to read (a folder, a FIFO, a device, too large).
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0) ReportOnce(path, kMissingFileText + path);
+        else ReportOnce(path, Formatted(kDamagedFileText, path.c_str(), why.c_str()));
         return;
     }
     JpegReader reader;
-    std::vector<std::uint8_t> pixels;
     const bool header = reader.ReadHeader(file.get()) && std::fseek(file.get(), 0, SEEK_SET) == 0;
+    // Checked from the size the header claims, before a byte is allocated: a file of a few
+    // KB can claim gigabytes.
+    const std::uint32_t width = reader.Width(), height = reader.Height();
+    if (header && (width > std::uint32_t(k2d::kMaxImageSide) || height > std::uint32_t(k2d::kMaxImageSide))) {
+        ReportOnce(path, Formatted(kTooLargeText, path.c_str(), width, height, k2d::kMaxImageSide));
+        return;
+    }
+    k2d::ImageMemory memory;
+    if (header && !memory.Reserve(reader.ByteSize())) {
+        ReportOnce(path, Formatted(kOverBudgetText, path.c_str(), width, height, unsigned(k2d::ImageBudget::Show().Cap() >> 20)));
+        return;
+    }
+    std::vector<std::uint8_t> pixels;
     if (header) pixels.resize(reader.ByteSize());
     if (!header || !reader.Decode(file.get(), pixels.data(), pixels.size())) {
         // A cut or corrupt image is left out whole: half a texture of grey is no picture.
-        if (filereports::FirstReport(path)) {
-            char text[512];
-            std::snprintf(text, sizeof text, kDamagedFileText, path.c_str(),
-                          *reader.LastMessage() ? reader.LastMessage() : "not a JPEG image");
-            plat::ShowMessage(kJpgCaption, text);
-        }
+        ReportOnce(path, Formatted(kDamagedFileText, path.c_str(),
+                                   *reader.LastMessage() ? reader.LastMessage() : "not a JPEG image"));
         return;
     }
-    image.width = reader.Width();
-    image.height = reader.Height();
+    image.width = width;
+    image.height = height;
     image.pixels = std::move(pixels);
+    image.memory = std::move(memory);
     image.loaded = true;
 }
 

@@ -6,29 +6,36 @@
 #include "VEK_Font.h"
 #include "VEK_Scene.h"
 #include "VEK_SceneDraw.h"
+#include "VEK_ShowFiles.h"
 #include "vekPlatform.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 constexpr const char* kFontFile = "font.bin";
 constexpr const char* kLoadingCaption = "K3D Loading ERROR";
 
-// A scene whose file does not open would vanish from the show without a word; a damaged
-// file has said why already.
+// A scene whose file does not open, or is no file (a folder, a FIFO, a device), would
+// vanish from the show without a word; a damaged file has said why already.
 void ReportUnopenedSceneFile(const std::string& file, const std::string& name)
 {
-    std::FILE* opened = std::fopen(file.c_str(), "rb");
-    if (opened) {
+    const std::string unloaded = "vek engine: scene '" + name + "' is not loaded: its scene file ";
+    struct stat info;
+    if (::stat(file.c_str(), &info) != 0) {
+        const std::string text = unloaded + file + " cannot be opened (" + std::strerror(errno) + ").";
+        plat::ShowMessage(kLoadingCaption, text.c_str());
+        return;
+    }
+    std::string why;
+    if (std::FILE* opened = showfiles::OpenRegularFile(file, showfiles::kMaxSceneBytes, &why)) {
         std::fclose(opened);
         return;
     }
-    const std::string text = "vek engine: scene '" + name + "' is not loaded: its scene file " + file +
-                             " cannot be opened (" + std::strerror(errno) + ").";
-    plat::ShowMessage(kLoadingCaption, text.c_str());
+    plat::ShowMessage(kLoadingCaption, (unloaded + why + ".").c_str());
 }
 }  // namespace
 

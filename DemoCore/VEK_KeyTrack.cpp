@@ -1,18 +1,18 @@
 #include "VEK_KeyTrack.h"
 
+#include "VEK_ShowFiles.h"
 #include "vekPlatform.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace {
 constexpr int kShift = 16;
 constexpr int kControl = 17;
-constexpr std::size_t kMaxTrackBytes = 1 << 20;   // a hand-written track is a few lines
+
 
 struct NamedKey {
     const char* name;
@@ -59,9 +59,12 @@ bool ParseChord(const std::string& chord, std::vector<int>& keys)
 // A time in seconds: a finite number, not negative, with nothing after it.
 bool ParseSeconds(const std::string& text, float& value)
 {
+    // Decimal only: strtod would also take hexadecimal ("0x1p4"), and a zero byte inside
+    // the field would end its text early.
+    if (text.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
     char* end = nullptr;
     const double parsed = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !std::isfinite(parsed) || parsed < 0.0 || parsed > 1e7) return false;
+    if (end != text.c_str() + text.size() || !std::isfinite(parsed) || parsed < 0.0 || parsed > 1e7) return false;
     value = static_cast<float>(parsed);
     return true;
 }
@@ -69,19 +72,13 @@ bool ParseSeconds(const std::string& text, float& value)
 
 bool KeyTrack::Load(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the key track " + path;
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!showfiles::ReadRegularFile(path, showfiles::kMaxKeyTrackBytes, bytes, &why)) {
+        error = "cannot read the key track " + path + " (" + why + ")";
         return false;
     }
-    std::string text(kMaxTrackBytes + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(std::size_t(in.gcount()));
-    if (text.size() > kMaxTrackBytes) {
-        error = "the key track " + path + " is larger than 1 MB";
-        return false;
-    }
-    return Parse(text, path, error);
+    return Parse(std::string(bytes.begin(), bytes.end()), path, error);
 }
 
 bool KeyTrack::Parse(const std::string& text, const std::string& name, std::string& error)

@@ -1,53 +1,21 @@
 #include "VEK_ImageBudget.h"
 
-#include <mutex>
+#include "vekPlatform.h"
 
 namespace k2d {
-namespace {
-std::mutex& BudgetLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-}  // namespace
 
+// The account lives in the platform library, once in the process.
 ImageBudget& ImageBudget::Show()
 {
     static ImageBudget budget;
     return budget;
 }
 
-bool ImageBudget::Reserve(std::size_t bytes)
-{
-    std::lock_guard<std::mutex> guard(BudgetLock());
-    if (bytes > cap_ || inUse_ > cap_ - bytes) return false;
-    inUse_ += bytes;
-    return true;
-}
-
-void ImageBudget::Release(std::size_t bytes)
-{
-    std::lock_guard<std::mutex> guard(BudgetLock());
-    inUse_ = bytes > inUse_ ? 0 : inUse_ - bytes;
-}
-
-std::size_t ImageBudget::InUse() const
-{
-    std::lock_guard<std::mutex> guard(BudgetLock());
-    return inUse_;
-}
-
-std::size_t ImageBudget::Cap() const
-{
-    std::lock_guard<std::mutex> guard(BudgetLock());
-    return cap_;
-}
-
-void ImageBudget::SetCap(std::size_t bytes)
-{
-    std::lock_guard<std::mutex> guard(BudgetLock());
-    cap_ = bytes;
-}
+bool ImageBudget::Reserve(std::size_t bytes) { return plat::ReserveImageMemory(bytes); }
+void ImageBudget::Release(std::size_t bytes) { plat::ReleaseImageMemory(bytes); }
+std::size_t ImageBudget::InUse() const { return plat::ImageMemoryInUse(); }
+std::size_t ImageBudget::Cap() const { return plat::ImageMemoryCap(); }
+void ImageBudget::SetCap(std::size_t bytes) { plat::SetImageMemoryCap(bytes); }
 
 ImageMemory& ImageMemory::operator=(ImageMemory&& other) noexcept
 {

@@ -11,8 +11,8 @@ namespace k2d {
 // hostile headers (each within the per-image limit) would make the player allocate.
 inline constexpr std::size_t kShowImageMemory = std::size_t(1) << 30;  // 1 GB
 
-// The process's account of decoded image bytes. Images are loaded on one thread, but
-// the account is guarded anyway, since it is shared by every reader.
+// The process's account of decoded image bytes (kept by the platform library, so that the
+// player and the engine, each with its own copy of this code, share it).
 class ImageBudget {
 public:
     static ImageBudget& Show();
@@ -25,8 +25,6 @@ public:
 
 private:
     ImageBudget() = default;
-    std::size_t cap_ = kShowImageMemory;
-    std::size_t inUse_ = 0;
 };
 
 // One image's share of the budget, given back when it is destroyed or reset.

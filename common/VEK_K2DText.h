@@ -16,6 +16,9 @@ inline constexpr const char* kSceneNotFound = "K2D Scene File Not Founde.";
 inline constexpr const char* kParticleNotFound = "K2D Particle_Sys File Not Founde.";
 inline constexpr const char* kLensFlareNotFound = "K2D LensFlare File Not Founde.";
 
+// A file that is there but is no file to read (a folder, a FIFO, a device, or too large).
+//   file, why
+inline constexpr const char* kNotReadable = "K2D file '%s' was not loaded: %s.";
 // A file whose record table is damaged: nothing of it is loaded.
 //   file, what is wrong
 inline constexpr const char* kDamaged = "K2D file '%s' is damaged and was not loaded: %s.";

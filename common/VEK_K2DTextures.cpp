@@ -1,17 +1,25 @@
 #include "VEK_K2DTextures.h"
 
 #include "VEK_K2DText.h"
+#include "VEK_ShowFiles.h"
 #include "vekPlatform.h"
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 namespace k2d {
 namespace {
-// An open K2D file, closed when it goes out of scope.
+// An open K2D file, closed when it goes out of scope. Only a regular file opens: a folder,
+// a FIFO or a device is refused before a byte is read.
 class OpenFile {
 public:
-    explicit OpenFile(const char* path) : file_(path && *path ? std::fopen(path, "rb") : nullptr) {}
+    explicit OpenFile(const char* path)
+        : file_(path && *path ? showfiles::OpenRegularFile(path, showfiles::kMaxImageFileBytes, &why_) : nullptr)
+    {
+        struct stat info;
+        exists_ = path && *path && ::stat(path, &info) == 0;
+    }
     ~OpenFile()
     {
         if (file_) std::fclose(file_);
@@ -19,16 +27,24 @@ public:
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     std::FILE* get() const { return file_; }
+    // Says why the file is not read: not found, or there but no file to read. False.
+    bool reportUnopened(const char* path, const char* notFoundText) const
+    {
+        if (!exists_) {
+            plat::ShowFileMessage(text::kLoadCaption, notFoundText, path);
+            return false;
+        }
+        char message[1024];
+        std::snprintf(message, sizeof message, text::kNotReadable, path, why_.c_str());
+        plat::ShowMessage(text::kLoadCaption, message);
+        return false;
+    }
 
 private:
+    std::string why_;
     std::FILE* file_;
+    bool exists_ = false;
 };
-
-bool ReportMissing(const char* notFoundText, const char* path)
-{
-    plat::ShowFileMessage(text::kLoadCaption, notFoundText, path);
-    return false;
-}
 
 ReadResult ReadAndReport(const OpenFile& file, const char* path, Layout layout, bool withMask, const ReadLimits& limits)
 {
@@ -66,7 +82,7 @@ void ReportProblems(const ReadResult& result)
 bool LoadSkin(const char* path, bool withMask, bool smooth, SkinTextures& skin)
 {
     OpenFile file(path);
-    if (!file.get()) return ReportMissing(text::kSceneNotFound, path);
+    if (!file.get()) return file.reportUnopened(path, text::kSceneNotFound);
     glGenTextures(2, skin.textures);
     ReadResult result = ReadAndReport(file, path, Layout::skin, withMask, ReadLimits{2, 0, 0});
     if (result.damaged) return false;
@@ -88,7 +104,7 @@ bool LoadSkin(const char* path, bool withMask, bool smooth, SkinTextures& skin)
 bool LoadSpriteImages(const char* path, const GLuint (&textures)[kSpriteSlots], std::vector<Image>& images)
 {
     OpenFile file(path);
-    if (!file.get()) return ReportMissing(text::kSceneNotFound, path);
+    if (!file.get()) return file.reportUnopened(path, text::kSceneNotFound);
     ReadResult result = ReadAndReport(file, path, Layout::slots, false, ReadLimits{kSpriteSlots, kSpriteSlots, 0});
     if (result.damaged) return false;
     for (Image& image : result.images) {
@@ -101,22 +117,31 @@ bool LoadSpriteImages(const char* path, const GLuint (&textures)[kSpriteSlots], 
 bool LoadLensFlares(const char* path, LensFlareTextures& set)
 {
     OpenFile file(path);
-    if (!file.get()) return ReportMissing(text::kLensFlareNotFound, path);
+    if (!file.get()) return file.reportUnopened(path, text::kLensFlareNotFound);
     glGenTextures(kLensFlareTextures, set.textures);
     const ReadLimits limits{kLensFlareImages, kLensFlareTextures, kLensFlareSide};
     ReadResult result = ReadAndReport(file, path, Layout::slots, false, limits);
     if (result.damaged) return false;
     for (Image& image : result.images) {
         UploadTexture(set.textures[image.slot], image, TextureSetup{GL_LINEAR, GL_CLAMP});
+        set.uploaded[image.slot] = true;
         set.images[image.record] = std::move(image);
     }
-    return true;
+    if (!result.images.empty()) return true;
+    // Nothing to draw the flares with: said once (the reader has said why for images it
+    // left out).
+    if (result.problems.empty()) {
+        char message[512];
+        std::snprintf(message, sizeof message, text::kDamaged, path, "it holds no flare image");
+        plat::ShowMessage(text::kLoadCaption, message);
+    }
+    return false;
 }
 
 bool LoadParticleImages(const char* path, ParticleTextures& particles)
 {
     OpenFile file(path);
-    if (!file.get()) return ReportMissing(text::kParticleNotFound, path);
+    if (!file.get()) return file.reportUnopened(path, text::kParticleNotFound);
     ReadResult result =
         ReadAndReport(file, path, Layout::sequence, false, ReadLimits{kMaxParticleImages, 0, 0});
     if (result.damaged) return false;

@@ -49,6 +49,7 @@ inline constexpr int kLensFlareSide = 128;
 struct LensFlareTextures {
     GLuint textures[kLensFlareTextures] = {};  // generated once the file is open
     Image images[kLensFlareImages];            // image of record i; 128 x 128 or empty
+    bool uploaded[kLensFlareTextures] = {};    // slots that hold an image (others draw nothing)
 };
 // At most 5 records, slots 0 to 11, images of exactly 128 x 128; the image of record i is
 // kept in images[i] and uploaded to the texture of its slot (GL_CLAMP, GL_LINEAR).

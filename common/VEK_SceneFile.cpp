@@ -1,16 +1,13 @@
 #include "VEK_SceneFile.h"
 
 #include "VEK_OutputFile.h"
+#include "VEK_ShowFiles.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace scenefile {
 
@@ -354,55 +351,19 @@ bool ByteReader::fits(std::uint64_t count, std::size_t itemSize) const
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        if (error) *error = "cannot open " + path;
-        return false;
-    }
-    bytes.clear();
-    // One allocation for a regular file; the chunked loop below still reads whatever is
-    // there (a file that grew meanwhile, or a pipe).
-    struct stat info;
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        bytes.resize(std::size_t(info.st_size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    }
-    std::uint8_t chunk[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed && error) *error = "cannot read " + path;
-    return !failed;
+    return showfiles::ReadRegularFile(path, showfiles::kMaxSceneBytes, bytes, error);
 }
 
 bool FileBytes::open(const std::string& path, std::string* error)
 {
     close();
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        if (error) *error = "cannot open " + path;
-        return false;
-    }
-    struct stat info;
-    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        void* map = mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
-        if (map != MAP_FAILED) {
-            mapped_ = static_cast<const std::uint8_t*>(map);
-            mappedSize_ = std::size_t(info.st_size);
-        }
-    }
-    ::close(descriptor);
-    if (mapped_) return true;
-    // Empty files, pipes and file systems that cannot map are read instead.
+    // Read, never mapped: a file rewritten in place while it is mapped (a show edited under
+    // --watch) would take the reader down with SIGBUS.
     return ReadWholeFile(path, copy_, error);
 }
 
 void FileBytes::close()
 {
-    if (mapped_) munmap(const_cast<std::uint8_t*>(mapped_), mappedSize_);
-    mapped_ = nullptr;
-    mappedSize_ = 0;
     copy_.clear();
     copy_.shrink_to_fit();
 }

@@ -304,12 +304,11 @@ private:
     std::size_t failedAt_ = 0;
 };
 
-// Reads the whole file into memory. False (with a reason) when it cannot.
+// Reads the whole file into memory: a regular file of at most 1 GB. False (with a reason)
+// when it cannot.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
 
-// The bytes of a whole file in memory: mapped read-only where the system allows it, read
-// otherwise. (A mapped file that another program shortens while it is open can still
-// fault; the scene loader keeps it only while it reads.)
+// The bytes of a whole scene or ASE file in memory, as ReadWholeFile reads them.
 class FileBytes {
 public:
     FileBytes() = default;
@@ -319,12 +318,10 @@ public:
 
     bool open(const std::string& path, std::string* error = nullptr);
     void close();
-    const std::uint8_t* data() const { return mapped_ ? mapped_ : copy_.data(); }
-    std::size_t size() const { return mapped_ ? mappedSize_ : copy_.size(); }
+    const std::uint8_t* data() const { return copy_.data(); }
+    std::size_t size() const { return copy_.size(); }
 
 private:
-    const std::uint8_t* mapped_ = nullptr;
-    std::size_t mappedSize_ = 0;
     std::vector<std::uint8_t> copy_;
 };
 

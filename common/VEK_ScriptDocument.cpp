@@ -1,5 +1,7 @@
 #include "VEK_ScriptDocument.h"
 
+#include "VEK_ShowFiles.h"
+
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 // The scan follows TinyXML's own reading rules, so that it never sees fewer open elements
@@ -215,22 +218,26 @@ int ScriptErrorColumn(const TiXmlDocument& document) { return document.Error() ?
 
 const char* LoadScriptDocument(TiXmlDocument& document, const char* path)
 {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::string why;
+    std::FILE* file = path ? showfiles::OpenRegularFile(path, showfiles::kMaxScriptBytes, &why) : nullptr;
     if (!file) {
+        // A device or a pipe would never end; a folder or a missing file does not open.
+        struct stat info;
+        if (path && ::stat(path, &info) == 0 && !S_ISDIR(info.st_mode)) return kScriptNotAFile;
         document.LoadFile(static_cast<std::FILE*>(nullptr));   // the parser's own "cannot open"
         return document.ErrorDesc();
     }
     std::string text;
     char chunk[16384];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
-    if (std::ferror(file)) {
-        // A folder opens but does not read, and the parser would take its size for a
-        // file's and allocate it: reported as a file that does not open.
-        std::fclose(file);
+    for (std::size_t got; text.size() <= showfiles::kMaxScriptBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        text.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
         document.LoadFile(static_cast<std::FILE*>(nullptr));
         return document.ErrorDesc();
     }
-    std::fclose(file);
+    if (text.size() > showfiles::kMaxScriptBytes) return kScriptNotAFile;   // it grew while read
     // The parser gets the text the nesting scan read, never the file: its UTF-8 reading
     // steps over a zero byte and on into what follows, and from a lead byte at the very
     // end up to three bytes past its buffer. The zeros after the text stop it there.

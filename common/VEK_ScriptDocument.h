@@ -13,14 +13,18 @@ constexpr int kMaxScriptNesting = 256;
 // The reason a reader logs for a script that nests deeper.
 constexpr const char* kScriptTooDeep = "Elements are nested too deeply (more than 256 levels).";
 
+// The reason a reader logs for a script that is not a regular file (a device, a pipe) or
+// is larger than 64 MB: such a file is never read.
+constexpr const char* kScriptNotAFile = "Not a regular file of at most 64 MB (a device, a pipe, or too large); not read.";
+
 // The deepest element nesting the parser reaches on text, found in one pass the way the
 // parser reads it (comments, CDATA, declarations, quoted attribute values, UTF-8 text once
 // the declaration selects it). Counting stops at limit + 1.
 int ScriptNestingDepth(std::string_view text, int limit = kMaxScriptNesting);
 
 // Loads path into document; the script ends at its first zero byte. Returns nullptr when
-// it parsed; otherwise the description a reader logs: the parser's own, or kScriptTooDeep
-// (the parser then never sees the file).
+// it parsed; otherwise the description a reader logs: the parser's own, kScriptTooDeep or
+// kScriptNotAFile (the parser then never sees the file).
 const char* LoadScriptDocument(TiXmlDocument& document, const char* path);
 
 // Where the parser stopped on a script it could not read (line and column from 1); 0 when

@@ -4,6 +4,7 @@
 // its state (clock, key table, message mode) exists once per process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -129,6 +130,16 @@ VEKPLAT_API bool DecodeImageFile(const std::string& path, std::uint32_t& width, 
 // The same for the bytes of a picture file in memory (a texture embedded in a scene file).
 VEKPLAT_API bool DecodeImageBytes(const void* data, std::size_t size, std::uint32_t& width, std::uint32_t& height,
                                   std::string& rgba, std::uint64_t maxPixels, std::string* error);
+
+// ---- decoded image memory -----------------------------------------------------------
+// The process's one account of bytes held in decoded images, so that the player's and the
+// engine's images (each library has its own copy of the image readers) share one cap.
+// Reserve is false, and reserves nothing, when the bytes would pass the cap.
+VEKPLAT_API bool ReserveImageMemory(std::size_t bytes);
+VEKPLAT_API void ReleaseImageMemory(std::size_t bytes);
+VEKPLAT_API std::size_t ImageMemoryInUse();
+VEKPLAT_API std::size_t ImageMemoryCap();
+VEKPLAT_API void SetImageMemoryCap(std::size_t bytes);   // images already held stay
 
 // ---- dynamic libraries --------------------------------------------------------------
 // Loads fileName from the directory of the module that contains moduleAddress (never

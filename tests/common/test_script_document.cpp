@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,6 +101,13 @@ TEST(ScriptNesting, LoadingRefusesADeepScriptBeforeTheParser)
     std::filesystem::create_directory(dir / "folder.xml");
     TiXmlDocument folder("folder.xml");
     EXPECT_STREQ(LoadScriptDocument(folder, "folder.xml"), "Failed to open file");
+    // A FIFO would wait for a writer, a device never end: neither is read.
+    ASSERT_EQ(mkfifo((dir / "pipe.xml").c_str(), 0600), 0);
+    for (const char* endless : {"pipe.xml", "/dev/zero"}) {
+        TiXmlDocument document(endless);
+        EXPECT_STREQ(LoadScriptDocument(document, endless), kScriptNotAFile) << endless;
+        EXPECT_EQ(document.FirstChild(), nullptr);
+    }
 }
 
 bool HasElement(const TiXmlNode* node, const char* name)

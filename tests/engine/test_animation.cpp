@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -244,4 +245,27 @@ TEST(MatrixMath, RigidInverseUndoesRotationAndTranslation)
     const Vector3 turned = transformDirection(m, p);
     EXPECT_FLOAT_EQ(turned.x, -2.0f);
     EXPECT_FLOAT_EQ(turned.z, 3.0f);
+}
+
+// A rotation key's axis as drawing hands it to GL: truncated, made positive, and defined
+// for every float a scene file can hold.
+TEST(RotationAxis, TruncatesMakesPositiveAndSurvivesValuesNoIntHolds)
+{
+    const float kBig = 2147483648.0f, kNaN = std::nanf(""), kInf = INFINITY;
+    const struct {
+        RotationKey key;
+        Vector3 axis;
+    } cases[] = {
+        {{0, 1, 0, 30}, {0, 1, 0}},
+        {{-1.9f, 2.5f, -0.5f, 0}, {1, 2, 0}},
+        {{kBig, 0, 0, 0}, {float(INT_MAX), 0, 0}},
+        {{-kBig, -3e38f, 0, 0}, {float(INT_MAX), float(INT_MAX), 0}},
+        {{kNaN, kInf, -kInf, 0}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const Vector3 axis = RotationAxis(c.key);
+        EXPECT_EQ(axis.x, c.axis.x) << c.key.x;
+        EXPECT_EQ(axis.y, c.axis.y) << c.key.y;
+        EXPECT_EQ(axis.z, c.axis.z) << c.key.z;
+    }
 }

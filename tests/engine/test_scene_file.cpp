@@ -1,12 +1,16 @@
 // The scene file format module: writer, strict and tolerant reading, hostile bytes.
 #include "SceneFixtures.h"
+#include "TempDir.h"
 #include "VEK_SceneFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace scenefile;
 
@@ -337,7 +341,37 @@ TEST(SceneFileReader, EveryPrefixOfAFileIsRejectedInsideTheBytes)
     }
 }
 
-TEST(SceneFileBytes, MappedAndEmptyFilesReadTheirBytes)
+// A show edited under --watch: the file is rewritten in place (cut to nothing, then
+// written again) while the engine holds its bytes. They stay the bytes it read.
+TEST(SceneFileBytes, BytesSurviveTheFileBeingCutAfterOpening)
+{
+    TempDir dir;
+    const std::string path = (dir / "scene.vek").string();
+    const std::vector<std::uint8_t> bytes = fixtures::Bytes(fixtures::FullScene());
+    ASSERT_TRUE(WriteFileAtomically(path, bytes));
+    FileBytes file;
+    ASSERT_TRUE(file.open(path));
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
+    ASSERT_EQ(file.size(), bytes.size());
+    EXPECT_EQ(std::memcmp(file.data(), bytes.data(), bytes.size()), 0);
+}
+
+// Files that never end, or are not files, are refused before a byte is read.
+TEST(SceneFileBytes, OnlyRegularFilesAreRead)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder.vek");
+    ASSERT_EQ(mkfifo((dir / "pipe.vek").c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), (dir / "folder.vek").string(), (dir / "pipe.vek").string()}) {
+        FileBytes file;
+        std::string error;
+        EXPECT_FALSE(file.open(path, &error)) << path;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_EQ(file.size(), 0u);
+    }
+}
+
+TEST(SceneFileBytes, EmptyAndFullFilesReadTheirBytes)
 {
     char path[] = "/tmp/vekscenebytes-XXXXXX";
     const int descriptor = mkstemp(path);

@@ -357,6 +357,27 @@ TEST_F(SceneLoading, CameraSectionIsFoundWhateverTheNamesSpell)
     ASSERT_TRUE(scene->findOmniLight("Omni01"));
 }
 
+// A camera whose eye and target lie absurdly far apart (one lying value in the file)
+// loads, and is reported once, naming the file and the camera.
+TEST_F(SceneLoading, ACameraWithAbsurdDistancesIsReportedOnce)
+{
+    SceneRecords records;
+    records.objects = {fixtures::Triangle("Box")};
+    records.materials = {fixtures::PlainMaterial(0, "Mat", "none.jpg")};
+    records.cameras = {fixtures::StillCamera("Near"), fixtures::StillCamera("Far"), fixtures::StillCamera("Lost")};
+    records.cameras[1].target.y = -2147483649.0f;
+    records.cameras[2].position.x = std::nanf("");
+    records.lights = {fixtures::Omni("Omni01")};
+    auto scene = Load(records);
+    ASSERT_TRUE(scene);
+    ASSERT_TRUE(scene->findCamera("Far"));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].text.find("scene file scene.bin: camera 'Far' has its eye and target absurdly far apart"),
+              std::string::npos)
+        << messages[0].text;
+    EXPECT_NE(messages[1].text.find("camera 'Lost'"), std::string::npos) << messages[1].text;
+}
+
 TEST_F(SceneLoading, LightsTakeColoursAttenuationAndTheirGLLight)
 {
     SceneRecords records = fixtures::FullScene();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -198,6 +199,44 @@ TEST_F(EngineApi, AFailedConversionStopsAtTheFirstFailure)
     EXPECT_NE(dir.read("XMLScriptError.LOG").find("scene 'S' could not be converted from missing.ase; there is no out.vek to load."),
               std::string::npos);
     EXPECT_EQ(vekGetThingType("S"), 0);
+}
+
+// A show one folder down whose scene would be converted into a file outside it: nothing
+// is written or converted, one message names the element, and the scene is not loaded.
+TEST_F(EngineApi, AConvertedSceneIsNeverWrittenOutsideTheShowsFolder)
+{
+    std::filesystem::create_directories(dir / "show");
+    std::filesystem::create_symlink(dir / "victim.vek", dir / "show/link.vek");
+    dir.write("show/in.ase", "*3DSMAX_ASCIIEXPORT 200\n");
+    ScopedChdir inShow(dir / "show");
+    for (const std::string& file : {std::string("../victim.vek"), std::string("link.vek"), (dir / "victim.vek").string()}) {
+        dir.write("victim.vek", "keep me");
+        dir.write("show/demotest.xml", R"(<demoproject><engine3D><scene name="S" file=")" + file +
+                                           R"(" ASE="in.ase" import="1"/></engine3D></demoproject>)");
+        messages.clear();
+        vekParseXMLScript("demotest.xml");
+        EXPECT_EQ(dir.read("victim.vek"), "keep me") << file;
+        ASSERT_EQ(messages.all().size(), 1u) << file;
+        EXPECT_NE(messages.all()[0].text.find("scene 'S' is not converted and not loaded: file=\"" + file + "\""),
+                  std::string::npos)
+            << messages.all()[0].text;
+        EXPECT_EQ(vekGetThingType("S"), 0);
+    }
+}
+
+// A scene file that is a folder or a FIFO is reported, not dropped without a word (nor
+// waited for).
+TEST_F(EngineApi, ASceneFileThatIsNoFileIsReported)
+{
+    std::filesystem::create_directory(dir / "folder.vek");
+    ASSERT_EQ(mkfifo((dir / "pipe.vek").c_str(), 0600), 0);
+    Script(R"(<scene name="A" file="folder.vek"/><scene name="B" file="pipe.vek"/>)");
+    vekParseXMLScript("demotest.xml");
+    ASSERT_EQ(Count("K3D Loading ERROR"), 2);
+    EXPECT_EQ(messages.Count("K3D Loading ERROR", "vek engine: scene 'A' is not loaded: its scene file folder.vek is a folder, not a file."), 1);
+    EXPECT_EQ(messages.Count("K3D Loading ERROR", "vek engine: scene 'B' is not loaded: its scene file pipe.vek is not a regular file."), 1);
+    EXPECT_EQ(vekGetThingType("A"), 0);
+    EXPECT_EQ(vekGetThingType("B"), 0);
 }
 
 TEST_F(EngineApi, MissingNameFileOrAseGiveTheirMessages)

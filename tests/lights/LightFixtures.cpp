@@ -1,5 +1,7 @@
 #include "LightFixtures.h"
 
+#include "VEK_FileReports.h"
+
 #include <GL/glu.h>
 
 #include <vector>
@@ -10,6 +12,9 @@ void GLTest::SetUp()
 {
     gltest::WindowTest::SetUp();
     inDir_ = std::make_unique<ScopedChdir>(dir.path());
+    // Files a test before reported (a lens.k2d, a raw2.bin of its own folder) are not
+    // this test's: each test starts as a new framework does.
+    filereports::Forget();
     glDisable(GL_NORMALIZE);
     for (int i = 0; i < 8; ++i) glDisable(GLenum(GL_LIGHT0 + i));
     glEnable(GL_DEPTH_TEST);

@@ -11,6 +11,8 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 
 using namespace lights;
 
@@ -140,6 +142,71 @@ TEST_F(FlareGL, MissingOrDamagedFileLeavesTheLightWithoutFlares)
         EXPECT_EQ(messages.all().size(), 1u);
         EXPECT_FALSE(light->flareSet.loaded);
     }
+}
+
+namespace {
+// Textures named 1 .. 4096 that GL holds (a name counts once it was bound).
+int LiveTextures()
+{
+    int live = 0;
+    for (GLuint name = 1; name <= 4096; ++name) live += glIsTexture(name) == GL_TRUE;
+    return live;
+}
+}  // namespace
+
+// Each reading of the script, and each repeat of a uselensflares line, loads the set
+// again: the textures it replaces are given back, so GL's count stays where one load put it.
+TEST_F(FlareGL, LoadingTheSetAgainReplacesItsTextures)
+{
+    WriteLensFile(dir, 5);
+    auto light = MakeLight({1, 0.5f, -3});
+    const int before = LiveTextures();
+    ASSERT_TRUE(loadFlareSet(*light, kLensFlarePath));
+    const int once = LiveTextures();
+    EXPECT_EQ(once, before + 5);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(loadFlareSet(*light, kLensFlarePath));
+    EXPECT_EQ(LiveTextures(), once);
+    light.reset();
+    EXPECT_EQ(LiveTextures(), before);
+}
+
+// A flare file without usable images is said once and draws nothing, never a white
+// square: no records, images of the wrong size, a folder in its place. A set with images
+// for only some slots draws only the elements of those.
+TEST_F(FlareGL, SlotsWithoutAnImageDrawNoWhiteSquares)
+{
+    const auto lens = dir / "escena" / "lens.k2d";
+    std::filesystem::create_directories(dir / "escena");
+    WriteSolidJpeg(dir / "big.jpg", 256, {255, 255, 255});
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    } cases[] = {
+        {"no records", [&] { ASSERT_TRUE(k2d::WriteSlots(lens.c_str(), {}).ok()); }, "holds no flare image"},
+        {"256 x 256 images", [&] { ASSERT_TRUE(k2d::WriteSlots(lens.c_str(), {{"flare", 0, (dir / "big.jpg").string()}}).ok()); },
+         "this file needs 128 x 128 images"},
+        {"a folder", [&] { std::filesystem::create_directory(lens); }, "is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(lens);
+        c.make();
+        filereports::Forget();
+        Messages messages;
+        auto light = MakeLight({1, 0.5f, -3});
+        EXPECT_FALSE(loadFlareSet(*light, kLensFlarePath));
+        ASSERT_EQ(messages.all().size(), 1u);
+        EXPECT_NE(messages.all()[0].text.find(c.message), std::string::npos) << messages.all()[0].text;
+        EXPECT_EQ(Capture([&] { drawFlares(*light, kEye, kTarget); }).polygons, 0);
+    }
+    std::filesystem::remove_all(lens);
+    WriteLensFile(dir, 2);   // slots 0 and 1: the centre element and one other
+    filereports::Forget();
+    auto light = MakeLight({1, 0.5f, -3});
+    ASSERT_TRUE(loadFlareSet(*light, kLensFlarePath));
+    const int polygons = Capture([&] { drawFlares(*light, kEye, kTarget); }).polygons;
+    EXPECT_TRUE(polygons == 2 || polygons == 4) << polygons << " polygons";
 }
 
 TEST_F(FlareGL, QuadCentresLieOnTheLineThroughTheLightAndTheViewCentre)

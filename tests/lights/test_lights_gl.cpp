@@ -385,6 +385,7 @@ TEST_F(ProbeGL, GlowAddsTwoTexturedBillboardsInTheLightsColour)
     glEnable(GL_TEXTURE_2D);
     light->glowTexture1 = SolidTexture(4, 255, 255, 255);
     light->glowTexture2 = SolidTexture(4, 128, 128, 128);
+    light->glowImages[0].loaded = light->glowImages[1].loaded = true;   // as raw1.bin and raw2.bin are
     light->colours.ambient = {0.5f, 0.25f, 0.125f, 1};
     light->glowSize = 0.5f;   // about 43 pixels at a distance of 5
     View();
@@ -401,6 +402,31 @@ TEST_F(ProbeGL, GlowAddsTwoTexturedBillboardsInTheLightsColour)
     EXPECT_FALSE(glIsEnabled(GL_FOG));
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    const GLuint textures[2] = {light->glowTexture1, light->glowTexture2};
+    glDeleteTextures(2, textures);
+}
+
+// A glow image that did not load (an empty or damaged raw1.bin) was reported; its white
+// placeholder texture is not drawn as a square. The other image still glows.
+TEST_F(ProbeGL, AGlowImageThatDidNotLoadIsLeftOut)
+{
+    glEnable(GL_TEXTURE_2D);
+    light->glowTexture1 = SolidTexture(4, 255, 255, 255);
+    light->glowTexture2 = SolidTexture(4, 128, 128, 128);
+    light->glowImages[0].loaded = false;
+    light->glowImages[1].loaded = true;
+    light->colours.ambient = {0.5f, 0.25f, 0.125f, 1};
+    light->glowSize = 0.5f;
+    View();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    drawGlow(*light);
+    const float k = 0.7f * 128.0f / 255.0f;   // the second billboard alone
+    const auto& c = light->colours.ambient;
+    EXPECT_TRUE(Near(ReadPixel(kSide / 2, kSide / 2), c[0] * k, c[1] * k, c[2] * k));
+    Clear();
+    light->glowImages[1].loaded = false;
+    drawGlow(*light);
+    EXPECT_TRUE(Near(ReadPixel(kSide / 2, kSide / 2), 0, 0, 0, 0));
     const GLuint textures[2] = {light->glowTexture1, light->glowTexture2};
     glDeleteTextures(2, textures);
 }

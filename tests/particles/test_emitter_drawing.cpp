@@ -271,7 +271,9 @@ TEST_F(EmitterDrawing, ScriptImportPacksTheTextureFilesBeforeLoading)
 {
     gltest::WriteSolidJpeg(dir / "a.jpg", 16, {255, 0, 0});
     gltest::WriteSolidJpeg(dir / "b.jpg", 16, {0, 255, 0});
-    const std::string out = (dir / "packed.k2d").string();
+    // Packed files are written only inside the show's folder: the test works in its own.
+    ScopedChdir inShow(dir.path());
+    const std::string out = "packed.k2d";
     const std::string xml = "<particle maxparts=\"4\" filename=\"" + out + "\"><texture import=\"1\"><texturefile file=\"" +
                             (dir / "a.jpg").string() + "\"/><texturefile file=\"" + (dir / "b.jpg").string() +
                             "\"/></texture></particle>";

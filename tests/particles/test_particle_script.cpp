@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <climits>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -108,6 +110,49 @@ TEST(ParticleScript, ConfiguredEmitterStartsWithTheElementsSetUps)
                     EXPECT_EQ(p.ax, 0.0f);
                     EXPECT_EQ(p.size, 0.0f);
                 });
+}
+
+// A show three folders deep that would pack its particle images over a file outside
+// it: nothing is written, one message names the filename, and the emitter is not started.
+TEST(ParticleScript, ImagesAreNeverPackedOutsideTheShowsFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "a/b/show/escena");
+    std::filesystem::create_symlink(dir / "victim.txt", dir / "a/b/show/escena/link.k2d");
+    gltest::WriteSolidJpeg(dir / "a/b/show/spark.jpg", 16, {255, 255, 255});
+    ScopedChdir inShow(dir / "a/b/show");
+    const std::string absolute = (dir / "victim.txt").string();
+    for (const std::string& fileName : {std::string("../../../victim.txt"), std::string("escena/link.k2d"), absolute}) {
+        dir.write("victim.txt", "keep me");
+        gltest::Messages messages;
+        WithElement(R"(<particle maxparts="2" filename=")" + fileName +
+                        R"("><texture import="1"><texturefile file="spark.jpg"/></texture></particle>)",
+                    [](const TiXmlElement& e) {
+                        ParticleEmitter emitter;
+                        EXPECT_FALSE(ConfigureEmitter(emitter, ReadParticleSettings(e), Vector3()));
+                        EXPECT_FALSE(emitter.Loaded());
+                    });
+        EXPECT_EQ(dir.read("victim.txt"), "keep me") << fileName;
+        ASSERT_EQ(messages.all().size(), 1u) << fileName;
+        EXPECT_NE(messages.all()[0].text.find("filename=\"" + fileName + "\""), std::string::npos)
+            << messages.all()[0].text;
+    }
+}
+
+// Whole numbers beyond the int range are held at its ends, not wrapped: a pool of
+// "-2147483649" particles is no pool, never the largest one.
+TEST(ParticleScript, WholeNumbersOutsideTheIntRangeStopAtItsEnds)
+{
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"300", 300}, {"12abc", 12}, {"-2147483649", INT_MIN}, {"2147483648", INT_MAX},
+        {"99999999999999999999999", INT_MAX}, {"-99999999999999999999999", INT_MIN}, {"x", 0},
+    };
+    for (const auto& c : cases)
+        WithElement(std::string(R"(<particle maxparts=")") + c.text + R"(" userays="1" mode="1" tracex="0"/>)",
+                    [&](const TiXmlElement& e) { EXPECT_EQ(ReadParticleSettings(e).maxParts, c.value) << c.text; });
 }
 
 TEST(ParticleScript, WithoutAFileNameTheEmitterIsNotStarted)

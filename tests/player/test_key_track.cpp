@@ -1,13 +1,18 @@
 // The key track: keys pressed at show times reach the key table through the message queue,
 // stay down for at least one presented frame, and re-arm when the show time goes back.
+#include "TempDir.h"
 #include "VEK_KeyTrack.h"
 #include "vekPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,16 +31,16 @@ bool Down(int key) { return plat::KeyTable()[key] != 0; }
 TEST(KeyTrack, ReadsPressesAndNamesTheFirstBadLine)
 {
     struct Case {
-        const char* text;
-        const char* error;   // nullptr: accepted
+        std::string text;
+        std::optional<std::string> error;   // none: accepted
         std::size_t presses;
     };
     const Case cases[] = {
-        {"", nullptr, 0},
-        {"# only a comment\n\n   \n", nullptr, 0},
-        {"36.1 Shift+O\n52.5 Up 1.5  # walk\n", nullptr, 2},
-        {"1 Ctrl+L\n2 F9\n3 F12\n4 Home\n5 7\n6 Shift+Ctrl+Space\n7 Escape\n", nullptr, 7},
-        {"1 Tab\n2 [\n3 Shift+]\n4 .\n5 Space 2.5\n", nullptr, 5},   // every authoring key
+        {"", std::nullopt, 0},
+        {"# only a comment\n\n   \n", std::nullopt, 0},
+        {"36.1 Shift+O\n52.5 Up 1.5  # walk\n", std::nullopt, 2},
+        {"1 Ctrl+L\n2 F9\n3 F12\n4 Home\n5 7\n6 Shift+Ctrl+Space\n7 Escape\n", std::nullopt, 7},
+        {"1 Tab\n2 [\n3 Shift+]\n4 .\n5 Space 2.5\n", std::nullopt, 5},   // every authoring key
         {"1 ]]\n", "track line 1: unknown keys ']]'", 0},
         {"1 O\nx Shift+O\n", "track line 2: 'x' is not a show time in seconds", 0},
         {"-1 O\n", "track line 1: '-1' is not a show time in seconds", 0},
@@ -48,14 +53,37 @@ TEST(KeyTrack, ReadsPressesAndNamesTheFirstBadLine)
         {"1 Shift+\n", "track line 1: unknown keys 'Shift+'", 0},
         {"1 O soon\n", "track line 1: 'soon' is not a holding time in seconds", 0},
         {"1 O 2 3\n", "track line 1: unexpected '3' after the holding time", 0},
+        {"0x10 O\n", "track line 1: '0x10' is not a show time in seconds", 0},
+        {"1 O 0x1p2\n", "track line 1: '0x1p2' is not a holding time in seconds", 0},
+        {"1e1 O\n", std::nullopt, 1},
+        {std::string("2\0junk O\n", 10), std::string("track line 1: '2\0junk' is not a show time in seconds", 52), 0},
     };
     for (const Case& c : cases) {
         KeyTrack track;
         std::string error;
         const bool ok = track.Parse(c.text, "track", error);
-        EXPECT_EQ(ok, c.error == nullptr) << c.text << error;
-        if (c.error) EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(ok, !c.error) << c.text << error;
+        if (c.error) EXPECT_EQ(error, *c.error) << c.text;
         else EXPECT_EQ(track.Size(), c.presses) << c.text;
+    }
+}
+
+// A track that is a folder, a FIFO (which would wait for a writer before the first
+// frame) or a device is refused at once, naming the file.
+TEST(KeyTrack, OnlyARegularFileIsLoaded)
+{
+    TempDir dir;
+    dir.write("keys.txt", "1 O\n");
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    KeyTrack track;
+    std::string error;
+    ASSERT_TRUE(track.Load((dir / "keys.txt").string(), error)) << error;
+    EXPECT_EQ(track.Size(), 1u);
+    for (const std::string& path : {(dir / "folder").string(), (dir / "pipe").string(), std::string("/dev/zero")}) {
+        error.clear();
+        EXPECT_FALSE(track.Load(path, error)) << path;
+        EXPECT_EQ(error.rfind("cannot read the key track " + path + " (" + path + " is ", 0), 0u) << error;
     }
 }
 

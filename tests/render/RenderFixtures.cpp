@@ -1,5 +1,6 @@
 #include "RenderFixtures.h"
 
+#include "VEK_FileReports.h"
 #include "VEK_RenderState.h"
 #include "VEK_SceneDraw.h"
 
@@ -20,6 +21,9 @@ void RenderTest::SetUp()
 {
     gltest::WindowTest::SetUp();
     rgl::SetMultitextureDisabled(false);
+    // Files a test before reported (a lens.k2d, a raw2.bin of its own folder) are not
+    // this test's: each test starts as a new framework does.
+    filereports::Forget();
     // The engine's default state after a scene is loaded.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

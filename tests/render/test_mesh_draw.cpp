@@ -8,6 +8,9 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 using namespace render;
@@ -113,6 +116,41 @@ TEST_F(MeshDraw, ChildIsDrawnInItsAncestorsMovedFrames)
     GLfloat model[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, model);
     EXPECT_FLOAT_EQ(model[14], -20.0f) << "the modelview comes back as it was";
+}
+
+// A chain deeper than GL's model-view stack (32): every ancestor's move still applies,
+// and GL reports no stack overflow.
+TEST_F(MeshDraw, AChainOfAncestorsDeeperThanTheMatrixStackIsDrawnInPlace)
+{
+    LookFromFront();
+    auto material = MakeMaterial("plain", kWhite, kWhite);
+    FillImage(*material, kGreen);
+    UploadMaterialTexture(*material);
+    constexpr int kDepth = 40;   // each ancestor moves by (0.1, 0.05, 0): (4, 2, 0) in all
+    std::vector<std::unique_ptr<SceneObject>> ancestors;
+    std::vector<std::unique_ptr<AnimController>> keys;
+    auto child = MakeQuads("child", {{-0.2f, -0.2f, 0.2f, 0.2f}}, material.get());
+    Vector3 step;
+    step.setPoint(0.1f, 0.05f, 0);
+    for (int i = 0; i < kDepth; ++i) {
+        ancestors.push_back(MakeQuads("ancestor" + std::to_string(i), {{50, 50, 51, 51}}, material.get()));
+        keys.push_back(std::make_unique<AnimController>("ancestor" + std::to_string(i)));
+        keys.back()->setPositionKeys({step});
+        ancestors.back()->attachController(keys.back().get());
+        ASSERT_TRUE(child->addAncestor(ancestors.back().get()));
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    DrawObject(*child);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    int x = 0, y = 0;
+    Project(Vector3(4, 2, 0), x, y);
+    EXPECT_TRUE(Near(ReadPixel(x, y), kGreen)) << "at " << x << ", " << y;
+    Project(Vector3(0, 0, 0), x, y);
+    EXPECT_TRUE(Near(ReadPixel(x, y), background)) << "the unmoved place stays empty";
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
 }
 
 TEST_F(MeshDraw, MorphObjectDrawsTheVertexSetOfItsFrame)

@@ -5,6 +5,9 @@
 #include "VEK_MeshDraw.h"
 #include "VEK_RenderState.h"
 #include "VEK_Textures.h"
+#include "vekPlatform.h"
+
+#include <sys/stat.h>
 
 namespace {
 using namespace render;
@@ -133,6 +136,44 @@ TEST_F(Textures, CorruptJpegLoadsNothingAndIsReportedOnce)
                   0u)
             << messages.all()[i].text;
     }
+}
+
+// Decoded textures count against the process's one image budget, the 2D side's too: one
+// whose header claims more than is left is never decoded (one message), a loaded one holds
+// its bytes until it is freed. A FIFO in place of a texture is refused, not waited on.
+TEST_F(Textures, TexturesCountAgainstTheImageBudgetAndOnlyFilesAreRead)
+{
+    WriteData("small.jpg", fixtures::Jpeg(fixtures::Solid(16, 16, 10, 20, 30), 16, 16));
+    ASSERT_EQ(mkfifo((dir / "Data/pipe.jpg").c_str(), 0600), 0);
+    constexpr std::size_t kBytes = 16 * 16 * 3;
+    const std::size_t before = plat::ImageMemoryInUse();
+    const std::size_t cap = plat::ImageMemoryCap();
+    Messages messages;
+    {
+        TextureImage image;
+        LoadTexture(image, "small.jpg");
+        ASSERT_TRUE(image.loaded);
+        EXPECT_EQ(plat::ImageMemoryInUse(), before + kBytes);
+        EXPECT_EQ(k2d::ImageBudget::Show().InUse(), before + kBytes);   // the 2D readers' view of it
+    }
+    EXPECT_EQ(plat::ImageMemoryInUse(), before);
+    plat::SetImageMemoryCap(before + kBytes - 1);
+    TextureImage refused;
+    LoadTexture(refused, "small.jpg");
+    plat::SetImageMemoryCap(cap);
+    EXPECT_FALSE(refused.loaded);
+    EXPECT_TRUE(refused.pixels.empty());
+    EXPECT_EQ(plat::ImageMemoryInUse(), before);
+    TextureImage pipe;
+    LoadTexture(pipe, "pipe.jpg");
+    EXPECT_FALSE(pipe.loaded);
+    ASSERT_EQ(messages.all().size(), 2u);
+    EXPECT_NE(messages.all()[0].text.find("texture file Data/small.jpg (16 x 16 pixels) was not loaded: the show's images "
+                                          "would use more than"),
+              std::string::npos)
+        << messages.all()[0].text;
+    EXPECT_NE(messages.all()[1].text.find("Data/pipe.jpg is not a regular file"), std::string::npos)
+        << messages.all()[1].text;
 }
 
 TEST_F(Textures, AlphaMergeTakesSubMaterialOnesRedAndRefusesTallImages)

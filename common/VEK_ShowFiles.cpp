@@ -1,0 +1,112 @@
+#include "VEK_ShowFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace showfiles {
+namespace {
+bool Fail(std::string* error, std::string text)
+{
+    if (error) *error = std::move(text);
+    return false;
+}
+
+// A descriptor of a regular file within the bound, or -1 with why.
+int OpenBounded(const std::string& path, std::uint64_t maxBytes, std::string* error)
+{
+    // O_NONBLOCK: opening a FIFO for reading must not wait for a writer; it is refused below.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        Fail(error, "cannot open " + path + " (" + std::strerror(errno) + ")");
+        return -1;
+    }
+    struct stat info;
+    std::string problem;
+    if (fstat(descriptor, &info) != 0) problem = "cannot read " + path;
+    else if (!S_ISREG(info.st_mode))
+        problem = path + (S_ISDIR(info.st_mode) ? " is a folder, not a file" : " is not a regular file");
+    else if (std::uint64_t(info.st_size) > maxBytes)
+        problem = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+    if (problem.empty()) {
+        // Back to blocking reads: a regular file never waits, but stdio expects them.
+        const int flags = fcntl(descriptor, F_GETFL);
+        if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+        return descriptor;
+    }
+    ::close(descriptor);
+    Fail(error, problem);
+    return -1;
+}
+}  // namespace
+
+std::FILE* OpenRegularFile(const std::string& path, std::uint64_t maxBytes, std::string* error)
+{
+    const int descriptor = OpenBounded(path, maxBytes, error);
+    if (descriptor < 0) return nullptr;
+    std::FILE* file = fdopen(descriptor, "rb");
+    if (!file) {
+        ::close(descriptor);
+        Fail(error, "cannot open " + path);
+    }
+    return file;
+}
+
+bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes,
+                     std::string* error)
+{
+    bytes.clear();
+    const int descriptor = OpenBounded(path, maxBytes, error);
+    if (descriptor < 0) return false;
+    struct stat info;
+    const std::size_t expected = fstat(descriptor, &info) == 0 ? std::size_t(info.st_size) : 0;
+    bytes.resize(expected);
+    std::size_t got = 0;
+    bool failed = false;
+    // Reads what is there now: a file shortened meanwhile ends early, one that grew is
+    // taken up to the size it had when opened (or the bound, whichever is first).
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(descriptor, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed = n < 0;
+            break;
+        }
+        got += std::size_t(n);
+    }
+    ::close(descriptor);
+    bytes.resize(got);
+    bytes.shrink_to_fit();
+    return failed ? Fail(error, "cannot read " + path) : true;
+}
+
+std::string WriteRefusal(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    if (path.empty()) return "has no file name";
+    const fs::path wanted(path);
+    if (wanted.is_absolute()) return path + " is an absolute path";
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(fs::current_path(error), error);
+    if (error) return "cannot tell where " + path + " is";
+    // weakly_canonical follows every symbolic link of the part that exists; a link whose
+    // target does not exist yet (which a write would create) is followed here.
+    fs::path resolved = folder / wanted;
+    for (int hops = 0;; ++hops) {
+        resolved = fs::weakly_canonical(resolved, error);
+        if (error || hops > 40) return "cannot tell where " + path + " is";
+        if (!fs::is_symlink(fs::symlink_status(resolved, error))) break;
+        const fs::path target = fs::read_symlink(resolved, error);
+        if (error) return "cannot tell where " + path + " is";
+        resolved = target.is_absolute() ? target : resolved.parent_path() / target;
+    }
+    const auto [end, inside] = std::mismatch(folder.begin(), folder.end(), resolved.begin(), resolved.end());
+    if (end != folder.end() || inside == resolved.end()) return path + " leaves the show's folder";
+    return {};
+}
+
+}  // namespace showfiles

@@ -1,0 +1,35 @@
+// What a show's files may be: every file the player and the engine read is a regular file
+// of a size fitting its kind, checked before a byte is read (a FIFO, a device or a folder
+// would block, never end, or lie about its size); every file they write stays inside the
+// show's folder (the working directory), because a show is a folder anyone can hand on.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace showfiles {
+
+// Size bounds by kind of file, far above any real show's and far below the machine's memory.
+constexpr std::uint64_t kMaxScriptBytes = 64ull << 20;      // demotest.xml
+constexpr std::uint64_t kMaxSceneBytes = 1ull << 30;        // binary scene files and ASE exports
+constexpr std::uint64_t kMaxKeyTrackBytes = 1ull << 20;     // a hand-written key track
+constexpr std::uint64_t kMaxImageFileBytes = 256ull << 20;  // JPEG and K2D images
+
+// Opens path for reading when it is a regular file of at most maxBytes; otherwise null,
+// with why in *error ("FILE is not a regular file", "FILE is larger than … bytes"). Never
+// blocks on a FIFO.
+std::FILE* OpenRegularFile(const std::string& path, std::uint64_t maxBytes, std::string* error = nullptr);
+
+// Reads a whole regular file of at most maxBytes. A file that changes while it is read is
+// read as far as it then goes (never past maxBytes).
+bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes,
+                     std::string* error = nullptr);
+
+// Empty when the show may write path: a relative path that stays inside the working
+// directory, also after following symbolic links. Otherwise why not ("is an absolute
+// path", "leaves the show's folder").
+std::string WriteRefusal(const std::string& path);
+
+}  // namespace showfiles

@@ -1,0 +1,92 @@
+// What a show may read and write: only regular files within a size bound are read (a FIFO,
+// a device or a folder is refused before a byte is read, and never blocks); only paths
+// that stay inside the show's folder are written.
+#include "TempDir.h"
+#include "VEK_ShowFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+
+TEST(ShowFiles, OnlyRegularFilesWithinTheBoundAreRead)
+{
+    TempDir dir;
+    dir.write("small.bin", "0123456789");
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::uint64_t bound;
+        std::string problem;   // empty: read
+    } cases[] = {
+        {(dir / "small.bin").string(), 10, ""},
+        {(dir / "small.bin").string(), 9, "is larger than 9 bytes"},
+        {(dir / "folder").string(), 1 << 20, "is a folder, not a file"},
+        {(dir / "pipe").string(), 1 << 20, "is not a regular file"},   // opened without a writer: no wait
+        {"/dev/zero", 1 << 20, "is not a regular file"},
+        {(dir / "absent").string(), 1 << 20, "cannot open"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> bytes{1, 2, 3};
+        std::string error;
+        const bool read = showfiles::ReadRegularFile(c.path, c.bound, bytes, &error);
+        std::string openError;
+        std::FILE* opened = showfiles::OpenRegularFile(c.path, c.bound, &openError);
+        if (opened) std::fclose(opened);
+        if (c.problem.empty()) {
+            EXPECT_TRUE(read) << c.path << ": " << error;
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+            EXPECT_NE(opened, nullptr) << openError;
+        } else {
+            EXPECT_FALSE(read) << c.path;
+            EXPECT_TRUE(bytes.empty()) << c.path;
+            EXPECT_NE(error.find(c.problem), std::string::npos) << c.path << ": " << error;
+            EXPECT_NE(error.find(c.path), std::string::npos) << error;
+            EXPECT_EQ(opened, nullptr) << c.path;
+            EXPECT_EQ(openError, error);
+        }
+    }
+}
+
+TEST(ShowFiles, WritesStayInsideTheShowsFolder)
+{
+    TempDir outside;
+    fs::create_directories(outside / "show/escena");
+    ScopedChdir inShow(outside / "show");
+    fs::create_directory_symlink(outside.path(), "escena/away");
+    fs::create_symlink(outside / "victim.txt", "escena/victim.k2d");
+    fs::create_symlink("particles.k2d", "escena/alias.k2d");
+    const struct {
+        std::string path;
+        std::string refusal;   // empty: may be written
+    } cases[] = {
+        {"escena/particles.k2d", ""},
+        {"escena/../Data/new.k2d", ""},   // a folder that does not exist yet
+        {"escena/alias.k2d", ""},          // a link that stays inside
+        {"./escena/particles.k2d", ""},
+        {"../victim.txt", "leaves the show's folder"},
+        {"escena/../../victim.txt", "leaves the show's folder"},
+        {"../../../x", "leaves the show's folder"},
+        {"escena/away/victim.txt", "leaves the show's folder"},
+        {"escena/victim.k2d", "leaves the show's folder"},
+        {(outside / "show/escena/particles.k2d").string(), "is an absolute path"},
+        {"/tmp/x", "is an absolute path"},
+        {".", "leaves the show's folder"},   // the folder itself is no file
+        {"", "has no file name"},
+    };
+    for (const auto& c : cases) {
+        const std::string refusal = showfiles::WriteRefusal(c.path);
+        if (c.refusal.empty())
+            EXPECT_EQ(refusal, "") << c.path;
+        else
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.path << ": " << refusal;
+    }
+}
+
+}  // namespace
