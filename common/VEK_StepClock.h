@@ -1,8 +1,8 @@
 // Steps of a fixed length of show time (60 a second) that fall due between two looks, so
-// that what the Parts have happen once per frame at 60 frames a second (particles moving,
-// a layer's trails darkening, the interactive keys acting) happens at the same show times
-// however many frames are drawn: several steps at once when frames are far apart, none
-// when they come quicker, and as many while the show runs unseen.
+// that what moves once per frame at 60 frames a second (particles, a layer's trails
+// darkening, the interactive keys acting) moves at the same show times however many frames
+// are drawn: several steps at once when frames are far apart, none when they come quicker,
+// and as many while the show runs unseen.
 #pragma once
 
 #include "vekPlatform.h"

@@ -189,11 +189,6 @@ void Vec(ByteWriter& out, const char* x, const char* y, const char* z)
     out.f32(F(z));
 }
 
-void Surface(ByteWriter& out, std::initializer_list<const char*> values)
-{
-    for (const char* value : values) out.f32(F(value));
-}
-
 // Orientation keys are computed, not parsed: their floats are compared within a rounding
 // step (the offsets of their first bytes are kept here).
 std::vector<std::size_t> orientationFloats;
@@ -376,7 +371,8 @@ TEST(AseConversion, WritesTheSceneFileByteForByte)
         for (std::size_t i = 0; i < 4; ++i) computed[at + i] = true;
     }
     for (std::size_t at = 0; at < expected.size(); ++at) {
-        if (!computed[at]) ASSERT_EQ(int(result.bytes[at]), int(expected[at])) << "first difference at byte " << at;
+        if (computed[at]) continue;
+        ASSERT_EQ(int(result.bytes[at]), int(expected[at])) << "first difference at byte " << at;
     }
 }
 

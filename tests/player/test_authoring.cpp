@@ -207,13 +207,13 @@ TEST_F(Authoring, AStartTimeReachesTheEventsAndFadesOfARunFromTheStart)
 
 TEST_F(Authoring, PauseHoldsTheMusicAndThePictureAndAStepMovesOneFrame)
 {
-    WriteShow("<FX type=\"2d\" class=\"flash\" name=\"a\" start=\"0.3\" end=\"30\" fadein=\"0.01\" fadeout=\"0.01\"/>",
+    WriteShow("<FX type=\"2d\" class=\"flash\" name=\"a\" start=\"0.3\" end=\"30\" fadein=\"0.004\" fadeout=\"0.01\"/>",
               "r=\"1\" g=\"1\" b=\"1\"", "interactive=\"1\"");
     std::map<uint64_t, std::pair<float, std::array<int, 3>>> seen;   // frame -> position, centre pixel
     EXPECT_EQ(Play([&](const DemoEngine& demo, uint64_t frame) {
                   seen[frame] = {demo.sound.Position(), CentrePixel()};
                   if (frame == 100 || frame == 150) Press(kSpace);
-                  if (frame == 130) {   // two steps: the update tick runs at most every other frame
+                  if (frame == 130) {   // two steps: 90 ticks a second fall on 90 of 100 frames
                       Press(kPeriod);
                       Press(kPeriod);
                   }
