@@ -440,9 +440,14 @@ bool SceneLoader::readCameras(ThingList& cameras, ThingList& controllers)
         auto* camera = new Camera(record.name, Converted(record.position), Converted(record.target), rotation,
                                   FovDegrees(record.fieldOfView));
         if (orientationKeys()) {
-            // The camera's own axis and angle turn the way the exporter's do (clockwise).
-            const scenefile::AxisAngle rest = RestOrientation(record.rotationAxis, record.rotationAngle);
-            camera->up = CameraUp(ConvertedOrientation(rest));
+            // The camera's own axis and angle turn the way the exporter's do (clockwise). They
+            // give its up only when they look where its target is (the file's -Z, -y here):
+            // a camera whose turn was never set keeps +y.
+            const vekmath::Quaternion rest = ConvertedOrientation(RestOrientation(record.rotationAxis, record.rotationAngle));
+            float x = 0, y = -1, z = 0;
+            vekmath::Rotate(rest, x, y, z);
+            const Vector3 toTarget = normalize(subtract(camera->target, camera->eye));
+            if (dot(Vector3(x, y, z), toTarget) > 0.996f) camera->up = CameraUp(rest);
         }
         reportFarCamera(*camera);
         AnimController* fovController = nullptr;

@@ -41,6 +41,9 @@ constexpr DataFile kDataFiles[] = {
     // Converted into escena/sample.vek when the show starts.
     {"escena/sample.ase", "[[K3D Import DLL Message]] Can't Open Input ASCII File to import",
      "The ASE file escena/sample.ase cannot be converted"},
+    // Imported from glTF into escena/spinner.vek when the show starts.
+    {"escena/spinner.glb", "[[K3D Import DLL Message]] Can't Open Input ASCII File to import",
+     "The file escena/spinner.glb cannot be converted"},
     {"escena/hall.vek", "scene 'TEST003' is not loaded: its scene file escena/hall.vek cannot be opened",
      "scene file escena/hall.vek is damaged and was not loaded"},
     {"escena/garden.vek", "scene 'arbol' is not loaded: its scene file escena/garden.vek cannot be opened",
