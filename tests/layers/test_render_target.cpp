@@ -20,13 +20,21 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
+        // The trails darken once per 1/60 s of show time: each frame here is one such step.
+        plat::UseVirtualClock(true);
         ASSERT_TRUE(target.Initialise(0, kWidth, kHeight, 800, 600, 1));
         target.SetActive(true);
+    }
+    void TearDown() override
+    {
+        plat::UseVirtualClock(false);
+        GLTest::TearDown();
     }
 
     // One frame of the layer in which the "scene" is a clear to the colour.
     void CaptureFrame(const RGBA& colour)
     {
+        NextFrame();
         target.BeginCapture();
         ASSERT_TRUE(target.IsCapturing());
         glClearColor(colour.r, colour.g, colour.b, colour.a);
@@ -37,10 +45,12 @@ protected:
     // One frame in which nothing is drawn: the capture shows what the last frame left.
     void CaptureEmptyFrame()
     {
+        NextFrame();
         target.BeginCapture();
         target.Capture();
         target.EndCapture();
     }
+    static void NextFrame() { plat::AdvanceClock(1'000'000 / 60 + 1); }
     gltest::Pixel Captured(int x, int y) { return TexturePixel(target.Texture(), kWidth, x, y); }
 
     RenderTarget target;
