@@ -6,6 +6,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${BUILD_DIR:-$root/build}}
+build=$(cd "$build" 2>/dev/null && pwd) || { echo "run-gl-programs: no build folder ${1:-}" >&2; exit 2; }
 list=$build/gl-programs.txt
 [ -s "$list" ] || { echo "run-gl-programs: no list in $build (configure it first)" >&2; exit 2; }
 failed=0
