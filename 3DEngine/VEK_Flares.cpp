@@ -94,10 +94,11 @@ void drawGlow(Light& light)
     // The quads are drawn in eye space, so they always face the viewer.
     const Vector3 p = transformPoint(view, light.point);
     // A glow image that did not load (missing, empty, damaged) has been reported; its
-    // texture is a white placeholder, and a white square is no glow.
-    if (light.glowImages[0].loaded)
+    // texture is a white placeholder, and a white square is no glow. (Lights given no glow
+    // textures at all, such as target lights, keep their plain glow.)
+    if (light.glowTexture1 == 0 || light.glowImages[0].loaded)
         glowBillboard(p, light.glowAngle1, light.glowTexture1, light.glowSize, light.colours.ambient);
-    if (light.glowImages[1].loaded)
+    if (light.glowTexture2 == 0 || light.glowImages[1].loaded)
         glowBillboard(p, light.glowAngle2, light.glowTexture2, light.glowSize, light.colours.ambient);
     glPopMatrix();
     glDisable(GL_BLEND);
