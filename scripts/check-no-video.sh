@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 export BUILD_DIR=${BUILD_DIR:-$root/build-novideo}
-"$root/scripts/build.sh" -DVEK_VIDEO=OFF -DVEK_BUILD_TESTS=OFF -DVEK_BUILD_BENCH=OFF
+BUILD_TARGET=demo "$root/scripts/build.sh" -DVEK_VIDEO=OFF -DVEK_BUILD_TESTS=OFF -DVEK_BUILD_BENCH=OFF
 build=$BUILD_DIR
 
 work=$(mktemp -d)

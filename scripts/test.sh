@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test with CTest.
 #   scripts/test.sh             the normal build (build/)
-#   scripts/test.sh --sanitize  the AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/)
+#   scripts/test.sh --sanitize  the AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/),
+#                               each test program run whole in one process
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -11,7 +12,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   # Mesa's and SDL's own leaks are not ours.
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
-  "$root/scripts/build.sh" -DVEK_SANITIZE=ON -DVEK_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  "$root/scripts/build.sh" -DVEK_SANITIZE=ON -DVEK_BUILD_BENCH=OFF -DVEK_TEST_PROGRAMS_WHOLE=ON -DCMAKE_BUILD_TYPE=Debug
 else
   "$root/scripts/build.sh"
 fi

@@ -1,6 +1,6 @@
-// Reading the script again (F9) hundreds of times keeps the player's memory where one
-// load put it: every texture, flare set and particle pool the script replaces is given
-// back. A small show (the hall with its two flaring lights, nothing drawn) keeps it quick.
+// Reading the script again (F9) hundreds of times does not grow the player's memory:
+// every texture, flare set and particle pool the script replaces is given back. A small
+// show (the hall with its two flaring lights, nothing drawn) keeps it quick.
 #include "DemoRun.h"
 #include "SampleShow.h"
 #include "TempDir.h"
@@ -12,9 +12,13 @@
 
 namespace {
 
+// A leak grows with every reading; what a driver or the allocator keeps on the first few
+// readings (compiled shader variants, arenas) does not. So the peak after the last reading
+// is compared with the peak after the first few, not with one load.
+constexpr int kFirstPresses = 50;
 constexpr int kPresses = 200;
 
-TEST(ShowReloads, TwoHundredReloadsHoldTheMemoryOfOneLoad)
+TEST(ShowReloads, TwoHundredReadingsNeedNoMoreMemoryThanFifty)
 {
     TempDir dir;
     ASSERT_TRUE(CopySampleShow(dir));
@@ -32,19 +36,22 @@ TEST(ShowReloads, TwoHundredReloadsHoldTheMemoryOfOneLoad)
         keys += line;
     }
     dir.write("reload.keys", keys);
-    const auto play = [&](int frames) {
+    const auto play = [&](int presses) {
+        // a press and a release per reading, and two frames before the first
         return RunMeasured(dir, {"--no-dialog", "--window", "--batch", "--keys", "reload.keys", "--fixed-fps", "250",
-                                 "--frames", std::to_string(frames)});
+                                 "--frames", std::to_string(2 * presses + 2)});
     };
-    const MeasuredRun once = play(2);
-    const MeasuredRun reloaded = play(2 * kPresses + 2);   // a press and a release per reading
-    ASSERT_EQ(once.exitCode, 0) << once.output;
-    ASSERT_EQ(reloaded.exitCode, 0) << reloaded.output;
+    const MeasuredRun once = play(0);
+    const MeasuredRun first = play(kFirstPresses);
+    const MeasuredRun all = play(kPresses);
+    for (const MeasuredRun* run : {&once, &first, &all}) ASSERT_EQ(run->exitCode, 0) << run->output;
     // Still at the start: the show was read again frame after frame to the end.
-    EXPECT_LT(ReadReport(reloaded.output).showSeconds, 0.3) << reloaded.output;
-    EXPECT_LE(reloaded.peakKilobytes, once.peakKilobytes + once.peakKilobytes / 20)
-        << "peak memory after one load " << once.peakKilobytes << " kB, after the reloads " << reloaded.peakKilobytes
-        << " kB";
+    EXPECT_LT(ReadReport(all.output).showSeconds, 0.3) << all.output;
+    std::printf("peak memory: %ld kB after one load, %ld kB after %d readings, %ld kB after %d\n",
+                once.peakKilobytes, first.peakKilobytes, kFirstPresses, all.peakKilobytes, kPresses);
+    EXPECT_LE(all.peakKilobytes, first.peakKilobytes + first.peakKilobytes / 25)
+        << "peak memory after " << kFirstPresses << " readings " << first.peakKilobytes << " kB, after " << kPresses
+        << " readings " << all.peakKilobytes << " kB";
 }
 
 }  // namespace
