@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -360,6 +361,94 @@ TEST(VekviewCorpus, ThreeCubesShowTheirDiffuseColoursShaded)
     }
 }
 
+// An ASE sphere as 3ds Max exports one: radius 40 about the origin, vertex normals
+// pointing out, one blue Standard material with Max's default specular level 0.
+std::string AseSphere()
+{
+    constexpr int kRings = 12, kSegments = 24;
+    constexpr double kPi = 3.14159265358979;
+    std::ostringstream vertices, faces, normals;
+    std::vector<std::array<double, 3>> directions;
+    for (int ring = 0; ring <= kRings; ++ring)
+        for (int segment = 0; segment < kSegments; ++segment) {
+            const double polar = kPi * ring / kRings, azimuth = 2 * kPi * segment / kSegments;
+            directions.push_back({std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth), std::cos(polar)});
+        }
+    for (std::size_t i = 0; i < directions.size(); ++i)
+        vertices << "*MESH_VERTEX " << i << " " << 40 * directions[i][0] << " " << 40 * directions[i][1] << " "
+                 << 40 * directions[i][2] << "\n";
+    int face = 0;
+    const auto add = [&](int a, int b, int c) {
+        faces << "*MESH_FACE " << face << ": A: " << a << " B: " << b << " C: " << c
+              << " AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID 0\n";
+        normals << "*MESH_FACENORMAL " << face << " 0 0 0\n";
+        for (const int v : {a, b, c})
+            normals << "*MESH_VERTEXNORMAL " << v << " " << directions[std::size_t(v)][0] << " "
+                    << directions[std::size_t(v)][1] << " " << directions[std::size_t(v)][2] << "\n";
+        ++face;
+    };
+    for (int ring = 0; ring < kRings; ++ring)
+        for (int segment = 0; segment < kSegments; ++segment) {
+            const int a = ring * kSegments + segment, b = ring * kSegments + (segment + 1) % kSegments;
+            const int c = a + kSegments, d = b + kSegments;
+            add(a, c, d);   // counter-clockwise seen from outside
+            add(a, d, b);
+        }
+    std::ostringstream ase;
+    ase << "*3DSMAX_ASCIIEXPORT 200\n*SCENE {\n*SCENE_FIRSTFRAME 0\n*SCENE_LASTFRAME 0\n*SCENE_FRAMESPEED 30\n"
+           "*SCENE_TICKSPERFRAME 160\n*SCENE_AMBIENT_STATIC 0.0 0.0 0.0\n}\n"
+           "*MATERIAL_LIST {\n*MATERIAL_COUNT 1\n*MATERIAL 0 {\n*MATERIAL_NAME \"Blue\"\n*MATERIAL_CLASS \"Standard\"\n"
+           "*MATERIAL_AMBIENT 0.1 0.2 0.4\n*MATERIAL_DIFFUSE 0.2 0.4 0.8\n*MATERIAL_SPECULAR 0.9 0.9 0.9\n"
+           "*MATERIAL_SHINE 0.1\n*MATERIAL_SHINESTRENGTH 0.0\n*MATERIAL_TRANSPARENCY 0.0\n}\n}\n"
+           "*GEOMOBJECT {\n*NODE_NAME \"Sphere01\"\n*NODE_TM {\n*NODE_NAME \"Sphere01\"\n*TM_ROW0 1 0 0\n*TM_ROW1 0 1 0\n"
+           "*TM_ROW2 0 0 1\n*TM_ROW3 0 0 0\n*TM_POS 0 0 0\n}\n*MESH {\n*TIMEVALUE 0\n*MESH_NUMVERTEX "
+        << directions.size() << "\n*MESH_NUMFACES " << face << "\n*MESH_VERTEX_LIST {\n"
+        << vertices.str() << "}\n*MESH_FACE_LIST {\n" << faces.str() << "}\n*MESH_NUMTVERTEX 0\n*MESH_NORMALS {\n"
+        << normals.str() << "}\n}\n*MATERIAL_REF 0\n}\n";
+    return ase.str();
+}
+
+// A Max sphere in a wide picture: round (as wide as high, whatever the picture's shape),
+// every lit pixel of its diffuse blue's chromaticity (no white highlight with specular level
+// 0), and shaded: bright towards the light, dark away from it.
+TEST(VekviewShading, ASphereIsRoundAndShadedInItsColour)
+{
+    TempDir dir;
+    dir.write("sphere.ase", AseSphere());
+    const fs::path vek = dir / "sphere.vek", png = dir / "sphere.png";
+    const ToolRun convert = RunTool("ase2vek", Quote((dir / "sphere.ase").string()) + " " + Quote(vek.string()), dir.path());
+    ASSERT_EQ(convert.status, 0) << convert.errors;
+    const ToolRun run = RunTool("vekview", Quote(vek.string()) + " --size 480x240 --out " + Quote(png.string()), dir.path());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    Picture picture;
+    ASSERT_TRUE(ReadPicture(png, picture));
+
+    int left = picture.width, right = -1, top = picture.height, bottom = -1, lit = 0, offColour = 0;
+    double darkest = 1e9, brightest = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.Background(x, y)) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            const unsigned char* p = &picture.rgb[(std::size_t(y) * std::size_t(picture.width) + std::size_t(x)) * 3];
+            const double sum = double(p[0]) + p[1] + p[2];
+            if (sum < 60) continue;   // too dark for its chromaticity to be measured
+            ++lit;
+            darkest = std::min(darkest, sum), brightest = std::max(brightest, sum);
+            const double expected[3] = {0.2 / 1.4, 0.4 / 1.4, 0.8 / 1.4};
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[c] / sum - expected[c]) > 0.04) {
+                    ++offColour;
+                    break;
+                }
+        }
+    ASSERT_GT(right, left);
+    const double width = right - left + 1, height = bottom - top + 1;
+    EXPECT_NEAR(width / height, 1.0, 0.04) << width << " x " << height << " pixels";
+    EXPECT_GT(lit, 1000);
+    EXPECT_LT(offColour, lit / 50 + 1) << "pixels not of the diffuse colour (highlight, inverted colours)";
+    EXPECT_GT(brightest, 2 * darkest) << "flat, unshaded";
+}
+
 // A 64 x 64 PNG in quadrants: top left red, top right green, bottom left blue, bottom right white.
 void WriteQuadrantPng(const fs::path& path)
 {
@@ -390,44 +479,74 @@ char QuadrantColour(const std::vector<double>& rgb)
     return '?';
 }
 
-// The colours at the far left, far right, near left and near right of a flat square seen
-// from the front and above (the covered area of the picture), each at an eighth of its
-// sides from its corner.
-std::string CornerColours(const Picture& picture)
+// Where a point (s, t) of the unit square falls in the picture when the square's corners
+// show at nearLeft (0, 0), nearRight (1, 0), farRight (1, 1) and farLeft (0, 1): the
+// projective mapping of a square onto a quadrilateral, as a perspective camera shows a
+// flat square.
+struct Quad {
+    double x[4], y[4];   // near left, near right, far right, far left
+};
+
+void SquareToPicture(const Quad& q, double s, double t, double& x, double& y)
+{
+    const double dx1 = q.x[1] - q.x[2], dx2 = q.x[3] - q.x[2], dx3 = q.x[0] - q.x[1] + q.x[2] - q.x[3];
+    const double dy1 = q.y[1] - q.y[2], dy2 = q.y[3] - q.y[2], dy3 = q.y[0] - q.y[1] + q.y[2] - q.y[3];
+    const double det = dx1 * dy2 - dx2 * dy1;
+    const double g = (dx3 * dy2 - dx2 * dy3) / det, h = (dx1 * dy3 - dx3 * dy1) / det;
+    const double a = q.x[1] - q.x[0] + g * q.x[1], b = q.x[3] - q.x[0] + h * q.x[3];
+    const double d = q.y[1] - q.y[0] + g * q.y[1], e = q.y[3] - q.y[0] + h * q.y[3];
+    const double w = g * s + h * t + 1;
+    x = (a * s + b * t + q.x[0]) / w;
+    y = (d * s + e * t + q.y[0]) / w;
+}
+
+// The corners of a flat square seen from the front and above: the ends of the first and
+// last covered rows.
+Quad CoveredQuad(const Picture& picture)
 {
     int top = picture.height, bottom = -1;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
             if (!picture.Background(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
-    std::string colours;
-    for (const double depth : {0.125, 0.875}) {
-        const int y = top + int(depth * (bottom - top));
-        int left = picture.width, right = -1;
+    const auto ends = [&](int y, double& left, double& right) {
+        left = picture.width, right = -1;
         for (int x = 0; x < picture.width; ++x)
-            if (!picture.Background(x, y)) left = std::min(left, x), right = std::max(right, x);
-        for (const double across : {0.125, 0.875})
-            colours += QuadrantColour(picture.Mean(left + int(across * (right - left)), y, 1));
-    }
-    return colours;
+            if (!picture.Background(x, y)) left = std::min(left, double(x)), right = std::max(right, double(x));
+    };
+    Quad quad{};
+    ends(bottom, quad.x[0], quad.x[1]);
+    ends(top, quad.x[3], quad.x[2]);
+    quad.y[0] = quad.y[1] = bottom;
+    quad.y[2] = quad.y[3] = top;
+    return quad;
 }
 
-// The UV test planes of Max: a bitmap in PNG beside the ASE file is converted at import
-// and shows upright (its top at the plane's far side, as Max shows it), and a tiling of 2
-// about the map's centre puts the picture's other corners at the plane's corners.
-TEST(VekviewCorpus, PngTextureShowsUprightAndTiledAsTheMapSays)
+// A number the file gives after key in its diffuse map, or fallback.
+double MapValue(const std::string& text, const std::string& key, double fallback)
 {
-    const struct {
-        const char* file;
-        const char* corners;   // far left, far right, near left, near right
-    } cases[] = {
-        {"models__ASE__TestUVTransform__UVTransform_Normal.ASE", "rgbw"},
-        // u' = 2 (u - 0.5) + 0.5: u = 1/8 shows 3/4 of the picture, v = 1/8 its top quarter.
-        {"models__ASE__TestUVTransform__UVTransform_ScaleUV2x.ASE", "wbgr"},
+    const std::size_t at = text.find(key + " ");
+    return at == std::string::npos ? fallback : std::atof(text.c_str() + at + key.size() + 1);
+}
+
+// The UV test planes of Max, each with the quadrant picture as its bitmap, in PNG beside
+// the ASE file (converted at import). Their texture coordinates run from 0 to 1 across the
+// plane, left to right and near to far. At points over the plane the picture must show the
+// quadrant that 3ds Max's map placement gives: the coordinates turned by *UVW_ANGLE about
+// the map's centre, tiled by *UVW_*_TILING about it, moved back by *UVW_*_OFFSET, repeated
+// outside 0..1, with v running up the picture. Points whose placed coordinates lie near a
+// quadrant's edge are not judged (filtering and JPEG blur them).
+TEST(VekviewCorpus, TexturesShowUprightAndPlacedAsTheMapSays)
+{
+    const char* files[] = {
+        "models__ASE__TestUVTransform__UVTransform_Normal.ASE",
+        "models__ASE__TestUVTransform__UVTransform_ScaleUV2x.ASE",
+        "models__ASE__TestUVTransform__UVTransform_ScaleUV2x_Rotate45.ASE",
+        "models__ASE__TestUVTransform__UVTransform_ScaleUV1-2_OffsetUV0-0.9_Rotate-72_mirrorU.ase",
     };
-    for (const auto& each : cases) {
-        const fs::path file = fs::path(VEK_ASE_CORPUS) / each.file;
+    for (const char* name : files) {
+        const fs::path file = fs::path(VEK_ASE_CORPUS) / name;
         if (!fs::exists(file)) GTEST_SKIP() << "no " << file;
-        SCOPED_TRACE(each.file);
+        SCOPED_TRACE(name);
         TempDir dir;
         fs::copy_file(file, dir / "plane.ase");
         WriteQuadrantPng(dir / "UVTransformTestImg.png");
@@ -435,11 +554,41 @@ TEST(VekviewCorpus, PngTextureShowsUprightAndTiledAsTheMapSays)
         const fs::path vek = dir / "out/plane.vek", png = dir / "plane.png";
         ASSERT_EQ(RunTool("ase2vek", Quote((dir / "plane.ase").string()) + " " + Quote(vek.string()), dir.path()).status, 0);
         EXPECT_TRUE(fs::exists(dir / "out/Data/UVTransformTestImg.png.jpg"));
-        const ToolRun run = RunTool("vekview", Quote(vek.string()) + " --size 320x240 --out " + Quote(png.string()), dir.path());
+        const ToolRun run = RunTool("vekview", Quote(vek.string()) + " --size 480x360 --out " + Quote(png.string()), dir.path());
         ASSERT_EQ(run.status, 0) << run.errors;
         Picture picture;
         ASSERT_TRUE(ReadPicture(png, picture));
-        EXPECT_EQ(CornerColours(picture), each.corners);
+
+        const std::string text = TempDir::ReadFile((dir / "plane.ase").string());
+        const double angle = MapValue(text, "*UVW_ANGLE", 0);
+        const double uTiling = MapValue(text, "*UVW_U_TILING", 1), vTiling = MapValue(text, "*UVW_V_TILING", 1);
+        const double uOffset = MapValue(text, "*UVW_U_OFFSET", 0), vOffset = MapValue(text, "*UVW_V_OFFSET", 0);
+        const Quad quad = CoveredQuad(picture);
+        int judged = 0, wrong = 0;
+        std::string misses;
+        for (int i = 1; i < 12; ++i)
+            for (int j = 1; j < 12; ++j) {
+                const double u = i / 12.0, v = j / 12.0;
+                const double cu = u - 0.5, cv = v - 0.5;
+                double pu = (std::cos(angle) * cu - std::sin(angle) * cv) * uTiling + 0.5 - uOffset;
+                double pv = (std::sin(angle) * cu + std::cos(angle) * cv) * vTiling + 0.5 - vOffset;
+                pu -= std::floor(pu);
+                pv -= std::floor(pv);
+                const auto nearEdge = [](double c) { return std::min({std::abs(c - 0.5), c, 1 - c}) < 0.07; };
+                if (nearEdge(pu) || nearEdge(pv)) continue;
+                const bool top = pv > 0.5, left = pu < 0.5;
+                const char expected = top ? (left ? 'r' : 'g') : (left ? 'b' : 'w');
+                double x = 0, y = 0;
+                SquareToPicture(quad, u, v, x, y);
+                const char shown = QuadrantColour(picture.Mean(int(std::lround(x)), int(std::lround(y)), 1));
+                ++judged;
+                if (shown != expected) {
+                    ++wrong;
+                    misses += " (" + std::to_string(i) + "," + std::to_string(j) + ")" + expected + "/" + shown;
+                }
+            }
+        EXPECT_GT(judged, 40);
+        EXPECT_LE(wrong, judged / 20) << "expected/shown at (u, v) in twelfths:" << misses;
     }
 }
 
