@@ -3,7 +3,9 @@
 #include "VEK_Format.h"
 #include "VEK_JpegWriter.h"
 #include "VEK_OutputFile.h"
+#include "VEK_PngFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -390,8 +392,18 @@ bool WriteTexture(const std::filesystem::path& path, const std::function<V3(int,
             p[1] = byte(colour.y);
             p[2] = byte(colour.z);
         }
-    if (WriteJpegFile(path.string(), rgb.data(), side, side, JpegWriteOptions{90})) return true;
-    std::fprintf(stderr, "vekcontent: cannot write %s\n", path.c_str());
+    std::string error;
+    if (path.extension() == ".png") {
+        // The PNG writer takes rows bottom first, as GL reads them back.
+        std::vector<unsigned char> bottomUp(rgb.size());
+        const std::size_t row = std::size_t(side) * 3;
+        for (int y = 0; y < side; ++y)
+            std::copy_n(&rgb[std::size_t(y) * row], row, &bottomUp[std::size_t(side - 1 - y) * row]);
+        if (WriteBottomUpPng(path.string(), bottomUp.data(), side, side, error)) return true;
+    } else if (WriteJpegFile(path.string(), rgb.data(), side, side, JpegWriteOptions{90})) {
+        return true;
+    }
+    std::fprintf(stderr, "vekcontent: cannot write %s %s\n", path.c_str(), error.c_str());
     return false;
 }
 

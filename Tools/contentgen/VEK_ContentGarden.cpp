@@ -1,6 +1,7 @@
 // The sample show's evening garden, "arbol", written as "escena/garden.ase" (converted to
 // "escena/garden.vek" by ase2vek when the show is made) with its textures
-// "Data/garden_*.jpg":
+// "Data/garden_*": grass and bark in JPEG, leaves and wood in PNG, as an artist's maps come
+// (the converter writes "Data/garden_leaves.png.jpg" and "Data/garden_wood.png.jpg"):
 //   a lawn with five trees (bark and leaves are two sub-materials of one mesh); a
 //   windmill whose wheel turns slowly forwards for most of its animation and fast
 //   backwards at the end (the script names that end "Wheel", an animation region an
@@ -30,8 +31,8 @@ void Materials(AseText& text)
         {"Grass", {.diffuse = {0.7, 0.9, 0.6}, .bitmap = "garden_grass.jpg"}},
         {"Tree", {.diffuse = {0.8, 0.8, 0.8}},
          {{"Bark", {.diffuse = {0.7, 0.6, 0.5}, .bitmap = "garden_bark.jpg"}},
-          {"Leaves", {.diffuse = {0.6, 0.9, 0.5}, .bitmap = "garden_leaves.jpg"}}}},
-        {"Wood", {.diffuse = {0.85, 0.75, 0.6}, .bitmap = "garden_wood.jpg"}},
+          {"Leaves", {.diffuse = {0.6, 0.9, 0.5}, .bitmap = "garden_leaves.png"}}}},
+        {"Wood", {.diffuse = {0.85, 0.75, 0.6}, .bitmap = "garden_wood.png"}},
         {"Lamp", {.diffuse = {1.0, 0.85, 0.5}, .selfIllumination = 1.0}},
     });
 }
@@ -103,11 +104,11 @@ bool WriteTextures(const fs::path& data)
         const double furrow = 0.12 * std::sin(x * 0.8 + std::sin(y * 0.15) * 3);
         return V3{0.4 + furrow, 0.28 + furrow, 0.18 + furrow * 0.5};
     });
-    ok &= WriteTexture(data / "garden_leaves.jpg", [](int x, int y) {
+    ok &= WriteTexture(data / "garden_leaves.png", [](int x, int y) {
         const double clump = 0.15 * std::sin(x * 0.45) * std::sin(y * 0.38) + 0.06 * std::sin(x * 1.7 + y * 1.3);
         return V3{0.2 + clump * 0.5, 0.55 + clump, 0.2 + clump * 0.3};
     });
-    ok &= WriteTexture(data / "garden_wood.jpg", [](int x, int y) {
+    ok &= WriteTexture(data / "garden_wood.png", [](int x, int y) {
         const double ring = 0.1 * std::sin(std::hypot(x - 20.0, y * 0.2) * 0.9);
         return V3{0.6 + ring, 0.45 + ring, 0.3 + ring * 0.5};
     });
@@ -120,6 +121,6 @@ bool MakeGarden(const fs::path& show)
 }
 }  // namespace
 
-VEK_CONTENT_STEP(34, "3D scene escena/garden.ase and its textures Data/garden_*.jpg", MakeGarden);
+VEK_CONTENT_STEP(34, "3D scene escena/garden.ase and its textures Data/garden_*.jpg and .png", MakeGarden);
 
 }  // namespace contentgen

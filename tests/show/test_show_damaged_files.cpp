@@ -1,6 +1,7 @@
 // The sample show with one of its data files taken away, or cut to half its size: the show
 // still starts, plays to its end on the virtual clock and reports that file in exactly one
-// message. One case per file and damage, driven by the table below.
+// message. One case per file and damage, driven by the table below. Then the show with a
+// scene file mutated.
 #include "DemoRun.h"
 #include "SampleShow.h"
 #include "TempDir.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,7 +60,7 @@ constexpr DataFile kDataFiles[] = {
     VEK_TEXTURE("hall_env.jpg"), VEK_TEXTURE("hall_gloss.jpg"), VEK_TEXTURE("hall_grille_mask.jpg"),
     VEK_TEXTURE("hall_marble.jpg"), VEK_TEXTURE("hall_metal.jpg"), VEK_TEXTURE("hall_steel.jpg"),
     VEK_TEXTURE("hall_stone.jpg"), VEK_TEXTURE("garden_bark.jpg"), VEK_TEXTURE("garden_grass.jpg"),
-    VEK_TEXTURE("garden_leaves.jpg"), VEK_TEXTURE("garden_wood.jpg"),
+    VEK_TEXTURE("garden_leaves.png.jpg"), VEK_TEXTURE("garden_wood.png.jpg"),
 #undef VEK_TEXTURE
 };
 
@@ -66,7 +69,7 @@ constexpr DataFile kDataFiles[] = {
 const std::set<std::string> kNotReadWhenPlaying = {
     "demotest.xml",         "keys.txt",           "debug.log",           "escena/load.jpg",
     "escena/hall.ase",      "escena/garden.ase",  "Data/skin_plasma.jpg", "Data/skin_emblem.jpg",
-    "Data/skin_emblem_mask.jpg", "Data/particle_ray.jpg",
+    "Data/skin_emblem_mask.jpg", "Data/particle_ray.jpg", "Data/garden_leaves.png", "Data/garden_wood.png",
 };
 
 struct Case {
@@ -119,6 +122,59 @@ TEST_P(DamagedShowFile, ShowPlaysToItsEndAndSaysSoOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleShow, DamagedShowFile, ::testing::ValuesIn(AllCases()), CaseName);
+
+// The show with one of its scene files mutated: bytes changed at random places (a fixed
+// seed per case, so a failure replays), the header left as it is so that the readers go on
+// past it. Whatever a reader makes of the file, the show plays to its end; under the
+// sanitizers this shows that no reader steps outside its buffers.
+struct Mutation {
+    const char* path;
+    unsigned seed;
+};
+
+constexpr Mutation kMutations[] = {
+    {"escena/hall.vek", 1},   {"escena/hall.vek", 2},   {"escena/garden.vek", 1},
+    {"escena/garden.vek", 2}, {"escena/sample.ase", 1}, {"escena/spinner.glb", 1},
+};
+
+// Changes about one byte in 200 after the first 64: to random values, or to 0xff, which
+// makes counts and lengths huge.
+void Mutate(const fs::path& file, unsigned seed)
+{
+    std::string bytes = TempDir::ReadFile(file);
+    std::mt19937 random(seed);
+    const std::size_t changes = bytes.size() / 200 + 1;
+    for (std::size_t i = 0; i < changes && bytes.size() > 64; ++i) {
+        const std::size_t at = 64 + random() % (bytes.size() - 64);
+        bytes[at] = random() % 2 ? char(random() & 0xff) : char(0xff);
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class MutatedSceneFile : public ::testing::TestWithParam<Mutation> {};
+
+TEST_P(MutatedSceneFile, ShowPlaysToItsEnd)
+{
+    TempDir dir;
+    ASSERT_TRUE(CopySampleShow(dir));
+    const fs::path file = dir / GetParam().path;
+    ASSERT_TRUE(fs::exists(file));
+    Mutate(file, GetParam().seed);
+
+    const DemoRun run = RunDemo(dir.path(), ShowArguments(kFramesPerSecond) + " --frames " + std::to_string(kFrames));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_GE(ReadReport(run.output).showSeconds, 59.95) << run.output;
+}
+
+std::string MutationName(const ::testing::TestParamInfo<Mutation>& info)
+{
+    std::string name = info.param.path;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name + "_seed" + std::to_string(info.param.seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleShow, MutatedSceneFile, ::testing::ValuesIn(kMutations), MutationName);
 
 // The table names every data file the show reads: a new file of the generator needs a row.
 TEST(DamagedShowFiles, TheTableCoversEveryFileOfTheShow)
