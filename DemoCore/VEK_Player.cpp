@@ -246,6 +246,7 @@ int RunPlayer(const PlayerOptions& options, PlayerReport* reportOut, PlayerObser
     report.eventsFired = theDemo.events.cursor;
     report.restarts = theDemo.showRestarts;
     report.showSeconds = theDemo.sound.Position();
+    report.memoryAtEnd = MeasureMemoryInUse();
 
     theDemo.Shutdown();
     KillPlayerWindow();

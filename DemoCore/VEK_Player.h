@@ -1,6 +1,8 @@
 // The player shell: start-up, the player window, the frame loop and shut-down.
 #pragma once
 
+#include "VEK_MemoryInUse.h"
+
 #include <cstdint>
 #include <string>
 
@@ -35,6 +37,7 @@ struct PlayerOptions {
     double startSeconds = -1.0;   // --start SECONDS: where the show starts (negative: not given)
     bool watch = false;           // --watch: read the script again when it or its files change
     bool check = false;           // --check: report the show's problems and play nothing
+    bool memory = false;          // --memory: say what memory the show holds after its last frame
     bool help = false;
 
     // The show is recorded frame by frame on a virtual clock (--render, --capture-png, or
@@ -72,6 +75,7 @@ struct PlayerReport {
     bool endedByQuit = false;
     bool endedByMusic = false;
     bool endedByFrameLimit = false;
+    MemoryInUse memoryAtEnd;      // after the last frame, before the show is taken down
 };
 
 class DemoEngine;

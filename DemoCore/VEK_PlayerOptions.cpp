@@ -115,6 +115,7 @@ const char* PlayerUsage()
            "  --fps N        frames a second of a recorded show (default 60; with --capture\n"
            "                 it records the same frames as PPM pictures)\n"
            "  --size WxH     picture size of --render (even numbers; default 800x600)\n"
+           "  --memory       say how much memory the show holds after its last frame\n"
            "  --help         show this text\n"
            "  --version      print the version\n"
            "\n"
@@ -140,6 +141,7 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
         else if (arg == "--batch") options.batch = true;
         else if (arg == "--watch") options.watch = true;
         else if (arg == "--check") options.check = true;
+        else if (arg == "--memory") options.memory = true;
         else if (IsCountOption(arg)) {
             long value = 0;
             const long limit = CountLimit(arg);

@@ -25,6 +25,9 @@ int main(int argc, char** argv)
     if (code != 0) return code;   // refused at start: its message is already out
     if (report.restarts == 1) std::fprintf(stderr, "demo: the show started over once\n");
     if (report.restarts > 1) std::fprintf(stderr, "demo: the show started over %d times\n", report.restarts);
+    if (options.memory)
+        std::fprintf(stderr, "demo: memory after the last frame: %ld kB allocated, %ld kB resident\n",
+                     report.memoryAtEnd.allocatedKilobytes, report.memoryAtEnd.residentKilobytes);
     std::fprintf(stderr,
                  "demo: %llu frames presented, %llu update ticks in %.1f s, show at %.1f s, %d events fired "
                  "(at most %.0f ms late)%s\n",

@@ -1,6 +1,6 @@
-// Reading the script again (F9) hundreds of times does not grow the player's memory:
-// every texture, flare set and particle pool the script replaces is given back. A small
-// show (the hall with its two flaring lights, nothing drawn) keeps it quick.
+// Reading the script again (F9) hundreds of times keeps the player's memory where one load
+// put it: every texture, flare set and particle pool the script replaces is given back. A
+// small show (the hall with its two flaring lights, nothing drawn) keeps it quick.
 #include "DemoRun.h"
 #include "SampleShow.h"
 #include "TempDir.h"
@@ -12,14 +12,27 @@
 
 namespace {
 
-// A leak grows with every reading; what a driver or the allocator keeps on the first few
-// readings (compiled shader variants, arenas) does not. So the peak after the last reading
-// is compared with the peak after the first few, not with one load.
-constexpr int kFirstPresses = 50;
+// The memory allocated and not freed after the last frame, as the player's --memory line
+// gives it, in kB; -1 when the line is missing.
+long AllocatedKilobytes(const std::string& output)
+{
+    const std::size_t line = output.find("demo: memory after the last frame: ");
+    long allocated = -1;
+    if (line != std::string::npos)
+        std::sscanf(output.c_str() + line, "demo: memory after the last frame: %ld kB allocated", &allocated);
+    return allocated;
+}
+
 constexpr int kPresses = 200;
 
-TEST(ShowReloads, TwoHundredReadingsNeedNoMoreMemoryThanFifty)
+// What the show holds is compared (memory allocated and not freed): a leak grows it with
+// every reading. The peak resident set is printed too, but not judged: it also holds what
+// the allocator and the GL driver keep after a free, which varies from machine to machine.
+TEST(ShowReloads, TwoHundredReloadsHoldTheMemoryOfOneLoad)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps its own books; its leak checker covers this build";
+#endif
     TempDir dir;
     ASSERT_TRUE(CopySampleShow(dir));
     dir.write("demotest.xml",
@@ -38,20 +51,23 @@ TEST(ShowReloads, TwoHundredReadingsNeedNoMoreMemoryThanFifty)
     dir.write("reload.keys", keys);
     const auto play = [&](int presses) {
         // a press and a release per reading, and two frames before the first
-        return RunMeasured(dir, {"--no-dialog", "--window", "--batch", "--keys", "reload.keys", "--fixed-fps", "250",
-                                 "--frames", std::to_string(2 * presses + 2)});
+        return RunMeasured(dir, {"--no-dialog", "--window", "--batch", "--memory", "--keys", "reload.keys",
+                                 "--fixed-fps", "250", "--frames", std::to_string(2 * presses + 2)});
     };
     const MeasuredRun once = play(0);
-    const MeasuredRun first = play(kFirstPresses);
     const MeasuredRun all = play(kPresses);
-    for (const MeasuredRun* run : {&once, &first, &all}) ASSERT_EQ(run->exitCode, 0) << run->output;
+    for (const MeasuredRun* run : {&once, &all}) ASSERT_EQ(run->exitCode, 0) << run->output;
     // Still at the start: the show was read again frame after frame to the end.
     EXPECT_LT(ReadReport(all.output).showSeconds, 0.3) << all.output;
-    std::printf("peak memory: %ld kB after one load, %ld kB after %d readings, %ld kB after %d\n",
-                once.peakKilobytes, first.peakKilobytes, kFirstPresses, all.peakKilobytes, kPresses);
-    EXPECT_LE(all.peakKilobytes, first.peakKilobytes + first.peakKilobytes / 25)
-        << "peak memory after " << kFirstPresses << " readings " << first.peakKilobytes << " kB, after " << kPresses
-        << " readings " << all.peakKilobytes << " kB";
+    const long onceAllocated = AllocatedKilobytes(once.output), allAllocated = AllocatedKilobytes(all.output);
+    ASSERT_GT(onceAllocated, 0) << once.output;
+    ASSERT_GT(allAllocated, 0) << all.output;
+    std::printf("allocated after the last frame: %ld kB after one load, %ld kB after %d readings; "
+                "peak resident %ld kB and %ld kB\n",
+                onceAllocated, allAllocated, kPresses, once.peakKilobytes, all.peakKilobytes);
+    EXPECT_LE(allAllocated, onceAllocated + onceAllocated / 20)
+        << "allocated after one load " << onceAllocated << " kB, after " << kPresses << " readings " << allAllocated
+        << " kB";
 }
 
 }  // namespace
