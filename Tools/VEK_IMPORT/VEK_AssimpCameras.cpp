@@ -1,7 +1,6 @@
-// Cameras and lights of the source scene. A scene without a camera gets one that looks
-// at the whole scene, as a viewer's preview does, so the engine has something to draw
-// it with; lights become omni lights (point), target lights (spot) or far omni lights
-// (directional, which the engine does not have).
+// Cameras and lights of the source scene. A scene without a camera is written without one
+// (the engine shows it through its preview camera); lights become omni lights (point),
+// target lights (spot) or far omni lights (directional, which the engine does not have).
 #include "VEK_AssimpSupport.h"
 
 #include <algorithm>
@@ -12,7 +11,6 @@ namespace {
 using scenefile::Vec3;
 
 constexpr float kDefaultAspect = 4.0f / 3.0f;
-constexpr float kPreviewFov = 0.8f;   // radians, vertical
 
 Vec3 Along(const Vec3& from, const Vec3& direction, float distance)
 {
@@ -48,20 +46,6 @@ scenefile::CameraRecord ConvertCamera(AssimpContext& context, const aiCamera& so
     camera.fieldOfView = VerticalFov(source);
     context.log.write("\nProcessed %s Camera (field of view %.3f radians, aspect %.3f)", camera.name.c_str(),
                       camera.fieldOfView, source.mAspect);
-    return camera;
-}
-
-scenefile::CameraRecord PreviewCamera(AssimpContext& context)
-{
-    scenefile::CameraRecord camera;
-    camera.name = context.uniqueName("Camera01", "Camera");
-    const Vec3 centre = context.centre();
-    const float reach = context.radius() / std::tan(kPreviewFov / 2) * 1.1f;
-    // In front of the scene (towards -y in Z-up axes), a little above it.
-    camera.position = {centre.x + reach * 0.35f, centre.y - reach * 0.9f, centre.z + reach * 0.3f};
-    camera.target = centre;
-    camera.fieldOfView = kPreviewFov;
-    context.log.write("\nThe scene has no camera: %s looks at the whole scene", camera.name.c_str());
     return camera;
 }
 
@@ -103,7 +87,8 @@ void ConvertCameras(AssimpContext& context)
     for (unsigned i = 0; i < context.source.mNumCameras; ++i)
         if (context.source.mCameras[i])
             context.out.records.cameras.push_back(ConvertCamera(context, *context.source.mCameras[i]));
-    if (context.out.records.cameras.empty()) context.out.records.cameras.push_back(PreviewCamera(context));
+    // A scene without a camera keeps none: the engine shows it through its preview camera.
+    if (context.out.records.cameras.empty()) context.log.write("\nThe scene has no camera");
 }
 
 void ConvertLights(AssimpContext& context)

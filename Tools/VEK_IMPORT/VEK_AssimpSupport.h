@@ -51,7 +51,8 @@ void ConvertMeshes(AssimpContext& context);
 void ConvertMaterials(AssimpContext& context);
 void ConvertCameras(AssimpContext& context);
 void ConvertLights(AssimpContext& context);
-// Samples the first animation once per frame into the objects' morph frames.
+// Samples the first animation once per frame: objects that move as a whole get position
+// and orientation keys, objects that change shape morph frames.
 void ConvertAnimation(AssimpContext& context);
 
 }  // namespace aseimport
