@@ -2,7 +2,8 @@
 // own ASE scenes: an object that moves as a whole (its node or an ancestor has a channel)
 // gets position, orientation and, where it changes size, scale keys (the orientation-key
 // feature); an object that changes shape (morph targets, bones) gets morph frames, which
-// cost a whole vertex set per frame and are kept within a memory budget.
+// cost a whole vertex set per frame and are kept within a memory budget. A camera that
+// moves gets eye, orientation and target keys.
 //
 // The engine draws an object by its ancestors' keys and then its own, each turning the
 // object about its pivot from the pose its vertices are stored in (the rest pose). So an
@@ -118,6 +119,7 @@ public:
         chooseMotions();
         while (!sampleAll()) clearSamples();   // an object that could not be keyed was made morphed
         store();
+        sampleCameras();
     }
 
 private:
@@ -233,6 +235,37 @@ private:
         context_.log.write("\n%s", context_.notices.back().c_str());
     }
 
+    // A camera whose node moves gets its eye, turn and target every frame (the target as
+    // far along the view as at rest).
+    void sampleCameras()
+    {
+        std::vector<std::size_t> moving;
+        for (std::size_t i = 0; i < context_.cameraSources.size(); ++i) {
+            const aiNode* node = nodeOf(*context_.cameraSources[i]);
+            if (node && sampler_.moves(node)) moving.push_back(i);
+        }
+        for (std::size_t frame = 0; frame < frames_ && !moving.empty(); ++frame) {
+            sampler_.pose(double(frame) / kFramesPerSecond * ticksPerSecond_);
+            for (std::size_t i : moving) {
+                scenefile::CameraRecord& camera = context_.out.records.cameras[i];
+                const Vec3 reach{camera.target.x - camera.position.x, camera.target.y - camera.position.y,
+                                 camera.target.z - camera.position.z};
+                const aiCamera& source = *context_.cameraSources[i];
+                const CameraPose pose = PoseCamera(context_, source, sampler_.world(nodeOf(source)), Length(reach));
+                camera.hasNodeKeys = camera.hasTargetKeys = true;
+                camera.positionKeys.push_back(pose.eye);
+                camera.rotationKeys.push_back({pose.orientation.x, pose.orientation.y, pose.orientation.z, pose.orientation.w});
+                camera.targetKeys.push_back(pose.target);
+            }
+        }
+        if (!moving.empty()) context_.log.write("\n%zu cameras keyed", moving.size());
+    }
+
+    const aiNode* nodeOf(const aiCamera& camera) const
+    {
+        return context_.source.mRootNode ? context_.source.mRootNode->FindNode(camera.mName) : nullptr;
+    }
+
     AssimpContext& context_;
     std::vector<scenefile::ObjectRecord>& objects_;
     AssimpSampler sampler_;
@@ -262,7 +295,6 @@ void ConvertAnimation(AssimpContext& context)
     header.lastFrame = std::uint16_t(lastFrame);
     header.frameSpeed = kFramesPerSecond;
     header.ticksPerFrame = kTicksPerFrame;
-    header.features |= scenefile::feature::kOrientationKeys;
     context.log.write("\nAnimation %s: %.2f s", animation.mName.C_Str(), animation.mDuration / ticksPerSecond);
     AnimationSampler(context, animation, ticksPerSecond, lastFrame).run();
 }

@@ -34,15 +34,31 @@ float VerticalFov(const aiCamera& camera)
     return 2 * std::atan(std::tan(horizontal / 2) / aspect);
 }
 
+Vec3 Unit(const Vec3& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 1e-12f ? Vec3{v.x / length, v.y / length, v.z / length} : Vec3{};
+}
+
+Vec3 Cross(const Vec3& a, const Vec3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
 scenefile::CameraRecord ConvertCamera(AssimpContext& context, const aiCamera& source)
 {
     const aiMatrix4x4 world = context.worldOf(source.mName);
     scenefile::CameraRecord camera;
     camera.name = context.uniqueName(source.mName.C_Str(), "Camera");
-    camera.position = context.point(world * source.mPosition);
-    const Vec3 look = AssimpContext::direction(aiMatrix3x3(world) * source.mLookAt);
+    const Vec3 eye = context.point(world * source.mPosition);
     // The target sits as far along the view as the scene's centre is from the eye.
-    camera.target = Along(camera.position, look, std::max(Distance(camera.position, context.centre()), 1.0f));
+    const CameraPose pose = PoseCamera(context, source, world, std::max(Distance(eye, context.centre()), 1.0f));
+    camera.position = pose.eye;
+    camera.target = pose.target;
+    // The file's rest turn is an axis and an angle turning clockwise (as the exporter's do).
+    const vekmath::Quaternion& q = pose.orientation;
+    const float sine = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+    if (sine > 1e-6f) {
+        camera.rotationAxis = {q.x / sine, q.y / sine, q.z / sine};
+        camera.rotationAngle = -2 * std::atan2(sine, q.w);
+    }
     camera.fieldOfView = VerticalFov(source);
     context.log.write("\nProcessed %s Camera (field of view %.3f radians, aspect %.3f)", camera.name.c_str(),
                       camera.fieldOfView, source.mAspect);
@@ -82,11 +98,29 @@ void ConvertLight(AssimpContext& context, const aiLight& source)
 }
 }  // namespace
 
+CameraPose PoseCamera(const AssimpContext& context, const aiCamera& camera, const aiMatrix4x4& world,
+                      float targetDistance)
+{
+    const aiMatrix3x3 turn(world);
+    CameraPose pose;
+    pose.eye = context.point(world * camera.mPosition);
+    const Vec3 look = Unit(AssimpContext::direction(turn * camera.mLookAt));
+    pose.target = Along(pose.eye, look, targetDistance);
+    const Vec3 right = Unit(Cross(look, AssimpContext::direction(turn * camera.mUp)));
+    const Vec3 up = Cross(right, look);
+    // The images of the file's x (right), y (up) and z (behind the camera) axes.
+    const float cx[3] = {right.x, right.y, right.z}, cy[3] = {up.x, up.y, up.z}, cz[3] = {-look.x, -look.y, -look.z};
+    pose.orientation = vekmath::FromColumns(cx, cy, cz);
+    return pose;
+}
+
 void ConvertCameras(AssimpContext& context)
 {
     for (unsigned i = 0; i < context.source.mNumCameras; ++i)
-        if (context.source.mCameras[i])
+        if (context.source.mCameras[i]) {
             context.out.records.cameras.push_back(ConvertCamera(context, *context.source.mCameras[i]));
+            context.cameraSources.push_back(context.source.mCameras[i]);
+        }
     // A scene without a camera keeps none: the engine shows it through its preview camera.
     if (context.out.records.cameras.empty()) context.log.write("\nThe scene has no camera");
 }

@@ -1,14 +1,13 @@
 // Scenes of today's tools (glTF 2.0, FBX, OBJ, Collada, 3DS, Blender) through assimp:
 // real files of the assimp-testmodels package converted and checked against what assimp
 // itself reads from them, damaged files refused, and a converted model drawn.
+#include "PluginFixture.h"
 #include "PngPicture.h"
 #include "TempDir.h"
 #include "VEK_AseConverter.h"
 #include "VEK_AssimpImport.h"
-#include "VEK_ImportPlugin.h"
 #include "VEK_IsolatedImport.h"
 #include "VEK_SceneFile.h"
-#include "vekPlatform.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -200,40 +199,19 @@ TEST(AssimpModels, AseFilesKeepTheirOwnReader)
 
 // The plug-in as the engine drives it: damaged files fail with assimp's reason, naming the
 // file, and write nothing; the few that assimp reads after all convert into loadable files.
-class AssimpPlugin : public ::testing::Test {
+class AssimpPlugin : public PluginFixture {
 protected:
-    void SetUp() override
-    {
-        library = plat::LoadLibraryBeside(reinterpret_cast<const void*>(&plat::ShowMessage), kImportPluginFile);
-        ASSERT_TRUE(library) << plat::LastLoadError();
-        getPlugin = reinterpret_cast<GetPluginFunction>(plat::FindSymbol(library, kGetPluginSymbol));
-        ASSERT_TRUE(getPlugin);
-        plat::SetMessageHook([](const char*, const char* text, void* user) { *static_cast<std::string*>(user) += text; },
-                             &messages);
-    }
-    void TearDown() override
-    {
-        plat::SetMessageHook(nullptr, nullptr);
-        plat::FreeLibrary(library);
-    }
-
     std::uint8_t convert(const fs::path& input, const std::string& output)
     {
-        messages.clear();
-        std::unique_ptr<ImportPlugin> plugin(getPlugin(nullptr));
-        plugin->setInputPath(input.c_str());
-        plugin->setOutputPath(output.c_str());
-        plugin->setTexturePrefix("");
-        std::uint8_t status = plugin->convertStep();
+        shown.clear();
+        const std::unique_ptr<ImportPlugin> importer = plugin(input.string(), output);
+        const std::uint8_t status = importer->convertStep();
         if (status == kImportDone) {
-            EXPECT_EQ(plugin->convertStep(), kImportDone) << "a finished object stays done";
+            EXPECT_EQ(importer->convertStep(), kImportDone) << "a finished object stays done";
         }
         return status;
     }
 
-    void* library = nullptr;
-    GetPluginFunction getPlugin = nullptr;
-    std::string messages;
     TempDir folder;
 };
 
@@ -264,7 +242,7 @@ TEST_F(AssimpPlugin, DamagedFilesFailCleanlyWithTheReason)
             continue;
         }
         EXPECT_EQ(status, kImportFailed);
-        EXPECT_NE(messages.find(file.string()), std::string::npos) << messages;
+        EXPECT_NE(shownTexts().find(file.string()), std::string::npos) << shownTexts();
         EXPECT_FALSE(fs::exists("out.vek"));
         EXPECT_FALSE(fs::exists("Data"));
     }
@@ -275,9 +253,9 @@ TEST_F(AssimpPlugin, UnknownFormatsAndMissingFilesAreRefused)
     const ScopedChdir work(folder.path());
     folder.write("notes.xyz", "these are not the droids\n");
     EXPECT_EQ(convert(folder / "notes.xyz", "out.vek"), kImportFailed);
-    EXPECT_NE(messages.find("notes.xyz cannot be converted: "), std::string::npos) << messages;
+    EXPECT_NE(shownTexts().find("notes.xyz cannot be converted: "), std::string::npos) << shownTexts();
     EXPECT_EQ(convert(folder / "absent.glb", "out.vek"), kImportFailed);
-    EXPECT_EQ(messages, "Can't Open Input ASCII File to import");
+    EXPECT_EQ(shownTexts(), "Can't Open Input ASCII File to import");
     EXPECT_FALSE(fs::exists("out.vek"));
 }
 
