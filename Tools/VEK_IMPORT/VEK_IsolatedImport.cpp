@@ -11,10 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <string>
 
 namespace aseimport {
 namespace {
+constexpr int kChildThrew = 3;
+constexpr int kChildOutOfMemory = 4;
 
 // ---- the child's side -----------------------------------------------------------------
 
@@ -79,15 +82,23 @@ std::size_t DataBytesNow()
     return 0;
 }
 
+// The child never returns into its caller's code: whatever it throws (out of memory
+// while reporting running out of memory, say) ends it with a status of its own.
 [[noreturn]] void RunChild(int fd, const AssimpOptions& options, ImportLog& log, std::size_t memoryBudget)
 {
-    const rlim_t most = DataBytesNow() + memoryBudget;
-    const rlimit limit{most, most};
-    setrlimit(RLIMIT_DATA, &limit);
-    AssimpResult result = ImportWithAssimp(options, log);
-    const std::vector<std::uint8_t> bytes = Serialise(result, options.inputPath);
-    log.close();
-    _exit(WriteAll(fd, bytes.data(), bytes.size()) ? 0 : 1);
+    try {
+        const rlim_t most = DataBytesNow() + memoryBudget;
+        const rlimit limit{most, most};
+        setrlimit(RLIMIT_DATA, &limit);
+        AssimpResult result = ImportWithAssimp(options, log);
+        const std::vector<std::uint8_t> bytes = Serialise(result, options.inputPath);
+        log.close();
+        _exit(WriteAll(fd, bytes.data(), bytes.size()) ? 0 : 1);
+    } catch (const std::bad_alloc&) {
+        _exit(kChildOutOfMemory);
+    } catch (...) {
+        _exit(kChildThrew);
+    }
 }
 
 // ---- the parent's side ----------------------------------------------------------------
@@ -150,6 +161,9 @@ std::string HowItEnded(int status)
         return "the reader stopped with signal " + std::to_string(WTERMSIG(status)) + " (" +
                strsignal(WTERMSIG(status)) + "; a damaged file or more memory than the budget of " +
                std::to_string(kImportMemoryBudget >> 30) + " GB)";
+    if (WEXITSTATUS(status) == kChildThrew) return "the reader failed with an unexpected error";
+    if (WEXITSTATUS(status) == kChildOutOfMemory)
+        return "the reader ran out of memory (the budget is " + std::to_string(kImportMemoryBudget >> 30) + " GB)";
     return "the reader ended with status " + std::to_string(WEXITSTATUS(status));
 }
 }  // namespace

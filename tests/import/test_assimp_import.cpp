@@ -155,6 +155,62 @@ TEST(AssimpModels, GltfMetresBecomeCentimetres)
     for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(bounds.extent(axis), 100.0f, 1e-3f) << "axis " << axis;
 }
 
+// FBX files say how many centimetres one of their units is (GlobalSettings'
+// UnitScaleFactor: 1 for centimetres, 2.54 for inches, 100 for metres), and assimp leaves
+// the vertices in the file's units: the scene comes out at the file's size in centimetres,
+// so a centimetre file is not made 100 times too big. The factor is read here from the
+// file's own text; a copy of the centimetre file that says metres comes out 100 times bigger.
+std::string WithUnitScale(const std::string& text, const std::string& factor)
+{
+    const std::string property = "\"UnitScaleFactor\", \"double\", \"Number\", \"\",";
+    const std::size_t at = text.rfind(property);   // the last one: GlobalSettings, after the templates
+    if (at == std::string::npos) return {};
+    const std::size_t value = at + property.size(), end = text.find_first_of("\r\n", value);
+    return factor.empty() ? text.substr(value, end - value) : text.substr(0, value) + factor + text.substr(end);
+}
+
+TEST(AssimpModels, FbxUnitsBecomeCentimetres)
+{
+    SKIP_WITHOUT_MODELS();
+    const struct {
+        const char* file;
+        const char* saysInstead;   // written over the file's factor in a copy, when not empty
+    } cases[] = {
+        {"FBX/cubes_with_names.fbx", ""},                 // centimetres
+        {"FBX/cubes_with_names.fbx", "100"},              // the same cubes said to be in metres
+        {"FBX/embedded_ascii/box.FBX", ""},               // inches
+        {"FBX/maxPbrMaterial_metalRough.fbx", ""},        // metres
+    };
+    TempDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.saysInstead);
+        const std::string text = TempDir::ReadFile(kModels / c.file);
+        std::string factor = WithUnitScale(text, "");
+        ASSERT_FALSE(factor.empty());
+        fs::path input = kModels / c.file;
+        if (*c.saysInstead) {
+            input = folder / fs::path(c.file).filename();
+            folder.write(input.filename(), WithUnitScale(text, c.saysInstead));
+            factor = c.saysInstead;
+        }
+        SourceFacts source;
+        ASSERT_TRUE(ReadSource(input, source));
+        aseimport::ImportLog silent;
+        aseimport::AssimpOptions options;
+        options.inputPath = input.string();
+        const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+        ASSERT_TRUE(result.ok) << result.message;
+        const Bounds file = SceneBounds(result.scene.records);
+        const float centimetres = float(std::atof(factor.c_str()));
+        // Y up becomes Z up: the source's x, z and y extents are the file's x, y and z.
+        const int sourceAxis[3] = {0, 2, 1};
+        for (int axis = 0; axis < 3; ++axis) {
+            const float want = source.bounds.extent(sourceAxis[axis]) * centimetres;
+            EXPECT_NEAR(file.extent(axis), want, 1e-4f * want + 1e-4f) << "axis " << axis;
+        }
+    }
+}
+
 // The reader runs in a child process with a memory budget: a file that needs more fails
 // with a message and this process goes on; within the budget the result comes back whole.
 TEST(AssimpModels, TheReaderRunsWithinAMemoryBudget)
