@@ -1,6 +1,7 @@
 // Cameras and lights of the source scene. A scene without a camera is written without one
 // (the engine shows it through its preview camera); lights become omni lights (point),
-// target lights (spot) or far omni lights (directional, which the engine does not have).
+// target lights (spot) or far omni lights (directional, which the engine does not have),
+// and a scene without lights gets one.
 #include "VEK_AssimpSupport.h"
 
 #include <algorithm>
@@ -63,6 +64,23 @@ scenefile::CameraRecord ConvertCamera(AssimpContext& context, const aiCamera& so
     context.log.write("\nProcessed %s Camera (field of view %.3f radians, aspect %.3f)", camera.name.c_str(),
                       camera.fieldOfView, source.mAspect);
     return camera;
+}
+
+// A scene without lights (most glTF files: viewers light them) would show only the
+// faint ambient light in the engine: it gets one white omni light in front of it, up and
+// to the right, behind where a camera framing it stands, so its glow is out of sight.
+scenefile::LightRecord DefaultLight(AssimpContext& context)
+{
+    const Vec3 centre = context.centre();
+    const float reach = context.radius();
+    scenefile::LightRecord light;
+    light.name = context.uniqueName("Default light", "Light");
+    // Front is -y in the scene file's Z-up axes.
+    light.position = {centre.x + 2 * reach, centre.y - 4 * reach, centre.z + 3 * reach};
+    light.colour = {1, 1, 1};
+    light.intensity = 1;
+    context.log.write("\nThe scene has no light: %s lights it from the front", light.name.c_str());
+    return light;
 }
 
 void ConvertLight(AssimpContext& context, const aiLight& source)
@@ -129,6 +147,7 @@ void ConvertLights(AssimpContext& context)
 {
     for (unsigned i = 0; i < context.source.mNumLights; ++i)
         if (context.source.mLights[i]) ConvertLight(context, *context.source.mLights[i]);
+    if (context.out.records.lights.empty()) context.out.records.lights.push_back(DefaultLight(context));
 }
 
 }  // namespace aseimport

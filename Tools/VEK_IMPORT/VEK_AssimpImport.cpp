@@ -106,6 +106,7 @@ AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log)
         // Rotation keys and a camera's turn as orientations, materials as they are meant.
         result.scene.records.header.features = scenefile::kTrueMaterials | scenefile::feature::kOrientationKeys;
         context.unitScale = UnitScale(*source);
+        log.write("\nUnits: %g centimetres per unit of the file", double(context.unitScale));
         CollectNodeTransforms(context);
         ConvertMaterials(context);
         ConvertMeshes(context);

@@ -126,7 +126,7 @@ TEST(AssimpModels, ConvertWithTheSourceCountsAxesAndTextures)
         EXPECT_EQ(triangles, source.triangles);
         EXPECT_EQ(records.materials.size(), std::max<std::size_t>(source.materials, 1));
         EXPECT_EQ(records.cameras.size(), source.cameras) << "none made when there is none";
-        EXPECT_EQ(records.lights.size(), source.lights);
+        EXPECT_EQ(records.lights.size(), std::max<std::size_t>(source.lights, 1)) << "one made when there is none";
         EXPECT_EQ(scenefile::ProblemForWriting(records), "");
 
         const Bounds file = SceneBounds(records);
