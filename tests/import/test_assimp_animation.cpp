@@ -5,6 +5,7 @@
 // worked out here with the plain equations (node transforms composed from the keys,
 // morph targets blended by the key's weights, vertices skinned as the weighted sum of
 // bone transform x offset matrix).
+#include "TempDir.h"
 #include "VEK_AssimpImport.h"
 
 #include <assimp/Importer.hpp>
@@ -170,6 +171,77 @@ std::vector<scenefile::Vec3> Drawn(const scenefile::SceneRecords& records, std::
     return out;
 }
 
+// Converts the file and checks every object, drawn as the engine draws it at frames
+// between the first and the last, against the pose the file's keys give; keyed: the
+// objects move as a whole and carry keys, no morph frames.
+void CheckFramesAgainstKeys(const std::string& path, bool keyed)
+{
+    aseimport::ImportLog silent;
+    aseimport::AssimpOptions options;
+    options.inputPath = path;
+    const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+    ASSERT_TRUE(result.ok) << result.message;
+    const scenefile::SceneRecords& records = result.scene.records;
+    const std::size_t frames = std::size_t(records.header.lastFrame) + 1;
+    ASSERT_GT(frames, 2u);
+    EXPECT_TRUE(records.header.has(scenefile::feature::kOrientationKeys));
+
+    // The source as the converter reads it (the same vertices, in the same order).
+    Assimp::Importer importer;
+    const aiScene* source = importer.ReadFile(
+        path, aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices |
+                  aiProcess_SortByPType | aiProcess_SplitLargeMeshes | aiProcess_FlipUVs);
+    ASSERT_TRUE(source && source->mNumAnimations > 0);
+    std::vector<std::pair<const aiNode*, const aiMesh*>> placed;
+    PlacedMeshes(*source, *source->mRootNode, placed);
+    ASSERT_EQ(placed.size(), records.objects.size());
+    const double ticksPerSecond = source->mAnimations[0]->mTicksPerSecond > 0 ? source->mAnimations[0]->mTicksPerSecond : 25;
+
+    // Scene units per source unit, from the still vertices of the first object.
+    const aiMesh& firstMesh = *placed[0].second;
+    const aiMatrix4x4 still = [&] {
+        aiMatrix4x4 m;
+        for (const aiNode* n = placed[0].first; n; n = n->mParent) m = n->mTransformation * m;
+        return m;
+    }();
+    float sourceExtent = 0, fileExtent = 0;
+    for (unsigned v = 1; v < firstMesh.mNumVertices; ++v) {
+        sourceExtent = std::max(sourceExtent, ((still * firstMesh.mVertices[v]) - (still * firstMesh.mVertices[0])).Length());
+        fileExtent = std::max(fileExtent, Distance(records.objects[0].vertices[v], records.objects[0].vertices[0]));
+    }
+    ASSERT_GT(sourceExtent, 0);
+    const float scale = fileExtent / sourceExtent;
+
+    float moved = 0;
+    for (std::size_t i = 0; i < records.objects.size(); ++i) {
+        const scenefile::ObjectRecord& object = records.objects[i];
+        SCOPED_TRACE(object.name);
+        ASSERT_EQ(placed[i].second->mNumVertices, object.vertices.size());
+        if (keyed) {
+            EXPECT_TRUE(object.morphFrames.empty());
+            EXPECT_EQ(object.hasRotationKeys, object.hasPositionKeys);
+            EXPECT_EQ(object.rotationKeys.size(), object.hasRotationKeys ? frames : 0);
+        } else {
+            EXPECT_EQ(object.morphFrames.size(), frames);
+        }
+        const std::vector<scenefile::Vec3> first = Drawn(records, i, 0);
+        for (std::size_t frame : {std::size_t(0), frames / 3, frames / 2, frames - 1}) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            const KeyPose pose(*source, double(frame) / 35 * ticksPerSecond);
+            const std::vector<aiVector3D> expected = pose.vertices(*placed[i].first, *placed[i].second);
+            const std::vector<scenefile::Vec3> drawn = Drawn(records, i, frame);
+            float worst = 0;
+            for (std::size_t v = 0; v < expected.size(); ++v) {
+                const scenefile::Vec3 want{expected[v].x * scale, -expected[v].z * scale, expected[v].y * scale};
+                worst = std::max(worst, Distance(drawn[v], want));
+                moved = std::max(moved, Distance(drawn[v], first[v]));
+            }
+            EXPECT_LT(worst, 2e-3f * fileExtent) << "largest vertex error";
+        }
+    }
+    EXPECT_GT(moved, 1e-2f * fileExtent) << "the frames between move";
+}
+
 TEST(AssimpAnimation, FramesHoldThePosesOfTheFilesKeys)
 {
     if (!fs::is_directory(kModels)) GTEST_SKIP() << "no test models at " << kModels << " (package assimp-testmodels)";
@@ -185,71 +257,85 @@ TEST(AssimpAnimation, FramesHoldThePosesOfTheFilesKeys)
     };
     for (const auto& model : models) {
         SCOPED_TRACE(model.file);
-        const std::string path = (kModels / model.file).string();
-        aseimport::ImportLog silent;
-        aseimport::AssimpOptions options;
-        options.inputPath = path;
-        const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
-        ASSERT_TRUE(result.ok) << result.message;
-        const scenefile::SceneRecords& records = result.scene.records;
-        const std::size_t frames = std::size_t(records.header.lastFrame) + 1;
-        ASSERT_GT(frames, 2u);
-        EXPECT_TRUE(records.header.has(scenefile::feature::kOrientationKeys));
-
-        // The source as the converter reads it (the same vertices, in the same order).
-        Assimp::Importer importer;
-        const aiScene* source = importer.ReadFile(
-            path, aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices |
-                      aiProcess_SortByPType | aiProcess_SplitLargeMeshes | aiProcess_FlipUVs);
-        ASSERT_TRUE(source && source->mNumAnimations > 0);
-        std::vector<std::pair<const aiNode*, const aiMesh*>> placed;
-        PlacedMeshes(*source, *source->mRootNode, placed);
-        ASSERT_EQ(placed.size(), records.objects.size());
-        const double ticksPerSecond = source->mAnimations[0]->mTicksPerSecond > 0 ? source->mAnimations[0]->mTicksPerSecond : 25;
-
-        // Scene units per source unit, from the still vertices of the first object.
-        const aiMesh& firstMesh = *placed[0].second;
-        const aiMatrix4x4 still = [&] {
-            aiMatrix4x4 m;
-            for (const aiNode* n = placed[0].first; n; n = n->mParent) m = n->mTransformation * m;
-            return m;
-        }();
-        float sourceExtent = 0, fileExtent = 0;
-        for (unsigned v = 1; v < firstMesh.mNumVertices; ++v) {
-            sourceExtent = std::max(sourceExtent, ((still * firstMesh.mVertices[v]) - (still * firstMesh.mVertices[0])).Length());
-            fileExtent = std::max(fileExtent, Distance(records.objects[0].vertices[v], records.objects[0].vertices[0]));
-        }
-        ASSERT_GT(sourceExtent, 0);
-        const float scale = fileExtent / sourceExtent;
-
-        float moved = 0;
-        for (std::size_t i = 0; i < records.objects.size(); ++i) {
-            const scenefile::ObjectRecord& object = records.objects[i];
-            SCOPED_TRACE(object.name);
-            ASSERT_EQ(placed[i].second->mNumVertices, object.vertices.size());
-            if (model.keyed) {
-                EXPECT_TRUE(object.morphFrames.empty());
-                EXPECT_EQ(object.hasRotationKeys, object.hasPositionKeys);
-                EXPECT_EQ(object.rotationKeys.size(), object.hasRotationKeys ? frames : 0);
-            } else {
-                EXPECT_EQ(object.morphFrames.size(), frames);
-            }
-            const std::vector<scenefile::Vec3> first = Drawn(records, i, 0);
-            for (std::size_t frame : {std::size_t(0), frames / 3, frames / 2, frames - 1}) {
-                SCOPED_TRACE("frame " + std::to_string(frame));
-                const KeyPose pose(*source, double(frame) / 35 * ticksPerSecond);
-                const std::vector<aiVector3D> expected = pose.vertices(*placed[i].first, *placed[i].second);
-                const std::vector<scenefile::Vec3> drawn = Drawn(records, i, frame);
-                float worst = 0;
-                for (std::size_t v = 0; v < expected.size(); ++v) {
-                    const scenefile::Vec3 want{expected[v].x * scale, -expected[v].z * scale, expected[v].y * scale};
-                    worst = std::max(worst, Distance(drawn[v], want));
-                    moved = std::max(moved, Distance(drawn[v], first[v]));
-                }
-                EXPECT_LT(worst, 2e-3f * fileExtent) << "largest vertex error";
-            }
-        }
-        EXPECT_GT(moved, 1e-2f * fileExtent) << "the frames between move";
+        CheckFramesAgainstKeys((kModels / model.file).string(), model.keyed);
     }
+}
+
+// A small hierarchy written here as glTF: "Arm" turns a quarter about Y, "Hand" (its
+// child) slides up and grows, "Thumb" (the hand's child) has no animation of its own. Arm
+// and hand get keys, the hand's relative to the arm; the thumb gets none and goes along.
+std::string Base64(const std::string& bytes)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = std::uint32_t(std::uint8_t(bytes[i])) << 16;
+        if (n > 1) group |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
+        if (n > 2) group |= std::uint8_t(bytes[i + 2]);
+        out += digits[(group >> 18) & 63];
+        out += digits[(group >> 12) & 63];
+        out += n > 1 ? digits[(group >> 6) & 63] : '=';
+        out += n > 2 ? digits[group & 63] : '=';
+    }
+    return out;
+}
+
+template <typename T>
+void Put(std::string& buffer, std::initializer_list<T> values)
+{
+    for (T value : values) buffer.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::string HierarchyGltf()
+{
+    std::string buffer;
+    Put<float>(buffer, {0, 0, 0, 1, 0, 0, 0, 1, 0.5f});           // 0: positions, 36 bytes
+    Put<std::uint16_t>(buffer, {0, 1, 2, 0});                      // 36: indices (and padding)
+    Put<float>(buffer, {0, 1});                                    // 44: times
+    Put<float>(buffer, {0, 0, 0, 1, 0, 0.70710678f, 0, 0.70710678f});   // 52: rotations
+    Put<float>(buffer, {1, 0, 0, 1, 2, 0});                        // 84: translations
+    Put<float>(buffer, {1, 1, 1, 2, 2, 2});                        // 108: scales
+    const std::string json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+"nodes":[{"name":"Arm","mesh":0,"children":[1]},{"name":"Hand","mesh":0,"translation":[1,0,0],"children":[2]},
+{"name":"Thumb","mesh":0,"translation":[0,0.5,0]}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],
+"animations":[{"channels":[{"sampler":0,"target":{"node":0,"path":"rotation"}},
+{"sampler":1,"target":{"node":1,"path":"translation"}},{"sampler":2,"target":{"node":1,"path":"scale"}}],
+"samplers":[{"input":2,"output":3},{"input":2,"output":4},{"input":2,"output":5}]}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0.5]},
+{"bufferView":1,"componentType":5123,"count":3,"type":"SCALAR"},
+{"bufferView":2,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[1]},
+{"bufferView":3,"componentType":5126,"count":2,"type":"VEC4"},
+{"bufferView":4,"componentType":5126,"count":2,"type":"VEC3"},
+{"bufferView":5,"componentType":5126,"count":2,"type":"VEC3"}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":6},
+{"buffer":0,"byteOffset":44,"byteLength":8},{"buffer":0,"byteOffset":52,"byteLength":32},
+{"buffer":0,"byteOffset":84,"byteLength":24},{"buffer":0,"byteOffset":108,"byteLength":24}],
+"buffers":[{"byteLength":132,"uri":"data:application/octet-stream;base64,)" +
+                             Base64(buffer) + R"("}]})";
+    return json;
+}
+
+TEST(AssimpAnimation, ChildrenMoveWithTheirParents)
+{
+    TempDir folder;
+    folder.write("hierarchy.gltf", HierarchyGltf());
+    const std::string path = (folder / "hierarchy.gltf").string();
+    CheckFramesAgainstKeys(path, true);
+
+    aseimport::ImportLog silent;
+    aseimport::AssimpOptions options;
+    options.inputPath = path;
+    const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+    ASSERT_TRUE(result.ok) << result.message;
+    const auto& objects = result.scene.records.objects;
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[1].parent, objects[0].name);
+    EXPECT_EQ(objects[2].parent, objects[1].name);
+    EXPECT_TRUE(objects[0].hasRotationKeys && !objects[0].hasScaleKeys) << "the arm turns";
+    EXPECT_TRUE(objects[1].hasPositionKeys && objects[1].hasScaleKeys) << "the hand slides and grows";
+    EXPECT_FALSE(objects[2].hasPositionKeys || objects[2].hasRotationKeys || objects[2].hasScaleKeys)
+        << "the thumb only goes along";
 }
 }  // namespace

@@ -211,6 +211,56 @@ TEST(AssimpModels, FbxUnitsBecomeCentimetres)
     }
 }
 
+// A camera keeps where it stands, where it looks and which way is up: its turn (an axis
+// and an angle turning clockwise, as the engine reads it with orientation keys) takes the
+// unturned view (down -Z, +Y up) to the view of the file's camera node, and its target lies
+// along that view. The file's view is worked out here from assimp's node transforms.
+scenefile::Vec3 Turned(const scenefile::CameraRecord& camera, const aiVector3D& v)
+{
+    const aiQuaternion q(aiVector3D(camera.rotationAxis.x, camera.rotationAxis.y, camera.rotationAxis.z),
+                         -camera.rotationAngle);
+    const aiVector3D t = q.GetMatrix() * v;
+    return {t.x, t.y, t.z};
+}
+
+aiVector3D FileDirection(const aiVector3D& d) { return aiVector3D(d.x, -d.z, d.y).NormalizeSafe(); }
+
+TEST(AssimpModels, CamerasLookAsTheFilesCamerasLook)
+{
+    SKIP_WITHOUT_MODELS();
+    for (const char* model : {"glTF2/cameras/Cameras.gltf", "FBX/huesitos.fbx", "FBX/global_settings.fbx"}) {
+        SCOPED_TRACE(model);
+        Assimp::Importer importer;
+        const aiScene* source = importer.ReadFile((kModels / model).string(), aiProcess_Triangulate);
+        ASSERT_TRUE(source && source->mNumCameras > 0);
+        aseimport::ImportLog silent;
+        aseimport::AssimpOptions options;
+        options.inputPath = (kModels / model).string();
+        const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+        ASSERT_TRUE(result.ok) << result.message;
+        ASSERT_TRUE(result.scene.records.header.has(scenefile::feature::kOrientationKeys));
+        ASSERT_EQ(result.scene.records.cameras.size(), source->mNumCameras);
+        for (unsigned i = 0; i < source->mNumCameras; ++i) {
+            const aiCamera& camera = *source->mCameras[i];
+            const scenefile::CameraRecord& record = result.scene.records.cameras[i];
+            SCOPED_TRACE(record.name);
+            aiMatrix4x4 world;
+            for (const aiNode* n = source->mRootNode->FindNode(camera.mName); n; n = n->mParent)
+                world = n->mTransformation * world;
+            const aiVector3D look = FileDirection(aiMatrix3x3(world) * camera.mLookAt);
+            aiVector3D up = FileDirection(aiMatrix3x3(world) * camera.mUp);
+            up = (up - look * (up * look)).NormalizeSafe();   // square to the view, as a view's up is
+            const scenefile::Vec3 turnedLook = Turned(record, aiVector3D(0, 0, -1));
+            const scenefile::Vec3 turnedUp = Turned(record, aiVector3D(0, 1, 0));
+            EXPECT_NEAR(turnedLook.x * look.x + turnedLook.y * look.y + turnedLook.z * look.z, 1.0f, 1e-4f);
+            EXPECT_NEAR(turnedUp.x * up.x + turnedUp.y * up.y + turnedUp.z * up.z, 1.0f, 1e-4f);
+            const aiVector3D toTarget = aiVector3D(record.target.x - record.position.x, record.target.y - record.position.y,
+                                                   record.target.z - record.position.z).NormalizeSafe();
+            EXPECT_NEAR(toTarget * look, 1.0f, 1e-4f);
+        }
+    }
+}
+
 // The reader runs in a child process with a memory budget: a file that needs more fails
 // with a message and this process goes on; within the budget the result comes back whole.
 TEST(AssimpModels, TheReaderRunsWithinAMemoryBudget)
