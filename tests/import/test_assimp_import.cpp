@@ -386,6 +386,18 @@ bool ReadPicture(const fs::path& path, Picture& picture)
 
 int RunShell(const std::string& command) { return std::system(("SDL_VIDEODRIVER=offscreen " + command + " >/dev/null 2>&1").c_str()); }
 
+// What a command prints on its standard output and error.
+std::string Printed(const std::string& command)
+{
+    std::string text;
+    std::FILE* pipe = popen(("SDL_VIDEODRIVER=offscreen " + command + " 2>&1").c_str(), "r");
+    if (!pipe) return text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    pclose(pipe);
+    return text;
+}
+
 TEST(AssimpView, TexturedBoxShowsItsTexture)
 {
     SKIP_WITHOUT_MODELS();
@@ -402,6 +414,13 @@ TEST(AssimpView, TexturedBoxShowsItsTexture)
     ASSERT_EQ(RunShell("'" + bin + "/vekview' '" + (show / "box.vek").string() + "' --size 200x150 --out '" +
                   (show / "textured.png").string() + "'"),
               0);
+    // The box has no camera: vekview shows it through the preview camera and says so once.
+    const std::string said = Printed("'" + bin + "/vekview' '" + (show / "box.vek").string() + "' --size 64x48 --out '" +
+                                     (show / "small.png").string() + "'");
+    const std::string preview = "box.vek has no camera: it is shown through a preview camera\n";
+    const std::size_t at = said.find(preview);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(preview, at + 1), std::string::npos) << said;
     fs::rename(show / "Data/box_0.jpg", show / "away.jpg");
     ASSERT_EQ(RunShell("'" + bin + "/vekview' '" + (show / "box.vek").string() + "' --size 200x150 --out '" +
                   (show / "bare.png").string() + "'"),
