@@ -35,6 +35,18 @@ float VerticalFov(const aiCamera& camera)
     return 2 * std::atan(std::tan(horizontal / 2) / aspect);
 }
 
+// Where the camera stands in its node. Assimp's glTF reader copies the node's own
+// translation into the camera's position, which the node's transform would then add a
+// second time: a position equal to that translation is taken as the node's origin.
+aiVector3D PlaceInNode(const AssimpContext& context, const aiCamera& camera)
+{
+    const aiNode* node = context.source.mRootNode ? context.source.mRootNode->FindNode(camera.mName) : nullptr;
+    if (!node) return camera.mPosition;
+    const aiMatrix4x4& local = node->mTransformation;
+    const aiVector3D translation(local.a4, local.b4, local.c4);
+    return camera.mPosition == translation ? aiVector3D() : camera.mPosition;
+}
+
 Vec3 Unit(const Vec3& v)
 {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -48,7 +60,7 @@ scenefile::CameraRecord ConvertCamera(AssimpContext& context, const aiCamera& so
     const aiMatrix4x4 world = context.worldOf(source.mName);
     scenefile::CameraRecord camera;
     camera.name = context.uniqueName(source.mName.C_Str(), "Camera");
-    const Vec3 eye = context.point(world * source.mPosition);
+    const Vec3 eye = context.point(world * PlaceInNode(context, source));
     // The target sits as far along the view as the scene's centre is from the eye.
     const CameraPose pose = PoseCamera(context, source, world, std::max(Distance(eye, context.centre()), 1.0f));
     camera.position = pose.eye;
@@ -121,7 +133,7 @@ CameraPose PoseCamera(const AssimpContext& context, const aiCamera& camera, cons
 {
     const aiMatrix3x3 turn(world);
     CameraPose pose;
-    pose.eye = context.point(world * camera.mPosition);
+    pose.eye = context.point(world * PlaceInNode(context, camera));
     const Vec3 look = Unit(AssimpContext::direction(turn * camera.mLookAt));
     pose.target = Along(pose.eye, look, targetDistance);
     const Vec3 right = Unit(Cross(look, AssimpContext::direction(turn * camera.mUp)));

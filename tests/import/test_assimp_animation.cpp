@@ -264,6 +264,7 @@ TEST(AssimpAnimation, FramesHoldThePosesOfTheFilesKeys)
 // A small hierarchy written here as glTF: "Arm" turns a quarter about Y, "Hand" (its
 // child) slides up and grows, "Thumb" (the hand's child) has no animation of its own. Arm
 // and hand get keys, the hand's relative to the arm; the thumb gets none and goes along.
+// A camera "Eye" moves aside and turns as the arm does.
 std::string Base64(const std::string& bytes)
 {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -296,23 +297,28 @@ std::string HierarchyGltf()
     Put<float>(buffer, {0, 0, 0, 1, 0, 0.70710678f, 0, 0.70710678f});   // 52: rotations
     Put<float>(buffer, {1, 0, 0, 1, 2, 0});                        // 84: translations
     Put<float>(buffer, {1, 1, 1, 2, 2, 2});                        // 108: scales
-    const std::string json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+    Put<float>(buffer, {0, 0, 5, 3, 1, 5});                        // 132: the eye's translations
+    const std::string json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,3]}],
 "nodes":[{"name":"Arm","mesh":0,"children":[1]},{"name":"Hand","mesh":0,"translation":[1,0,0],"children":[2]},
-{"name":"Thumb","mesh":0,"translation":[0,0.5,0]}],
+{"name":"Thumb","mesh":0,"translation":[0,0.5,0]},{"name":"Eye","camera":0,"translation":[0,0,5]}],
+"cameras":[{"type":"perspective","perspective":{"yfov":0.7,"aspectRatio":1.5,"znear":0.1}}],
 "meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],
 "animations":[{"channels":[{"sampler":0,"target":{"node":0,"path":"rotation"}},
-{"sampler":1,"target":{"node":1,"path":"translation"}},{"sampler":2,"target":{"node":1,"path":"scale"}}],
-"samplers":[{"input":2,"output":3},{"input":2,"output":4},{"input":2,"output":5}]}],
+{"sampler":1,"target":{"node":1,"path":"translation"}},{"sampler":2,"target":{"node":1,"path":"scale"}},
+{"sampler":0,"target":{"node":3,"path":"rotation"}},{"sampler":3,"target":{"node":3,"path":"translation"}}],
+"samplers":[{"input":2,"output":3},{"input":2,"output":4},{"input":2,"output":5},{"input":2,"output":6}]}],
 "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0.5]},
 {"bufferView":1,"componentType":5123,"count":3,"type":"SCALAR"},
 {"bufferView":2,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[1]},
 {"bufferView":3,"componentType":5126,"count":2,"type":"VEC4"},
 {"bufferView":4,"componentType":5126,"count":2,"type":"VEC3"},
-{"bufferView":5,"componentType":5126,"count":2,"type":"VEC3"}],
+{"bufferView":5,"componentType":5126,"count":2,"type":"VEC3"},
+{"bufferView":6,"componentType":5126,"count":2,"type":"VEC3"}],
 "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":6},
 {"buffer":0,"byteOffset":44,"byteLength":8},{"buffer":0,"byteOffset":52,"byteLength":32},
-{"buffer":0,"byteOffset":84,"byteLength":24},{"buffer":0,"byteOffset":108,"byteLength":24}],
-"buffers":[{"byteLength":132,"uri":"data:application/octet-stream;base64,)" +
+{"buffer":0,"byteOffset":84,"byteLength":24},{"buffer":0,"byteOffset":108,"byteLength":24},
+{"buffer":0,"byteOffset":132,"byteLength":24}],
+"buffers":[{"byteLength":156,"uri":"data:application/octet-stream;base64,)" +
                              Base64(buffer) + R"("}]})";
     return json;
 }
@@ -337,5 +343,55 @@ TEST(AssimpAnimation, ChildrenMoveWithTheirParents)
     EXPECT_TRUE(objects[1].hasPositionKeys && objects[1].hasScaleKeys) << "the hand slides and grows";
     EXPECT_FALSE(objects[2].hasPositionKeys || objects[2].hasRotationKeys || objects[2].hasScaleKeys)
         << "the thumb only goes along";
+}
+
+// The moving camera gets one eye, orientation and target key per frame: the eye where the
+// file's keys put the camera node, the orientation taking the unturned view (down -Z, +Y
+// up) to the node's, the target along that view.
+TEST(AssimpAnimation, CamerasFollowTheirNodes)
+{
+    TempDir folder;
+    folder.write("hierarchy.gltf", HierarchyGltf());
+    const std::string path = (folder / "hierarchy.gltf").string();
+    aseimport::ImportLog silent;
+    aseimport::AssimpOptions options;
+    options.inputPath = path;
+    const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+    ASSERT_TRUE(result.ok) << result.message;
+    const scenefile::SceneRecords& records = result.scene.records;
+    ASSERT_EQ(records.cameras.size(), 1u);
+    const scenefile::CameraRecord& camera = records.cameras[0];
+    const std::size_t frames = std::size_t(records.header.lastFrame) + 1;
+    ASSERT_TRUE(camera.hasNodeKeys && camera.hasTargetKeys);
+    ASSERT_EQ(camera.positionKeys.size(), frames);
+    ASSERT_EQ(camera.rotationKeys.size(), frames);
+    ASSERT_EQ(camera.targetKeys.size(), frames);
+
+    Assimp::Importer importer;
+    const aiScene* source = importer.ReadFile(path, aiProcess_Triangulate);
+    ASSERT_TRUE(source && source->mNumAnimations > 0);
+    const double ticksPerSecond = source->mAnimations[0]->mTicksPerSecond > 0 ? source->mAnimations[0]->mTicksPerSecond : 25;
+    const aiNode* eye = source->mRootNode->FindNode("Eye");
+    ASSERT_TRUE(eye);
+    constexpr float kCentimetres = 100;   // glTF is in metres
+    for (std::size_t frame : {std::size_t(0), frames / 2, frames - 1}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const aiMatrix4x4 world = KeyPose(*source, double(frame) / 35 * ticksPerSecond).world(eye);
+        const aiVector3D at = world * aiVector3D(0, 0, 0);
+        const scenefile::Vec3 want{at.x * kCentimetres, -at.z * kCentimetres, at.y * kCentimetres};
+        EXPECT_LT(Distance(camera.positionKeys[frame], want), 1e-2f);
+        const aiVector3D lookSource = (aiMatrix3x3(world) * aiVector3D(0, 0, -1)).NormalizeSafe();
+        const aiVector3D upSource = (aiMatrix3x3(world) * aiVector3D(0, 1, 0)).NormalizeSafe();
+        const aiVector3D look(lookSource.x, -lookSource.z, lookSource.y), up(upSource.x, -upSource.z, upSource.y);
+        const scenefile::AxisAngle& q = camera.rotationKeys[frame];
+        const aiMatrix3x3 turn = aiQuaternion(q.angle, q.x, q.y, q.z).GetMatrix();
+        EXPECT_NEAR((turn * aiVector3D(0, 0, -1)) * look, 1.0f, 1e-4f);
+        EXPECT_NEAR((turn * aiVector3D(0, 1, 0)) * up, 1.0f, 1e-4f);
+        const scenefile::Vec3& target = camera.targetKeys[frame];
+        const aiVector3D toTarget = aiVector3D(target.x - camera.positionKeys[frame].x, target.y - camera.positionKeys[frame].y,
+                                               target.z - camera.positionKeys[frame].z).NormalizeSafe();
+        EXPECT_NEAR(toTarget * look, 1.0f, 1e-4f);
+    }
+    EXPECT_GT(Distance(camera.positionKeys[0], camera.positionKeys[frames - 1]), 100.0f) << "the eye moves";
 }
 }  // namespace

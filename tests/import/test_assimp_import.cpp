@@ -211,10 +211,12 @@ TEST(AssimpModels, FbxUnitsBecomeCentimetres)
     }
 }
 
-// A camera keeps where it stands, where it looks and which way is up: its turn (an axis
-// and an angle turning clockwise, as the engine reads it with orientation keys) takes the
-// unturned view (down -Z, +Y up) to the view of the file's camera node, and its target lies
-// along that view. The file's view is worked out here from assimp's node transforms.
+// A camera keeps where it stands (the glTF reader's copy of the node's translation in the
+// camera's own position is not added twice), where it looks and which way is up: its
+// turn (an axis and an angle turning clockwise, as the engine reads it with orientation
+// keys) takes the unturned view (down -Z, +Y up) to the view of the file's camera node,
+// and its target lies along that view. The file's view is worked out here from assimp's
+// node transforms.
 scenefile::Vec3 Turned(const scenefile::CameraRecord& camera, const aiVector3D& v)
 {
     const aiQuaternion q(aiVector3D(camera.rotationAxis.x, camera.rotationAxis.y, camera.rotationAxis.z),
@@ -240,6 +242,10 @@ TEST(AssimpModels, CamerasLookAsTheFilesCamerasLook)
         ASSERT_TRUE(result.ok) << result.message;
         ASSERT_TRUE(result.scene.records.header.has(scenefile::feature::kOrientationKeys));
         ASSERT_EQ(result.scene.records.cameras.size(), source->mNumCameras);
+        // Scene units per source unit, from the extents of the placed meshes.
+        SourceFacts facts;
+        ASSERT_TRUE(ReadSource(kModels / model, facts));
+        const float scale = SceneBounds(result.scene.records).extent(2) / facts.bounds.extent(1);
         for (unsigned i = 0; i < source->mNumCameras; ++i) {
             const aiCamera& camera = *source->mCameras[i];
             const scenefile::CameraRecord& record = result.scene.records.cameras[i];
@@ -257,6 +263,12 @@ TEST(AssimpModels, CamerasLookAsTheFilesCamerasLook)
             const aiVector3D toTarget = aiVector3D(record.target.x - record.position.x, record.target.y - record.position.y,
                                                    record.target.z - record.position.z).NormalizeSafe();
             EXPECT_NEAR(toTarget * look, 1.0f, 1e-4f);
+            // The eye is the camera node's origin (no reader here puts a camera off it).
+            const aiVector3D eye = world * aiVector3D(0, 0, 0);
+            const scenefile::Vec3 want{eye.x * scale, -eye.z * scale, eye.y * scale};
+            EXPECT_NEAR(record.position.x, want.x, 1e-3f * scale + 1e-3f);
+            EXPECT_NEAR(record.position.y, want.y, 1e-3f * scale + 1e-3f);
+            EXPECT_NEAR(record.position.z, want.z, 1e-3f * scale + 1e-3f);
         }
     }
 }
