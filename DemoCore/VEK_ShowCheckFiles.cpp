@@ -1,7 +1,9 @@
 // The show checker's file readers: each opens a file the way the show's reader does and
 // says why it would not load.
 #include "VEK_AseConverter.h"
+#include "VEK_AssimpImport.h"
 #include "VEK_AudioDecoder.h"
+#include "VEK_IsolatedImport.h"
 #include "VEK_JpegReader.h"
 #include "VEK_K2DFile.h"
 #include "VEK_OutputFile.h"
@@ -113,16 +115,26 @@ bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records,
     return false;
 }
 
-bool ConvertAseRecords(const std::string& path, scenefile::SceneRecords& records, std::string& problem)
+bool ConvertSourceRecords(const std::string& path, const std::string& output, scenefile::SceneRecords& records,
+                          std::string& problem)
 {
     scenefile::FileBytes bytes;
     if (!ReadBytes(path, bytes, problem)) return false;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     aseimport::ImportLog silent;   // no file: the checker leaves no debug.log behind
+    if (!aseimport::IsAseSource(path, text)) {
+        // Other formats go through assimp, in a child process as the plug-in runs it.
+        aseimport::AssimpOptions options;
+        options.inputPath = path;
+        options.outputPath = output;
+        aseimport::AssimpResult result = aseimport::ImportIsolated(options, silent);
+        if (!result.ok) return problem = "does not convert (" + result.message + ")", false;
+        records = std::move(result.scene.records);
+        return true;
+    }
     aseimport::ConvertOptions options;
     options.inputName = path;
-    const aseimport::ConvertResult result =
-        aseimport::ConvertAse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), options,
-                              silent);
+    const aseimport::ConvertResult result = aseimport::ConvertAse(text, options, silent);
     if (!result.ok) return problem = "does not convert (" + result.message + ")", false;
     scenefile::ReadError readError;
     if (scenefile::ReadScene(result.bytes.data(), result.bytes.size(), records, &readError)) return true;

@@ -147,7 +147,9 @@ void Checker::CheckScene(const TiXmlElement& element)
     if (IsOne(element, "import")) {
         if (ase.empty()) Problem(&element, Severity::error, "import=\"1\" without ASE: there is nothing to convert");
         else if (file.empty()) Problem(&element, Severity::error, "import=\"1\" without file: the conversion has nowhere to go");
-        else scene.read = NamedFile(element, ase, ConvertAseRecords(ase, records, problem) ? "" : problem, "the ASE scene");
+        else
+            scene.read = NamedFile(element, ase, ConvertSourceRecords(ase, file, records, problem) ? "" : problem,
+                                   "the ASE scene");
     } else if (file.empty()) {
         Problem(&element, Severity::error, "a scene without file: nothing is loaded");
     } else {

@@ -245,9 +245,35 @@ void WriteLight(ByteWriter& out, const LightRecord& light)
     if (light.hasTargetKeys) WriteKeys(out, light.targetKeys);
 }
 
+namespace {
+template <typename T>
+std::size_t Bytes(const std::vector<T>& values)
+{
+    return values.size() * sizeof(T);
+}
+
+// About the size of the file, a little over: the buffer then grows only once.
+std::size_t SizeOf(const SceneRecords& scene)
+{
+    constexpr std::size_t kFixedPerRecord = 2 * (2 + kMaxReadableNameLength) + 128;
+    std::size_t size = kStartSize;
+    for (const auto& o : scene.objects) {
+        size += kFixedPerRecord + Bytes(o.vertices) + Bytes(o.faces) + Bytes(o.textureVertices) +
+                Bytes(o.textureFaces) + Bytes(o.faceNormals) + Bytes(o.vertexNormals) + Bytes(o.positionKeys) +
+                Bytes(o.rotationKeys) + Bytes(o.scaleKeys) + o.morphFrames.size() * Bytes(o.vertices);
+    }
+    for (const auto& m : scene.materials) size += kFixedPerRecord * (1 + m.subMaterials.size());
+    for (const auto& c : scene.cameras)
+        size += kFixedPerRecord + Bytes(c.fovKeys) + Bytes(c.positionKeys) + Bytes(c.rotationKeys) + Bytes(c.targetKeys);
+    for (const auto& l : scene.lights) size += kFixedPerRecord + Bytes(l.positionKeys) + Bytes(l.targetKeys);
+    return size;
+}
+}  // namespace
+
 std::vector<std::uint8_t> WriteScene(const SceneRecords& scene)
 {
     ByteWriter out;
+    out.reserve(SizeOf(scene));
     WriteHeaderStart(out);
     WriteSceneInfo(out, scene.header.lastFrame, scene.header.frameSpeed, scene.header.ticksPerFrame);
     for (const auto& object : scene.objects) WriteObject(out, object);

@@ -214,6 +214,7 @@ public:
     void axisAngle(const AxisAngle& value);
     void name(const std::string& text);     // u16 length, then the bytes
     void raw(const void* data, std::size_t size);
+    void reserve(std::size_t size) { bytes_.reserve(size); }
     void patchU16(std::size_t offset, std::uint16_t value);
     void patchU32(std::size_t offset, std::uint32_t value);
     std::size_t size() const { return bytes_.size(); }

@@ -1,171 +1,95 @@
-// Animation of every kind a source can hold (nodes moving, morph targets, skinned meshes)
-// sampled once per frame into the objects' morph frames: at frame k each animated object
-// gets the vertex positions the source gives at time k / kFramesPerSecond. One mechanism
-// for all three, which the engine draws as it draws ASE mesh animation.
+// The first animation of the source sampled once per frame, the way the engine plays our
+// own ASE scenes: an object that moves as a whole (its node or an ancestor has a channel)
+// gets position, orientation and, where it changes size, scale keys (the orientation-key
+// feature); an object that changes shape (morph targets, bones) gets morph frames, which
+// cost a whole vertex set per frame and are kept within a memory budget. A camera that
+// moves gets eye, orientation and target keys.
+//
+// The engine draws an object by its ancestors' keys and then its own, each turning the
+// object about its pivot from the pose its vertices are stored in (the rest pose). So an
+// object's keys at frame k are its parent's drawn move undone, then its own move from
+// rest: own = drawn(parent)^-1 x world(k) x world(rest)^-1. A move that is no turn with
+// a scale along the axes (a shear, a mirror) cannot be keyed: that object falls back to
+// morph frames, which are stored in its parent's drawn space for the same reason.
+#include "VEK_AssimpSampler.h"
 #include "VEK_AssimpSupport.h"
+#include "VEK_Quaternion.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace aseimport {
 namespace {
+using scenefile::Vec3;
+
 // The engine steps a scene's animation once per update, 35 times a second by default
 // (the script's fps): sampled at that rate, an animation plays at its own speed.
 constexpr std::uint16_t kFramesPerSecond = 35;
 constexpr std::uint16_t kTicksPerFrame = 160;
 constexpr double kDefaultTicksPerSecond = 25;   // assimp's own choice when a file gives none
 constexpr std::uint32_t kMostFrames = 0xFFFE;
-// Morph frames of all objects together: beyond this, objects keep their rest pose.
-constexpr std::size_t kMorphBudget = std::size_t(256) << 20;
+// Keys and morph frames of all objects together: beyond this, objects keep their rest pose.
+constexpr std::size_t kAnimationBudget = std::size_t(256) << 20;
+// Below these an object's move from rest is taken as none.
+constexpr float kStillTurn = 1e-5f;      // quaternion x, y, z (about 2e-5 radians)
+constexpr float kStillScale = 1e-5f;
+constexpr float kStillShift = 1e-5f;     // of the scene's radius
+// Columns of a keyable move are this close to perpendicular (cosine).
+constexpr float kSquare = 1e-3f;
 
-template <typename Key>
-std::size_t KeyBefore(const Key* keys, unsigned count, double time)
-{
-    std::size_t at = 0;
-    while (at + 1 < count && keys[at + 1].mTime <= time) ++at;
-    return at;
-}
+enum class Motion { still, keyed, morphed };
 
-double Blend(double from, double to, double time)
-{
-    return to > from ? std::clamp((time - from) / (to - from), 0.0, 1.0) : 0.0;
-}
-
-aiVector3D Sample(const aiVectorKey* keys, unsigned count, double time, const aiVector3D& otherwise)
-{
-    if (count == 0) return otherwise;
-    const std::size_t a = KeyBefore(keys, count, time), b = std::min<std::size_t>(a + 1, count - 1);
-    const float t = float(Blend(keys[a].mTime, keys[b].mTime, time));
-    return keys[a].mValue + (keys[b].mValue - keys[a].mValue) * t;
-}
-
-aiQuaternion Sample(const aiQuatKey* keys, unsigned count, double time, const aiQuaternion& otherwise)
-{
-    if (count == 0) return otherwise;
-    const std::size_t a = KeyBefore(keys, count, time), b = std::min<std::size_t>(a + 1, count - 1);
-    aiQuaternion out;
-    aiQuaternion::Interpolate(out, keys[a].mValue, keys[b].mValue, float(Blend(keys[a].mTime, keys[b].mTime, time)));
-    return out.Normalize();
-}
-
-class Sampler {
-public:
-    Sampler(const aiScene& scene, const aiAnimation& animation) : scene_(scene), animation_(animation)
-    {
-        for (unsigned i = 0; i < animation.mNumChannels; ++i)
-            if (animation.mChannels[i]) channels_[animation.mChannels[i]->mNodeName.C_Str()] = animation.mChannels[i];
-        for (unsigned i = 0; i < animation.mNumMorphMeshChannels; ++i)
-            if (animation.mMorphMeshChannels[i]) morphs_[animation.mMorphMeshChannels[i]->mName.C_Str()] = animation.mMorphMeshChannels[i];
-    }
-
-    // Every node's transform to the root at a time in ticks.
-    void pose(double ticks)
-    {
-        ticks_ = ticks;
-        world_.clear();
-        if (scene_.mRootNode) place(*scene_.mRootNode, aiMatrix4x4(), 0);
-    }
-
-    bool moves(const aiNode* node) const
-    {
-        for (; node; node = node->mParent)
-            if (channels_.count(node->mName.C_Str())) return true;
-        return false;
-    }
-    bool morphs(const aiNode& node) const { return morphs_.count(node.mName.C_Str()) != 0; }
-
-    // The mesh's vertices at the posed time, in the source's world space.
-    void vertices(const aiNode& node, const aiMesh& mesh, std::vector<aiVector3D>& out) const
-    {
-        out.assign(mesh.mVertices, mesh.mVertices + mesh.mNumVertices);
-        morph(node, mesh, out);
-        if (mesh.mNumBones > 0) {
-            skin(mesh, out);
-            return;
-        }
-        const aiMatrix4x4& world = at(&node);
-        for (aiVector3D& p : out) p = world * p;
-    }
-
-private:
-    void place(const aiNode& node, const aiMatrix4x4& parent, int depth)
-    {
-        aiMatrix4x4 local = node.mTransformation;
-        const auto channel = channels_.find(node.mName.C_Str());
-        if (channel != channels_.end()) {
-            const aiNodeAnim& c = *channel->second;
-            aiVector3D scaling, position;
-            aiQuaternion rotation;
-            node.mTransformation.Decompose(scaling, rotation, position);
-            scaling = Sample(c.mScalingKeys, c.mNumScalingKeys, ticks_, scaling);
-            rotation = Sample(c.mRotationKeys, c.mNumRotationKeys, ticks_, rotation);
-            position = Sample(c.mPositionKeys, c.mNumPositionKeys, ticks_, position);
-            local = aiMatrix4x4(scaling, rotation, position);
-        }
-        const aiMatrix4x4 world = parent * local;
-        world_[&node] = world;
-        if (depth > 1000) return;
-        for (unsigned i = 0; i < node.mNumChildren; ++i)
-            if (node.mChildren[i]) place(*node.mChildren[i], world, depth + 1);
-    }
-
-    const aiMatrix4x4& at(const aiNode* node) const
-    {
-        static const aiMatrix4x4 identity;
-        const auto found = world_.find(node);
-        return found == world_.end() ? identity : found->second;
-    }
-
-    // Morph targets hold whole positions; the weights blend their differences from the base.
-    void morph(const aiNode& node, const aiMesh& mesh, std::vector<aiVector3D>& out) const
-    {
-        const auto channel = morphs_.find(node.mName.C_Str());
-        if (channel == morphs_.end() || channel->second->mNumKeys == 0 || mesh.mNumAnimMeshes == 0) return;
-        const aiMeshMorphAnim& c = *channel->second;
-        const std::size_t a = KeyBefore(c.mKeys, c.mNumKeys, ticks_), b = std::min<std::size_t>(a + 1, c.mNumKeys - 1);
-        const double t = Blend(c.mKeys[a].mTime, c.mKeys[b].mTime, ticks_);
-        std::vector<double> weights(mesh.mNumAnimMeshes, 0.0);
-        for (const aiMeshMorphKey* key : {&c.mKeys[a], &c.mKeys[b]}) {
-            const double share = key == &c.mKeys[a] ? 1 - t : t;
-            for (unsigned i = 0; i < key->mNumValuesAndWeights; ++i)
-                if (key->mValues[i] < weights.size()) weights[key->mValues[i]] += share * key->mWeights[i];
-        }
-        for (unsigned target = 0; target < mesh.mNumAnimMeshes; ++target) {
-            const aiAnimMesh* shape = mesh.mAnimMeshes[target];
-            if (!shape || !shape->mVertices || shape->mNumVertices != mesh.mNumVertices || weights[target] == 0) continue;
-            const float w = float(weights[target]);
-            for (unsigned v = 0; v < mesh.mNumVertices; ++v) out[v] += (shape->mVertices[v] - mesh.mVertices[v]) * w;
-        }
-    }
-
-    // Linear blend skinning: each vertex is the weighted sum of its bones' moves from the
-    // bind pose (bone transform x offset matrix), which lands it in world space.
-    void skin(const aiMesh& mesh, std::vector<aiVector3D>& out) const
-    {
-        std::vector<aiVector3D> skinned(out.size(), aiVector3D());
-        std::vector<float> total(out.size(), 0.0f);
-        for (unsigned b = 0; b < mesh.mNumBones; ++b) {
-            const aiBone& bone = *mesh.mBones[b];
-            const aiNode* node = scene_.mRootNode ? scene_.mRootNode->FindNode(bone.mName) : nullptr;
-            const aiMatrix4x4 move = at(node) * bone.mOffsetMatrix;
-            for (unsigned w = 0; w < bone.mNumWeights; ++w) {
-                const aiVertexWeight& weight = bone.mWeights[w];
-                if (weight.mVertexId >= out.size()) continue;
-                skinned[weight.mVertexId] += (move * out[weight.mVertexId]) * weight.mWeight;
-                total[weight.mVertexId] += weight.mWeight;
-            }
-        }
-        for (std::size_t v = 0; v < out.size(); ++v)
-            if (total[v] > 0) out[v] = skinned[v] / total[v];
-    }
-
-    const aiScene& scene_;
-    const aiAnimation& animation_;
-    std::map<std::string, const aiNodeAnim*> channels_;
-    std::map<std::string, const aiMeshMorphAnim*> morphs_;
-    std::map<const aiNode*, aiMatrix4x4> world_;
-    double ticks_ = 0;
+struct PivotKey {
+    Vec3 position;
+    vekmath::Quaternion orientation;
+    Vec3 scale{1, 1, 1};
 };
+
+float Length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Cross(const Vec3& a, const Vec3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// The move (source axes and units) as a key about the pivot (source axes): where the pivot
+// goes, and the turn and the scale along the scene file's axes that take the rest pose's
+// directions to the moved ones. False for a move that is not of that form.
+bool ToPivotKey(const AssimpContext& context, const aiMatrix4x4& move, const aiVector3D& pivot, PivotKey& key)
+{
+    const aiMatrix3x3 linear(move);
+    // The scene file's x, y and z axes are the source's x, -z and y.
+    Vec3 columns[3] = {AssimpContext::direction(linear * aiVector3D(1, 0, 0)),
+                       AssimpContext::direction(linear * aiVector3D(0, 0, -1)),
+                       AssimpContext::direction(linear * aiVector3D(0, 1, 0))};
+    float scale[3];
+    for (int i = 0; i < 3; ++i) {
+        scale[i] = Length(columns[i]);
+        if (!(scale[i] > 1e-8f) || !std::isfinite(scale[i])) return false;
+        columns[i] = {columns[i].x / scale[i], columns[i].y / scale[i], columns[i].z / scale[i]};
+    }
+    if (std::fabs(Dot(columns[0], columns[1])) > kSquare || std::fabs(Dot(columns[0], columns[2])) > kSquare ||
+        std::fabs(Dot(columns[1], columns[2])) > kSquare || Dot(Cross(columns[0], columns[1]), columns[2]) <= 0)
+        return false;
+    const float cx[3] = {columns[0].x, columns[0].y, columns[0].z}, cy[3] = {columns[1].x, columns[1].y, columns[1].z},
+                cz[3] = {columns[2].x, columns[2].y, columns[2].z};
+    key.orientation = vekmath::FromColumns(cx, cy, cz);
+    key.scale = {scale[0], scale[1], scale[2]};
+    key.position = context.point(move * pivot);
+    return true;
+}
+
+bool ScaleChanges(const Vec3& scale)
+{
+    return std::fabs(scale.x - 1) > kStillScale || std::fabs(scale.y - 1) > kStillScale ||
+           std::fabs(scale.z - 1) > kStillScale;
+}
+
+bool Moved(const PivotKey& key, const Vec3& rest, float reach)
+{
+    const Vec3 shift{key.position.x - rest.x, key.position.y - rest.y, key.position.z - rest.z};
+    const vekmath::Quaternion& q = key.orientation;
+    return Length(shift) > kStillShift * reach || std::fabs(q.x) > kStillTurn || std::fabs(q.y) > kStillTurn ||
+           std::fabs(q.z) > kStillTurn || ScaleChanges(key.scale);
+}
 
 std::uint32_t LastFrame(const aiAnimation& animation, double ticksPerSecond)
 {
@@ -173,6 +97,188 @@ std::uint32_t LastFrame(const aiAnimation& animation, double ticksPerSecond)
     const double frames = std::ceil(seconds * kFramesPerSecond - 1e-6);
     return std::isfinite(frames) ? std::uint32_t(std::clamp(frames, 0.0, double(kMostFrames))) : 0;
 }
+
+// Samples every frame into the objects' keys and morph frames.
+class AnimationSampler {
+public:
+    AnimationSampler(AssimpContext& context, const aiAnimation& animation, double ticksPerSecond, std::uint32_t lastFrame)
+        : context_(context), objects_(context.out.records.objects), sampler_(context.source, animation),
+          ticksPerSecond_(ticksPerSecond), frames_(std::size_t(lastFrame) + 1), motion_(objects_.size(), Motion::still),
+          parent_(objects_.size(), -1), restInverse_(objects_.size()), keys_(objects_.size()), drawn_(objects_.size())
+    {
+        std::unordered_map<std::string, int> byName;
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            const auto found = byName.find(objects_[i].parent);
+            if (found != byName.end()) parent_[i] = found->second;
+            byName.emplace(objects_[i].name, int(i));
+        }
+    }
+
+    void run()
+    {
+        chooseMotions();
+        while (!sampleAll()) clearSamples();   // an object that could not be keyed was made morphed
+        store();
+        sampleCameras();
+    }
+
+private:
+    const AssimpContext::ObjectSource& from(std::size_t i) const { return context_.objectSources[i]; }
+
+    std::size_t morphBytes(std::size_t i) const { return std::size_t(from(i).mesh->mNumVertices) * frames_ * sizeof(Vec3); }
+    std::size_t keyBytes() const { return frames_ * (2 * sizeof(Vec3) + sizeof(scenefile::AxisAngle)); }
+
+    bool afford(std::size_t bytes, std::size_t i)
+    {
+        if (bytes_ + bytes <= kAnimationBudget) {
+            bytes_ += bytes;
+            return true;
+        }
+        over_.push_back(objects_[i].name);
+        return false;
+    }
+
+    void chooseMotions()
+    {
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            const aiMatrix4x4& rest = context_.world[from(i).node];
+            const bool invertible = std::fabs(rest.Determinant()) > 1e-30f;
+            if (invertible) restInverse_[i] = aiMatrix4x4(rest).Inverse();
+            if (sampler_.deforms(*from(i).node, *from(i).mesh) || (!invertible && sampler_.moves(from(i).node))) {
+                if (afford(morphBytes(i), i)) motion_[i] = Motion::morphed;
+            } else if (sampler_.moves(from(i).node) && afford(keyBytes(), i)) {
+                motion_[i] = Motion::keyed;
+            }
+        }
+    }
+
+    void clearSamples()
+    {
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            keys_[i].clear();
+            objects_[i].morphFrames.clear();
+        }
+    }
+
+    // False when an object turned out not keyable (it is then morphed or still).
+    bool sampleAll()
+    {
+        std::vector<aiVector3D> positions;
+        for (std::size_t frame = 0; frame < frames_; ++frame) {
+            sampler_.pose(double(frame) / kFramesPerSecond * ticksPerSecond_);
+            for (std::size_t i = 0; i < objects_.size(); ++i) {
+                const aiMatrix4x4 parent = parent_[i] >= 0 ? drawn_[std::size_t(parent_[i])] : aiMatrix4x4();
+                drawn_[i] = parent;
+                if (motion_[i] == Motion::keyed && !sampleKey(i, parent)) return false;
+                if (motion_[i] == Motion::morphed) sampleShape(i, parent, positions);
+            }
+        }
+        return true;
+    }
+
+    bool sampleKey(std::size_t i, const aiMatrix4x4& parent)
+    {
+        const aiMatrix4x4 move = aiMatrix4x4(parent).Inverse() * sampler_.world(from(i).node) * restInverse_[i];
+        aiVector3D scaling, pivot;
+        aiQuaternion turn;
+        context_.world[from(i).node].Decompose(scaling, turn, pivot);
+        PivotKey key;
+        if (!ToPivotKey(context_, move, pivot, key)) {
+            bytes_ -= keyBytes();
+            motion_[i] = afford(morphBytes(i), i) ? Motion::morphed : Motion::still;
+            context_.log.write("\nObject %s moves in a way keys cannot give (a shear or a mirror): %s",
+                               objects_[i].name.c_str(), motion_[i] == Motion::morphed ? "morph frames" : "kept still");
+            return false;
+        }
+        keys_[i].push_back(key);
+        drawn_[i] = parent * move;
+        return true;
+    }
+
+    void sampleShape(std::size_t i, const aiMatrix4x4& parent, std::vector<aiVector3D>& positions)
+    {
+        sampler_.vertices(*from(i).node, *from(i).mesh, positions);
+        const aiMatrix4x4 undo = aiMatrix4x4(parent).Inverse();
+        std::vector<Vec3>& out = objects_[i].morphFrames.emplace_back();
+        out.reserve(positions.size());
+        for (const aiVector3D& p : positions) out.push_back(context_.point(undo * p));
+    }
+
+    void store()
+    {
+        const float reach = context_.radius();
+        std::size_t keyed = 0, morphed = 0;
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            scenefile::ObjectRecord& object = objects_[i];
+            morphed += object.morphFrames.empty() ? 0 : 1;
+            const std::vector<PivotKey>& keys = keys_[i];
+            if (std::none_of(keys.begin(), keys.end(), [&](const PivotKey& k) { return Moved(k, object.position, reach); }))
+                continue;   // it moves only with its parent
+            ++keyed;
+            object.hasPositionKeys = object.hasRotationKeys = true;
+            object.hasScaleKeys = std::any_of(keys.begin(), keys.end(), [](const PivotKey& k) { return ScaleChanges(k.scale); });
+            for (const PivotKey& key : keys) {
+                object.positionKeys.push_back(key.position);
+                object.rotationKeys.push_back({key.orientation.x, key.orientation.y, key.orientation.z, key.orientation.w});
+                if (object.hasScaleKeys) object.scaleKeys.push_back(key.scale);
+            }
+        }
+        context_.log.write("\nAnimation sampled as frames 0..%zu at %u a second: %zu objects keyed, %zu with morph "
+                           "frames (%zu MB)",
+                           frames_ - 1, unsigned(kFramesPerSecond), keyed, morphed, bytes_ >> 20);
+        if (over_.empty()) return;
+        std::string names;
+        for (const std::string& name : over_) names += (names.empty() ? "" : ", ") + name;
+        context_.notices.push_back("The animation of " + context_.options.inputPath + " needs more than " +
+                                   std::to_string(kAnimationBudget >> 20) + " MB of frames: " + names +
+                                   " keep their rest pose (shorten the animation or lighten these meshes)");
+        context_.log.write("\n%s", context_.notices.back().c_str());
+    }
+
+    // A camera whose node moves gets its eye, turn and target every frame (the target as
+    // far along the view as at rest).
+    void sampleCameras()
+    {
+        std::vector<std::size_t> moving;
+        for (std::size_t i = 0; i < context_.cameraSources.size(); ++i) {
+            const aiNode* node = nodeOf(*context_.cameraSources[i]);
+            if (node && sampler_.moves(node)) moving.push_back(i);
+        }
+        for (std::size_t frame = 0; frame < frames_ && !moving.empty(); ++frame) {
+            sampler_.pose(double(frame) / kFramesPerSecond * ticksPerSecond_);
+            for (std::size_t i : moving) {
+                scenefile::CameraRecord& camera = context_.out.records.cameras[i];
+                const Vec3 reach{camera.target.x - camera.position.x, camera.target.y - camera.position.y,
+                                 camera.target.z - camera.position.z};
+                const aiCamera& source = *context_.cameraSources[i];
+                const CameraPose pose = PoseCamera(context_, source, sampler_.world(nodeOf(source)), Length(reach));
+                camera.hasNodeKeys = camera.hasTargetKeys = true;
+                camera.positionKeys.push_back(pose.eye);
+                camera.rotationKeys.push_back({pose.orientation.x, pose.orientation.y, pose.orientation.z, pose.orientation.w});
+                camera.targetKeys.push_back(pose.target);
+            }
+        }
+        if (!moving.empty()) context_.log.write("\n%zu cameras keyed", moving.size());
+    }
+
+    const aiNode* nodeOf(const aiCamera& camera) const
+    {
+        return context_.source.mRootNode ? context_.source.mRootNode->FindNode(camera.mName) : nullptr;
+    }
+
+    AssimpContext& context_;
+    std::vector<scenefile::ObjectRecord>& objects_;
+    AssimpSampler sampler_;
+    double ticksPerSecond_;
+    std::size_t frames_;
+    std::vector<Motion> motion_;
+    std::vector<int> parent_;                   // the parent object's index, -1 for none
+    std::vector<aiMatrix4x4> restInverse_;      // undoes each object's rest placement
+    std::vector<std::vector<PivotKey>> keys_;
+    std::vector<aiMatrix4x4> drawn_;            // each object's move as the engine draws it, this frame
+    std::size_t bytes_ = 0;
+    std::vector<std::string> over_;
+};
 }  // namespace
 
 void ConvertAnimation(AssimpContext& context)
@@ -189,45 +295,8 @@ void ConvertAnimation(AssimpContext& context)
     header.lastFrame = std::uint16_t(lastFrame);
     header.frameSpeed = kFramesPerSecond;
     header.ticksPerFrame = kTicksPerFrame;
-
-    Sampler sampler(source, animation);
-    std::vector<std::size_t> animated;
-    std::size_t bytes = 0;
-    std::vector<std::string> over;
-    for (std::size_t i = 0; i < context.objectSources.size(); ++i) {
-        const AssimpContext::ObjectSource& from = context.objectSources[i];
-        if (!sampler.moves(from.node) && !sampler.morphs(*from.node) && from.mesh->mNumBones == 0) continue;
-        const std::size_t need = std::size_t(from.mesh->mNumVertices) * (lastFrame + 1) * sizeof(scenefile::Vec3);
-        if (bytes + need > kMorphBudget) {
-            over.push_back(context.out.records.objects[i].name);
-            continue;
-        }
-        bytes += need;
-        animated.push_back(i);
-        context.out.records.objects[i].morphFrames.resize(lastFrame + 1);
-    }
-    std::vector<aiVector3D> positions;
-    for (std::uint32_t frame = 0; frame <= lastFrame && !animated.empty(); ++frame) {
-        sampler.pose(double(frame) / kFramesPerSecond * ticksPerSecond);
-        for (std::size_t i : animated) {
-            const AssimpContext::ObjectSource& from = context.objectSources[i];
-            sampler.vertices(*from.node, *from.mesh, positions);
-            std::vector<scenefile::Vec3>& out = context.out.records.objects[i].morphFrames[frame];
-            out.reserve(positions.size());
-            for (const aiVector3D& p : positions) out.push_back(context.point(p));
-        }
-    }
-    context.log.write("\nAnimation %s: %.2f s sampled as frames 0..%u at %u a second into %zu objects (%zu MB)",
-                      animation.mName.C_Str(), animation.mDuration / ticksPerSecond, lastFrame,
-                      unsigned(kFramesPerSecond), animated.size(), bytes >> 20);
-    if (!over.empty()) {
-        std::string names;
-        for (const std::string& name : over) names += (names.empty() ? "" : ", ") + name;
-        context.notices.push_back("The animation of " + context.options.inputPath + " needs more than " +
-                                  std::to_string(kMorphBudget >> 20) + " MB of frames: " + names +
-                                  " keep their rest pose (shorten the animation or lighten these meshes)");
-        context.log.write("\n%s", context.notices.back().c_str());
-    }
+    context.log.write("\nAnimation %s: %.2f s", animation.mName.C_Str(), animation.mDuration / ticksPerSecond);
+    AnimationSampler(context, animation, ticksPerSecond, lastFrame).run();
 }
 
 }  // namespace aseimport

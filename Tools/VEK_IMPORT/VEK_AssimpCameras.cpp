@@ -1,7 +1,7 @@
-// Cameras and lights of the source scene. A scene without a camera gets one that looks
-// at the whole scene, as a viewer's preview does, so the engine has something to draw
-// it with; lights become omni lights (point), target lights (spot) or far omni lights
-// (directional, which the engine does not have).
+// Cameras and lights of the source scene. A scene without a camera is written without one
+// (the engine shows it through its preview camera); lights become omni lights (point),
+// target lights (spot) or far omni lights (directional, which the engine does not have),
+// and a scene without lights gets one.
 #include "VEK_AssimpSupport.h"
 
 #include <algorithm>
@@ -12,7 +12,6 @@ namespace {
 using scenefile::Vec3;
 
 constexpr float kDefaultAspect = 4.0f / 3.0f;
-constexpr float kPreviewFov = 0.8f;   // radians, vertical
 
 Vec3 Along(const Vec3& from, const Vec3& direction, float distance)
 {
@@ -36,33 +35,64 @@ float VerticalFov(const aiCamera& camera)
     return 2 * std::atan(std::tan(horizontal / 2) / aspect);
 }
 
+// Where the camera stands in its node. Assimp's glTF reader copies the node's own
+// translation into the camera's position, which the node's transform would then add a
+// second time: a position equal to that translation is taken as the node's origin.
+aiVector3D PlaceInNode(const AssimpContext& context, const aiCamera& camera)
+{
+    const aiNode* node = context.source.mRootNode ? context.source.mRootNode->FindNode(camera.mName) : nullptr;
+    if (!node) return camera.mPosition;
+    const aiMatrix4x4& local = node->mTransformation;
+    const aiVector3D translation(local.a4, local.b4, local.c4);
+    return camera.mPosition == translation ? aiVector3D() : camera.mPosition;
+}
+
+Vec3 Unit(const Vec3& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 1e-12f ? Vec3{v.x / length, v.y / length, v.z / length} : Vec3{};
+}
+
+Vec3 Cross(const Vec3& a, const Vec3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
 scenefile::CameraRecord ConvertCamera(AssimpContext& context, const aiCamera& source)
 {
     const aiMatrix4x4 world = context.worldOf(source.mName);
     scenefile::CameraRecord camera;
     camera.name = context.uniqueName(source.mName.C_Str(), "Camera");
-    camera.position = context.point(world * source.mPosition);
-    const Vec3 look = AssimpContext::direction(aiMatrix3x3(world) * source.mLookAt);
+    const Vec3 eye = context.point(world * PlaceInNode(context, source));
     // The target sits as far along the view as the scene's centre is from the eye.
-    camera.target = Along(camera.position, look, std::max(Distance(camera.position, context.centre()), 1.0f));
+    const CameraPose pose = PoseCamera(context, source, world, std::max(Distance(eye, context.centre()), 1.0f));
+    camera.position = pose.eye;
+    camera.target = pose.target;
+    // The file's rest turn is an axis and an angle turning clockwise (as the exporter's do).
+    const vekmath::Quaternion& q = pose.orientation;
+    const float sine = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+    if (sine > 1e-6f) {
+        camera.rotationAxis = {q.x / sine, q.y / sine, q.z / sine};
+        camera.rotationAngle = -2 * std::atan2(sine, q.w);
+    }
     camera.fieldOfView = VerticalFov(source);
     context.log.write("\nProcessed %s Camera (field of view %.3f radians, aspect %.3f)", camera.name.c_str(),
                       camera.fieldOfView, source.mAspect);
     return camera;
 }
 
-scenefile::CameraRecord PreviewCamera(AssimpContext& context)
+// A scene without lights (most glTF files: viewers light them) would show only the
+// faint ambient light in the engine: it gets one white omni light in front of it, up and
+// to the right, behind where a camera framing it stands, so its glow is out of sight.
+scenefile::LightRecord DefaultLight(AssimpContext& context)
 {
-    scenefile::CameraRecord camera;
-    camera.name = context.uniqueName("Camera01", "Camera");
     const Vec3 centre = context.centre();
-    const float reach = context.radius() / std::tan(kPreviewFov / 2) * 1.1f;
-    // In front of the scene (towards -y in Z-up axes), a little above it.
-    camera.position = {centre.x + reach * 0.35f, centre.y - reach * 0.9f, centre.z + reach * 0.3f};
-    camera.target = centre;
-    camera.fieldOfView = kPreviewFov;
-    context.log.write("\nThe scene has no camera: %s looks at the whole scene", camera.name.c_str());
-    return camera;
+    const float reach = context.radius();
+    scenefile::LightRecord light;
+    light.name = context.uniqueName("Default light", "Light");
+    // Front is -y in the scene file's Z-up axes.
+    light.position = {centre.x + 2 * reach, centre.y - 4 * reach, centre.z + 3 * reach};
+    light.colour = {1, 1, 1};
+    light.intensity = 1;
+    context.log.write("\nThe scene has no light: %s lights it from the front", light.name.c_str());
+    return light;
 }
 
 void ConvertLight(AssimpContext& context, const aiLight& source)
@@ -98,18 +128,38 @@ void ConvertLight(AssimpContext& context, const aiLight& source)
 }
 }  // namespace
 
+CameraPose PoseCamera(const AssimpContext& context, const aiCamera& camera, const aiMatrix4x4& world,
+                      float targetDistance)
+{
+    const aiMatrix3x3 turn(world);
+    CameraPose pose;
+    pose.eye = context.point(world * PlaceInNode(context, camera));
+    const Vec3 look = Unit(AssimpContext::direction(turn * camera.mLookAt));
+    pose.target = Along(pose.eye, look, targetDistance);
+    const Vec3 right = Unit(Cross(look, AssimpContext::direction(turn * camera.mUp)));
+    const Vec3 up = Cross(right, look);
+    // The images of the file's x (right), y (up) and z (behind the camera) axes.
+    const float cx[3] = {right.x, right.y, right.z}, cy[3] = {up.x, up.y, up.z}, cz[3] = {-look.x, -look.y, -look.z};
+    pose.orientation = vekmath::FromColumns(cx, cy, cz);
+    return pose;
+}
+
 void ConvertCameras(AssimpContext& context)
 {
     for (unsigned i = 0; i < context.source.mNumCameras; ++i)
-        if (context.source.mCameras[i])
+        if (context.source.mCameras[i]) {
             context.out.records.cameras.push_back(ConvertCamera(context, *context.source.mCameras[i]));
-    if (context.out.records.cameras.empty()) context.out.records.cameras.push_back(PreviewCamera(context));
+            context.cameraSources.push_back(context.source.mCameras[i]);
+        }
+    // A scene without a camera keeps none: the engine shows it through its preview camera.
+    if (context.out.records.cameras.empty()) context.log.write("\nThe scene has no camera");
 }
 
 void ConvertLights(AssimpContext& context)
 {
     for (unsigned i = 0; i < context.source.mNumLights; ++i)
         if (context.source.mLights[i]) ConvertLight(context, *context.source.mLights[i]);
+    if (context.out.records.lights.empty()) context.out.records.lights.push_back(DefaultLight(context));
 }
 
 }  // namespace aseimport

@@ -103,13 +103,15 @@ AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log)
                   source->mNumMeshes, source->mNumMaterials, source->mNumCameras, source->mNumLights,
                   source->mNumAnimations);
         AssimpContext context(*source, options, log, result.scene);
-        result.scene.records.header.features = scenefile::kTrueMaterials;
+        // Rotation keys and a camera's turn as orientations, materials as they are meant.
+        result.scene.records.header.features = scenefile::kTrueMaterials | scenefile::feature::kOrientationKeys;
         context.unitScale = UnitScale(*source);
+        log.write("\nUnits: %g centimetres per unit of the file", double(context.unitScale));
         CollectNodeTransforms(context);
         ConvertMaterials(context);
         ConvertMeshes(context);
-        ConvertAnimation(context);
         ConvertCameras(context);
+        ConvertAnimation(context);
         ConvertLights(context);
         for (const std::string& notice : context.notices) result.notice += (result.notice.empty() ? "" : "\n") + notice;
         result.ok = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "VEK_AssimpImport.h"
+#include "VEK_Quaternion.h"
 
 #include <assimp/scene.h>
 
@@ -29,6 +30,7 @@ struct AssimpContext {
         const aiMesh* mesh;
     };
     std::vector<ObjectSource> objectSources;   // what each object record was made from, in order
+    std::vector<const aiCamera*> cameraSources;   // the same for each camera record
     std::vector<std::string> notices;          // shown to the user once the scene is written
     // Bounds of all vertices in scene file axes, for placing a camera or a far light.
     scenefile::Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
@@ -45,13 +47,24 @@ struct AssimpContext {
     float radius() const;
 };
 
+// Where a camera stands, where it looks and how it is turned (scene file axes; no turn
+// looks down -Z with +Y up), placed by its node's transform to the root.
+struct CameraPose {
+    scenefile::Vec3 eye, target;
+    vekmath::Quaternion orientation;
+};
+// The target is targetDistance along the view.
+CameraPose PoseCamera(const AssimpContext& context, const aiCamera& camera, const aiMatrix4x4& world,
+                      float targetDistance);
+
 // Fills context.world for every node.
 void CollectNodeTransforms(AssimpContext& context);
 void ConvertMeshes(AssimpContext& context);
 void ConvertMaterials(AssimpContext& context);
 void ConvertCameras(AssimpContext& context);
 void ConvertLights(AssimpContext& context);
-// Samples the first animation once per frame into the objects' morph frames.
+// Samples the first animation once per frame: objects that move as a whole get position
+// and orientation keys, objects that change shape morph frames.
 void ConvertAnimation(AssimpContext& context);
 
 }  // namespace aseimport

@@ -11,16 +11,20 @@ namespace aseimport {
 
 bool WriteImportedScene(const ImportedScene& scene, const std::string& outputPath, std::string& error)
 {
-    error = scenefile::ProblemForWriting(scene.records);
-    if (!error.empty()) return false;
-    const std::vector<std::uint8_t> bytes = scenefile::WriteScene(scene.records);
-    scenefile::SceneRecords check;
-    scenefile::ReadError readError;
-    if (!scenefile::ReadScene(bytes.data(), bytes.size(), check, &readError, true)) {
-        error = "the scene file written would not load (byte " + std::to_string(readError.offset) + ": " +
-                readError.what + ")";
-        return false;
+    std::vector<std::uint8_t> written;
+    if (scene.fileBytes.empty()) {
+        error = scenefile::ProblemForWriting(scene.records);
+        if (!error.empty()) return false;
+        written = scenefile::WriteScene(scene.records);
+        scenefile::SceneRecords check;
+        scenefile::ReadError readError;
+        if (!scenefile::ReadScene(written.data(), written.size(), check, &readError, true)) {
+            error = "the scene file written would not load (byte " + std::to_string(readError.offset) + ": " +
+                    readError.what + ")";
+            return false;
+        }
     }
+    const std::vector<std::uint8_t>& bytes = scene.fileBytes.empty() ? written : scene.fileBytes;
     const std::string textureFolder = TextureFolderFor(outputPath);
     if (!scene.textures.empty()) {
         std::error_code code;

@@ -20,12 +20,15 @@ struct TextureFile {
 struct ImportedScene {
     scenefile::SceneRecords records;
     std::vector<TextureFile> textures;
+    // The records as scene file bytes, already read back as the records by the strict
+    // reader (the isolated reader sends them so); empty when they are still to be written.
+    std::vector<std::uint8_t> fileBytes;
 };
 
 // Writes the textures into the folder the engine reads the scene's textures from
-// (TextureFolderFor) and then the scene file, each through a temporary file renamed into
-// place. Refuses, writing nothing, records that would not read back as written. False with
-// the reason in error.
+// (TextureFolderFor) and then the scene file (fileBytes, or the records written now), each
+// through a temporary file renamed into place. Refuses, writing nothing, records that
+// would not read back as written. False with the reason in error.
 bool WriteImportedScene(const ImportedScene& scene, const std::string& outputPath, std::string& error);
 
 }  // namespace aseimport

@@ -1,5 +1,6 @@
-// The child writes its result as: ok (u8), message, and when ok the scene file's bytes and
-// the texture files; the parent reads it back (the scene file through the strict reader).
+// The child writes its result as: its size (u64), ok (u8), message, notice, and when ok the
+// scene file's bytes and the texture files; the parent reads it back (the scene file
+// through the strict reader).
 #include "VEK_IsolatedImport.h"
 
 #include <sys/resource.h>
@@ -10,11 +11,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <new>
 #include <string>
+#include <thread>
 
 namespace aseimport {
 namespace {
+constexpr int kChildThrew = 3;
+constexpr int kChildOutOfMemory = 4;
 
 // ---- the child's side -----------------------------------------------------------------
 
@@ -27,9 +33,17 @@ void PutBytes(scenefile::ByteWriter& out, const void* data, std::size_t size)
 
 void PutText(scenefile::ByteWriter& out, const std::string& text) { PutBytes(out, text.data(), text.size()); }
 
-std::vector<std::uint8_t> Serialise(AssimpResult& result, const std::string& inputPath)
+// The result in three parts, so the scene file's bytes (most of it) are written to the
+// pipe as they are: what comes before them, the bytes, what comes after.
+struct Serialised {
+    scenefile::ByteWriter head;
+    std::vector<std::uint8_t> scene;
+    scenefile::ByteWriter tail;
+    std::uint64_t size() const { return head.size() + scene.size() + tail.size(); }
+};
+
+void Serialise(AssimpResult& result, const std::string& inputPath, Serialised& out)
 {
-    scenefile::ByteWriter out;
     if (result.ok) {
         const std::string problem = scenefile::ProblemForWriting(result.scene.records);
         if (!problem.empty()) {
@@ -37,20 +51,20 @@ std::vector<std::uint8_t> Serialise(AssimpResult& result, const std::string& inp
             result.message = "The file " + inputPath + " cannot be converted: " + problem;
         }
     }
-    out.u8(result.ok ? 1 : 0);
-    PutText(out, result.message);
-    PutText(out, result.notice);
-    if (!result.ok) return std::move(out.bytes());
-    const std::vector<std::uint8_t> scene = scenefile::WriteScene(result.scene.records);
-    PutBytes(out, scene.data(), scene.size());
-    out.u32(std::uint32_t(result.scene.textures.size()));
+    out.head.u8(result.ok ? 1 : 0);
+    PutText(out.head, result.message);
+    PutText(out.head, result.notice);
+    if (!result.ok) return;
+    out.scene = scenefile::WriteScene(result.scene.records);
+    out.head.u32(std::uint32_t(std::uint64_t(out.scene.size()) >> 32));
+    out.head.u32(std::uint32_t(out.scene.size()));
+    out.tail.u32(std::uint32_t(result.scene.textures.size()));
     for (const TextureFile& texture : result.scene.textures) {
-        PutText(out, texture.name);
-        out.u32(texture.width);
-        out.u32(texture.height);
-        PutText(out, texture.rgba);
+        PutText(out.tail, texture.name);
+        out.tail.u32(texture.width);
+        out.tail.u32(texture.height);
+        PutText(out.tail, texture.rgba);
     }
-    return std::move(out.bytes());
 }
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size)
@@ -79,29 +93,80 @@ std::size_t DataBytesNow()
     return 0;
 }
 
+// Reads on a thread of its own: its allocations come from a heap arena of their own, all
+// of it new and counted against the limit. On the forking thread they would first take
+// up the heap its process had freed before, which the limit does not see.
+AssimpResult ReadOnFreshHeap(const AssimpOptions& options, ImportLog& log)
+{
+    AssimpResult result;
+    std::exception_ptr failure;
+    std::thread reader([&] {
+        try {
+            result = ImportWithAssimp(options, log);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    reader.join();
+    if (failure) std::rethrow_exception(failure);
+    return result;
+}
+
+// The child never returns into its caller's code: whatever it throws (out of memory
+// while reporting running out of memory, say) ends it with a status of its own.
 [[noreturn]] void RunChild(int fd, const AssimpOptions& options, ImportLog& log, std::size_t memoryBudget)
 {
-    const rlim_t most = DataBytesNow() + memoryBudget;
-    const rlimit limit{most, most};
-    setrlimit(RLIMIT_DATA, &limit);
-    AssimpResult result = ImportWithAssimp(options, log);
-    const std::vector<std::uint8_t> bytes = Serialise(result, options.inputPath);
-    log.close();
-    _exit(WriteAll(fd, bytes.data(), bytes.size()) ? 0 : 1);
+    try {
+        const rlim_t most = DataBytesNow() + memoryBudget;
+        const rlimit limit{most, most};
+        setrlimit(RLIMIT_DATA, &limit);
+        AssimpResult result = ReadOnFreshHeap(options, log);
+        Serialised out;
+        Serialise(result, options.inputPath, out);
+        log.close();
+        scenefile::ByteWriter size;   // first, so the parent takes it in one buffer
+        size.u32(std::uint32_t(out.size() >> 32));
+        size.u32(std::uint32_t(out.size()));
+        const bool sent = WriteAll(fd, size.bytes().data(), size.size()) &&
+                          WriteAll(fd, out.head.bytes().data(), out.head.size()) &&
+                          WriteAll(fd, out.scene.data(), out.scene.size()) &&
+                          WriteAll(fd, out.tail.bytes().data(), out.tail.size());
+        _exit(sent ? 0 : 1);
+    } catch (const std::bad_alloc&) {
+        _exit(kChildOutOfMemory);
+    } catch (...) {
+        _exit(kChildThrew);
+    }
 }
 
 // ---- the parent's side ----------------------------------------------------------------
 
-std::vector<std::uint8_t> ReadAll(int fd)
+bool ReadExactly(int fd, std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    while (size > 0) {
+        const ssize_t got = ::read(fd, data, size);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return bytes;
-        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (got <= 0) return false;
+        data += got;
+        size -= std::size_t(got);
     }
+    return true;
+}
+
+// The child's result: its size, then that many bytes. Empty when it sent less, or more
+// than any result can be.
+std::vector<std::uint8_t> ReadResult(int fd)
+{
+    std::uint8_t prefix[8];
+    if (!ReadExactly(fd, prefix, sizeof prefix)) return {};
+    std::uint32_t high = 0, low = 0;
+    scenefile::ByteReader in(prefix, sizeof prefix);
+    in.u32(high), in.u32(low);
+    const std::uint64_t size = (std::uint64_t(high) << 32) | low;
+    if (size > kImportMemoryBudget) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!ReadExactly(fd, bytes.data(), bytes.size())) return {};
+    return bytes;
 }
 
 bool GetBytes(scenefile::ByteReader& in, std::vector<std::uint8_t>& out)
@@ -132,6 +197,7 @@ bool Deserialise(const std::vector<std::uint8_t>& bytes, AssimpResult& result)
     std::uint32_t textures = 0;
     if (!GetBytes(in, scene) || !in.u32(textures)) return false;
     if (!scenefile::ReadScene(scene.data(), scene.size(), result.scene.records, nullptr, true)) return false;
+    result.scene.fileBytes = std::move(scene);   // read back whole: they are written as they are
     for (std::uint32_t i = 0; i < textures; ++i) {
         TextureFile texture;
         if (!GetText(in, texture.name) || !in.u32(texture.width) || !in.u32(texture.height) ||
@@ -150,6 +216,9 @@ std::string HowItEnded(int status)
         return "the reader stopped with signal " + std::to_string(WTERMSIG(status)) + " (" +
                strsignal(WTERMSIG(status)) + "; a damaged file or more memory than the budget of " +
                std::to_string(kImportMemoryBudget >> 30) + " GB)";
+    if (WEXITSTATUS(status) == kChildThrew) return "the reader failed with an unexpected error";
+    if (WEXITSTATUS(status) == kChildOutOfMemory)
+        return "the reader ran out of memory (the budget is " + std::to_string(kImportMemoryBudget >> 30) + " GB)";
     return "the reader ended with status " + std::to_string(WEXITSTATUS(status));
 }
 }  // namespace
@@ -176,7 +245,7 @@ AssimpResult ImportIsolated(const AssimpOptions& options, ImportLog& log, std::s
         result.message = cannot + std::strerror(errno);
         return result;
     }
-    const std::vector<std::uint8_t> bytes = ReadAll(pipeEnds[0]);
+    const std::vector<std::uint8_t> bytes = ReadResult(pipeEnds[0]);
     ::close(pipeEnds[0]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {

@@ -105,7 +105,7 @@ std::string Json(const Buffer& buffer, std::size_t vertices, std::size_t indices
            R"("extensions":{"KHR_lights_punctual":{"lights":[{"name":"Omni01","type":"point","color":[1,0.95,0.9],"intensity":20}]}},)"
            R"("scene":0,"scenes":[{"name":"spinner","nodes":[0,1,2]}],)"
            R"("nodes":[{"name":"Spinner","mesh":0},)"
-           R"({"name":"Camera01","camera":0,"translation":[0,0.25,2.4],"rotation":[-0.052,0,0,0.9986]},)"
+           R"({"name":"Camera01","camera":0,"translation":[0,0.5,4.8],"rotation":[-0.052,0,0,0.9986]},)"
            R"({"name":"Omni01","translation":[2,2.5,3],"extensions":{"KHR_lights_punctual":{"light":0}}}],)"
            R"("cameras":[{"name":"Camera01","type":"perspective","perspective":{"yfov":0.75,"aspectRatio":1.3333,"znear":0.05,"zfar":100}}],)"
            R"("meshes":[{"name":"Spinner","primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2},"indices":3,"material":0}]}],)"

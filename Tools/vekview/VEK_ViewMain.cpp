@@ -5,6 +5,7 @@
 #include "VEK_Flares.h"
 #include "VEK_Lights.h"
 #include "VEK_PngFile.h"
+#include "VEK_PreviewCamera.h"
 #include "VEK_PreviewScene.h"
 #include "VEK_Scene.h"
 #include "VEK_SceneDraw.h"
@@ -197,6 +198,9 @@ int Run(const ViewOptions& options)
         std::fprintf(stderr, "vekview: cannot load %s: %s\n", options.scenePath.c_str(), error.c_str());
         status = kNotLoaded;
     } else {
+        if (camera->name == kPreviewCameraName)
+            std::fprintf(stderr, "vekview: %s has no camera: it is shown through a preview camera\n",
+                         options.scenePath.c_str());
         AddDefaultLight(*scene, *camera);
         PrepareScene(*scene, *camera);
         StepToFrame(*scene, *camera, options.frame);

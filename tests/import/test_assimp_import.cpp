@@ -1,14 +1,13 @@
 // Scenes of today's tools (glTF 2.0, FBX, OBJ, Collada, 3DS, Blender) through assimp:
 // real files of the assimp-testmodels package converted and checked against what assimp
 // itself reads from them, damaged files refused, and a converted model drawn.
+#include "PluginFixture.h"
 #include "PngPicture.h"
 #include "TempDir.h"
 #include "VEK_AseConverter.h"
 #include "VEK_AssimpImport.h"
-#include "VEK_ImportPlugin.h"
 #include "VEK_IsolatedImport.h"
 #include "VEK_SceneFile.h"
-#include "vekPlatform.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -126,8 +125,8 @@ TEST(AssimpModels, ConvertWithTheSourceCountsAxesAndTextures)
         }
         EXPECT_EQ(triangles, source.triangles);
         EXPECT_EQ(records.materials.size(), std::max<std::size_t>(source.materials, 1));
-        EXPECT_EQ(records.cameras.size(), std::max<std::size_t>(source.cameras, 1)) << "one made when there is none";
-        EXPECT_EQ(records.lights.size(), source.lights);
+        EXPECT_EQ(records.cameras.size(), source.cameras) << "none made when there is none";
+        EXPECT_EQ(records.lights.size(), std::max<std::size_t>(source.lights, 1)) << "one made when there is none";
         EXPECT_EQ(scenefile::ProblemForWriting(records), "");
 
         const Bounds file = SceneBounds(records);
@@ -154,6 +153,124 @@ TEST(AssimpModels, GltfMetresBecomeCentimetres)
     ASSERT_TRUE(result.ok) << result.message;
     const Bounds bounds = SceneBounds(result.scene.records);
     for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(bounds.extent(axis), 100.0f, 1e-3f) << "axis " << axis;
+}
+
+// FBX files say how many centimetres one of their units is (GlobalSettings'
+// UnitScaleFactor: 1 for centimetres, 2.54 for inches, 100 for metres), and assimp leaves
+// the vertices in the file's units: the scene comes out at the file's size in centimetres,
+// so a centimetre file is not made 100 times too big. The factor is read here from the
+// file's own text; a copy of the centimetre file that says metres comes out 100 times bigger.
+std::string WithUnitScale(const std::string& text, const std::string& factor)
+{
+    const std::string property = "\"UnitScaleFactor\", \"double\", \"Number\", \"\",";
+    const std::size_t at = text.rfind(property);   // the last one: GlobalSettings, after the templates
+    if (at == std::string::npos) return {};
+    const std::size_t value = at + property.size(), end = text.find_first_of("\r\n", value);
+    return factor.empty() ? text.substr(value, end - value) : text.substr(0, value) + factor + text.substr(end);
+}
+
+TEST(AssimpModels, FbxUnitsBecomeCentimetres)
+{
+    SKIP_WITHOUT_MODELS();
+    const struct {
+        const char* file;
+        const char* saysInstead;   // written over the file's factor in a copy, when not empty
+    } cases[] = {
+        {"FBX/cubes_with_names.fbx", ""},                 // centimetres
+        {"FBX/cubes_with_names.fbx", "100"},              // the same cubes said to be in metres
+        {"FBX/embedded_ascii/box.FBX", ""},               // inches
+        {"FBX/maxPbrMaterial_metalRough.fbx", ""},        // metres
+    };
+    TempDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.saysInstead);
+        const std::string text = TempDir::ReadFile(kModels / c.file);
+        std::string factor = WithUnitScale(text, "");
+        ASSERT_FALSE(factor.empty());
+        fs::path input = kModels / c.file;
+        if (*c.saysInstead) {
+            input = folder / fs::path(c.file).filename();
+            folder.write(input.filename(), WithUnitScale(text, c.saysInstead));
+            factor = c.saysInstead;
+        }
+        SourceFacts source;
+        ASSERT_TRUE(ReadSource(input, source));
+        aseimport::ImportLog silent;
+        aseimport::AssimpOptions options;
+        options.inputPath = input.string();
+        const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+        ASSERT_TRUE(result.ok) << result.message;
+        const Bounds file = SceneBounds(result.scene.records);
+        const float centimetres = float(std::atof(factor.c_str()));
+        // Y up becomes Z up: the source's x, z and y extents are the file's x, y and z.
+        const int sourceAxis[3] = {0, 2, 1};
+        for (int axis = 0; axis < 3; ++axis) {
+            const float want = source.bounds.extent(sourceAxis[axis]) * centimetres;
+            EXPECT_NEAR(file.extent(axis), want, 1e-4f * want + 1e-4f) << "axis " << axis;
+        }
+    }
+}
+
+// A camera keeps where it stands (the glTF reader's copy of the node's translation in the
+// camera's own position is not added twice), where it looks and which way is up: its
+// turn (an axis and an angle turning clockwise, as the engine reads it with orientation
+// keys) takes the unturned view (down -Z, +Y up) to the view of the file's camera node,
+// and its target lies along that view. The file's view is worked out here from assimp's
+// node transforms.
+scenefile::Vec3 Turned(const scenefile::CameraRecord& camera, const aiVector3D& v)
+{
+    const aiQuaternion q(aiVector3D(camera.rotationAxis.x, camera.rotationAxis.y, camera.rotationAxis.z),
+                         -camera.rotationAngle);
+    const aiVector3D t = q.GetMatrix() * v;
+    return {t.x, t.y, t.z};
+}
+
+aiVector3D FileDirection(const aiVector3D& d) { return aiVector3D(d.x, -d.z, d.y).NormalizeSafe(); }
+
+TEST(AssimpModels, CamerasLookAsTheFilesCamerasLook)
+{
+    SKIP_WITHOUT_MODELS();
+    for (const char* model : {"glTF2/cameras/Cameras.gltf", "FBX/huesitos.fbx", "FBX/global_settings.fbx"}) {
+        SCOPED_TRACE(model);
+        Assimp::Importer importer;
+        const aiScene* source = importer.ReadFile((kModels / model).string(), aiProcess_Triangulate);
+        ASSERT_TRUE(source && source->mNumCameras > 0);
+        aseimport::ImportLog silent;
+        aseimport::AssimpOptions options;
+        options.inputPath = (kModels / model).string();
+        const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+        ASSERT_TRUE(result.ok) << result.message;
+        ASSERT_TRUE(result.scene.records.header.has(scenefile::feature::kOrientationKeys));
+        ASSERT_EQ(result.scene.records.cameras.size(), source->mNumCameras);
+        // Scene units per source unit, from the extents of the placed meshes.
+        SourceFacts facts;
+        ASSERT_TRUE(ReadSource(kModels / model, facts));
+        const float scale = SceneBounds(result.scene.records).extent(2) / facts.bounds.extent(1);
+        for (unsigned i = 0; i < source->mNumCameras; ++i) {
+            const aiCamera& camera = *source->mCameras[i];
+            const scenefile::CameraRecord& record = result.scene.records.cameras[i];
+            SCOPED_TRACE(record.name);
+            aiMatrix4x4 world;
+            for (const aiNode* n = source->mRootNode->FindNode(camera.mName); n; n = n->mParent)
+                world = n->mTransformation * world;
+            const aiVector3D look = FileDirection(aiMatrix3x3(world) * camera.mLookAt);
+            aiVector3D up = FileDirection(aiMatrix3x3(world) * camera.mUp);
+            up = (up - look * (up * look)).NormalizeSafe();   // square to the view, as a view's up is
+            const scenefile::Vec3 turnedLook = Turned(record, aiVector3D(0, 0, -1));
+            const scenefile::Vec3 turnedUp = Turned(record, aiVector3D(0, 1, 0));
+            EXPECT_NEAR(turnedLook.x * look.x + turnedLook.y * look.y + turnedLook.z * look.z, 1.0f, 1e-4f);
+            EXPECT_NEAR(turnedUp.x * up.x + turnedUp.y * up.y + turnedUp.z * up.z, 1.0f, 1e-4f);
+            const aiVector3D toTarget = aiVector3D(record.target.x - record.position.x, record.target.y - record.position.y,
+                                                   record.target.z - record.position.z).NormalizeSafe();
+            EXPECT_NEAR(toTarget * look, 1.0f, 1e-4f);
+            // The eye is the camera node's origin (no reader here puts a camera off it).
+            const aiVector3D eye = world * aiVector3D(0, 0, 0);
+            const scenefile::Vec3 want{eye.x * scale, -eye.z * scale, eye.y * scale};
+            EXPECT_NEAR(record.position.x, want.x, 1e-3f * scale + 1e-3f);
+            EXPECT_NEAR(record.position.y, want.y, 1e-3f * scale + 1e-3f);
+            EXPECT_NEAR(record.position.z, want.z, 1e-3f * scale + 1e-3f);
+        }
+    }
 }
 
 // The reader runs in a child process with a memory budget: a file that needs more fails
@@ -200,40 +317,19 @@ TEST(AssimpModels, AseFilesKeepTheirOwnReader)
 
 // The plug-in as the engine drives it: damaged files fail with assimp's reason, naming the
 // file, and write nothing; the few that assimp reads after all convert into loadable files.
-class AssimpPlugin : public ::testing::Test {
+class AssimpPlugin : public PluginFixture {
 protected:
-    void SetUp() override
-    {
-        library = plat::LoadLibraryBeside(reinterpret_cast<const void*>(&plat::ShowMessage), kImportPluginFile);
-        ASSERT_TRUE(library) << plat::LastLoadError();
-        getPlugin = reinterpret_cast<GetPluginFunction>(plat::FindSymbol(library, kGetPluginSymbol));
-        ASSERT_TRUE(getPlugin);
-        plat::SetMessageHook([](const char*, const char* text, void* user) { *static_cast<std::string*>(user) += text; },
-                             &messages);
-    }
-    void TearDown() override
-    {
-        plat::SetMessageHook(nullptr, nullptr);
-        plat::FreeLibrary(library);
-    }
-
     std::uint8_t convert(const fs::path& input, const std::string& output)
     {
-        messages.clear();
-        std::unique_ptr<ImportPlugin> plugin(getPlugin(nullptr));
-        plugin->setInputPath(input.c_str());
-        plugin->setOutputPath(output.c_str());
-        plugin->setTexturePrefix("");
-        std::uint8_t status = plugin->convertStep();
+        shown.clear();
+        const std::unique_ptr<ImportPlugin> importer = plugin(input.string(), output);
+        const std::uint8_t status = importer->convertStep();
         if (status == kImportDone) {
-            EXPECT_EQ(plugin->convertStep(), kImportDone) << "a finished object stays done";
+            EXPECT_EQ(importer->convertStep(), kImportDone) << "a finished object stays done";
         }
         return status;
     }
 
-    void* library = nullptr;
-    GetPluginFunction getPlugin = nullptr;
-    std::string messages;
     TempDir folder;
 };
 
@@ -264,7 +360,7 @@ TEST_F(AssimpPlugin, DamagedFilesFailCleanlyWithTheReason)
             continue;
         }
         EXPECT_EQ(status, kImportFailed);
-        EXPECT_NE(messages.find(file.string()), std::string::npos) << messages;
+        EXPECT_NE(shownTexts().find(file.string()), std::string::npos) << shownTexts();
         EXPECT_FALSE(fs::exists("out.vek"));
         EXPECT_FALSE(fs::exists("Data"));
     }
@@ -275,9 +371,9 @@ TEST_F(AssimpPlugin, UnknownFormatsAndMissingFilesAreRefused)
     const ScopedChdir work(folder.path());
     folder.write("notes.xyz", "these are not the droids\n");
     EXPECT_EQ(convert(folder / "notes.xyz", "out.vek"), kImportFailed);
-    EXPECT_NE(messages.find("notes.xyz cannot be converted: "), std::string::npos) << messages;
+    EXPECT_NE(shownTexts().find("notes.xyz cannot be converted: "), std::string::npos) << shownTexts();
     EXPECT_EQ(convert(folder / "absent.glb", "out.vek"), kImportFailed);
-    EXPECT_EQ(messages, "Can't Open Input ASCII File to import");
+    EXPECT_EQ(shownTexts(), "Can't Open Input ASCII File to import");
     EXPECT_FALSE(fs::exists("out.vek"));
 }
 
@@ -302,6 +398,18 @@ bool ReadPicture(const fs::path& path, Picture& picture)
 
 int RunShell(const std::string& command) { return std::system(("SDL_VIDEODRIVER=offscreen " + command + " >/dev/null 2>&1").c_str()); }
 
+// What a command prints on its standard output and error.
+std::string Printed(const std::string& command)
+{
+    std::string text;
+    std::FILE* pipe = popen(("SDL_VIDEODRIVER=offscreen " + command + " 2>&1").c_str(), "r");
+    if (!pipe) return text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    pclose(pipe);
+    return text;
+}
+
 TEST(AssimpView, TexturedBoxShowsItsTexture)
 {
     SKIP_WITHOUT_MODELS();
@@ -318,6 +426,13 @@ TEST(AssimpView, TexturedBoxShowsItsTexture)
     ASSERT_EQ(RunShell("'" + bin + "/vekview' '" + (show / "box.vek").string() + "' --size 200x150 --out '" +
                   (show / "textured.png").string() + "'"),
               0);
+    // The box has no camera: vekview shows it through the preview camera and says so once.
+    const std::string said = Printed("'" + bin + "/vekview' '" + (show / "box.vek").string() + "' --size 64x48 --out '" +
+                                     (show / "small.png").string() + "'");
+    const std::string preview = "box.vek has no camera: it is shown through a preview camera\n";
+    const std::size_t at = said.find(preview);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(preview, at + 1), std::string::npos) << said;
     fs::rename(show / "Data/box_0.jpg", show / "away.jpg");
     ASSERT_EQ(RunShell("'" + bin + "/vekview' '" + (show / "box.vek").string() + "' --size 200x150 --out '" +
                   (show / "bare.png").string() + "'"),

@@ -1,9 +1,8 @@
 // The plug-in library as a host uses it: loaded from its folder, GetPlugin, the set-up
 // calls, convertStep and readLog.
 #include "AseTestSupport.h"
+#include "PluginFixture.h"
 #include "TempDir.h"
-#include "VEK_ImportPlugin.h"
-#include "vekPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -16,43 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Shown {
-    std::string caption, text;
-    bool operator==(const Shown&) const = default;
-};
+using Shown = ShownMessage;
 
-class ImportPluginTest : public ::testing::Test {
+class ImportPluginTest : public PluginFixture {
 protected:
-    void SetUp() override
-    {
-        // libVEK_Import.so sits in the binary folder beside libvekPlatform.so.
-        library = plat::LoadLibraryBeside(reinterpret_cast<const void*>(&plat::ShowMessage), kImportPluginFile);
-        ASSERT_TRUE(library) << plat::LastLoadError();
-        getPlugin = reinterpret_cast<GetPluginFunction>(plat::FindSymbol(library, kGetPluginSymbol));
-        ASSERT_TRUE(getPlugin);
-        plat::SetMessageHook(
-            [](const char* caption, const char* text, void* user) {
-                static_cast<std::vector<Shown>*>(user)->push_back({caption, text});
-            },
-            &shown);
-    }
-    void TearDown() override
-    {
-        plat::SetMessageHook(nullptr, nullptr);
-        plat::FreeLibrary(library);
-    }
-
-    std::unique_ptr<ImportPlugin> plugin(const std::string& input, const std::string& output)
-    {
-        ImportPlugin* made = nullptr;
-        ImportPlugin* returned = getPlugin(&made);
-        EXPECT_EQ(made, returned);
-        made->setInputPath(input.c_str());
-        made->setOutputPath(output.c_str());
-        made->setTexturePrefix("");
-        return std::unique_ptr<ImportPlugin>(made);
-    }
-
     std::vector<std::string> files() const
     {
         std::vector<std::string> names;
@@ -61,9 +27,6 @@ protected:
         return names;
     }
 
-    void* library = nullptr;
-    GetPluginFunction getPlugin = nullptr;
-    std::vector<Shown> shown;
     TempDir folder;
     ScopedChdir into{folder.path()};
 };

@@ -1,0 +1,167 @@
+// A show that names scenes of today's formats with import="1", as a maker writes it: an
+// animated binary glTF file, an FBX file with its camera and a skinned animation, and an
+// FBX file with its texture embedded, all files nobody here wrote (the package
+// assimp-testmodels; skipped visibly when it is missing). The player converts them at
+// start-up through the plug-in and plays them: each scene is on screen, the animated ones
+// move from second to second, the camera-less ones are shown through the preview camera
+// with one message each, and the box shows its texture's colours.
+#include "DemoRun.h"
+#include "TempDir.h"
+#include "VEK_JpegReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+const fs::path kModels = "/usr/share/assimp/models";
+constexpr int kFramesPerSecond = 25;
+// The 3D view is the band of 800 x 400 pixels at y = 100 (the script gives v and h).
+constexpr int kBandTop = 100, kBandBottom = 500;
+
+void PutU32(std::string& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(char(value >> shift));
+}
+
+// A glTF file and its one buffer in the binary container (.glb): the JSON without the
+// buffer's file name, then the buffer, each chunk padded to four bytes. Empty when the
+// JSON does not name the buffer file as expected.
+std::string PackGlb(std::string json, const std::string& bufferFile, const std::string& buffer)
+{
+    const std::string uri = "\"uri\": \"" + bufferFile + "\",";
+    const std::size_t at = json.find(uri);
+    if (at == std::string::npos) return {};
+    json.erase(at, uri.size());
+    while (json.size() % 4) json.push_back(' ');
+    std::string bin = buffer;
+    while (bin.size() % 4) bin.push_back('\0');
+    std::string glb = "glTF";
+    PutU32(glb, 2);
+    PutU32(glb, std::uint32_t(12 + 8 + json.size() + 8 + bin.size()));
+    PutU32(glb, std::uint32_t(json.size()));
+    glb += "JSON";
+    glb += json;
+    PutU32(glb, std::uint32_t(bin.size()));
+    glb += std::string("BIN\0", 4);
+    glb += bin;
+    return glb;
+}
+
+const char kScript[] = R"(<?xml version="1.0" ?>
+<demoproject>
+    <engineDEMO name="imported" version="1" mp3="1" mp3name="music.ogg" v="0" h="0" loadactions="1" starttime="0">
+        <FX type="3d" name="cube" start="0"/>
+        <FX type="3d" name="arm" start="4"/>
+        <FX type="3d" name="Camera" start="4"/>
+        <FX type="3d" name="box" start="8"/>
+    </engineDEMO>
+    <engine3D>
+        <scene name="cube" file="escena/cube.vek" ASE="escena/cube.glb" import="1" showfps="0"/>
+        <scene name="arm" file="escena/arm.vek" ASE="escena/arm.fbx" import="1" showfps="0"/>
+        <scene name="box" file="escena/box.vek" ASE="escena/box.fbx" import="1" showfps="0"/>
+    </engine3D>
+</demoproject>
+)";
+
+bool Lit(const unsigned char* p) { return std::max({p[0], p[1], p[2]}) > 24; }
+// Far from grey: what a white or grey material never gives, a colourful texture does.
+bool Colourful(const unsigned char* p) { return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 60; }
+
+double Share(const Frame& frame, bool (*test)(const unsigned char*), int top, int bottom)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < frame.width; ++x) count += test(frame.at(x, y));
+    return double(count) / double(frame.width * (bottom - top));
+}
+
+bool ReadJpeg(const fs::path& path, Frame& image)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    JpegReader reader;
+    bool ok = reader.ReadHeader(file) && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        image.width = int(reader.Width()), image.height = int(reader.Height());
+        image.rgb.resize(reader.ByteSize());
+        ok = reader.Decode(file, image.rgb.data(), image.rgb.size());
+    }
+    std::fclose(file);
+    return ok;
+}
+
+Frame FrameAt(const fs::path& show, int second)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%06d.ppm", second * kFramesPerSecond);
+    return ReadPpm(show / "cap" / name);
+}
+
+TEST(ImportedShow, PlaysGlbAndFbxScenesWithTheirAnimationCamerasAndTextures)
+{
+    if (!fs::is_directory(kModels)) GTEST_SKIP() << "no test models at " << kModels << " (package assimp-testmodels)";
+    TempDir dir;
+    const DemoRun made = RunTool(dir.path(), "vekcontent", "--new show");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const fs::path show = dir / "show";
+    const fs::path morph = kModels / "glTF2/glTF-Sample-Models/AnimatedMorphCube-glTF";
+    const std::string glb = PackGlb(TempDir::ReadFile(morph / "AnimatedMorphCube.gltf"), "AnimatedMorphCube.bin",
+                                    TempDir::ReadFile(morph / "AnimatedMorphCube.bin"));
+    ASSERT_FALSE(glb.empty());
+    dir.write("show/escena/cube.glb", glb);
+    fs::copy_file(kModels / "FBX/huesitos.fbx", show / "escena/arm.fbx");
+    fs::copy_file(kModels / "FBX/embedded_ascii/box.FBX", show / "escena/box.fbx");
+    dir.write("show/demotest.xml", kScript);
+
+    const DemoRun run = RunDemo(show, "--no-dialog --batch --fixed-fps " + std::to_string(kFramesPerSecond) +
+                                          " --capture cap --capture-every " + std::to_string(kFramesPerSecond));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const PlayReport report = ReadReport(run.output);
+    EXPECT_EQ(report.eventsFired, CountEvents(kScript)) << run.output;
+    EXPECT_EQ(report.ending, "music ended") << run.output;
+    for (const char* scene : {"escena/cube.vek", "escena/arm.vek", "escena/box.vek", "Data/box_0.jpg"})
+        EXPECT_TRUE(fs::exists(show / scene)) << scene;
+    // The glTF cube and the box have no camera: one message each, nothing else.
+    const std::vector<std::string> expected = {
+        "[vek Warning!] Scene 'box' has no camera: it is shown through a preview camera.",
+        "[vek Warning!] Scene 'cube' has no camera: it is shown through a preview camera.",
+    };
+    std::vector<std::string> messages = MessageLines(run.output);
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, expected) << run.output;
+
+    const struct {
+        const char* scene;
+        int first, second;   // two seconds of the scene on screen
+        bool moves;
+    } views[] = {{"cube", 1, 2, true}, {"arm", 5, 6, true}, {"box", 9, 10, false}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.scene);
+        const Frame a = FrameAt(show, view.first), b = FrameAt(show, view.second);
+        ASSERT_EQ(a.height, 600);
+        ASSERT_EQ(b.height, 600);
+        EXPECT_GT(Share(a, Lit, kBandTop, kBandBottom), 0.03) << "the model is on screen";
+        EXPECT_EQ(Share(a, Lit, 0, kBandTop), 0.0) << "nothing above the band";
+        const double changed = double(ChangedPixels(a, b)) / (800.0 * (kBandBottom - kBandTop));
+        if (view.moves) EXPECT_GT(changed, 0.002) << "the animation moves";
+        else EXPECT_EQ(changed, 0.0) << "a still scene stays still";
+    }
+    // The box's texture is colourful where its plain material is grey: the lit box shows
+    // colourful pixels in at least half the share the texture has them.
+    Frame texture;
+    ASSERT_TRUE(ReadJpeg(show / "Data/box_0.jpg", texture));
+    const double inTexture = Share(texture, Colourful, 0, texture.height);
+    ASSERT_GT(inTexture, 0.2) << "the package's box texture is colourful";
+    const Frame box = FrameAt(show, 9);
+    const double onScreen = Share(box, Colourful, kBandTop, kBandBottom) / Share(box, Lit, kBandTop, kBandBottom);
+    EXPECT_GT(onScreen, 0.5 * inTexture) << "colourful share of the lit box " << onScreen << ", of its texture " << inTexture;
+}
+}  // namespace
