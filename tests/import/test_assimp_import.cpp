@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sys/wait.h>
@@ -364,6 +365,46 @@ TEST_F(AssimpPlugin, DamagedFilesFailCleanlyWithTheReason)
         EXPECT_FALSE(fs::exists("out.vek"));
         EXPECT_FALSE(fs::exists("Data"));
     }
+}
+
+// Every model of the package's glTF 2.0, FBX and OBJ folders (some of them are deliberately
+// broken: schema failures, missing nodes, bad indices) either converts into a scene file
+// that reads back strictly, or is refused with a message that names the file and nothing
+// written. Most of them convert.
+TEST_F(AssimpPlugin, EveryGltfFbxAndObjModelConvertsOrIsRefusedCleanly)
+{
+    SKIP_WITHOUT_MODELS();
+    const ScopedChdir work(folder.path());
+    std::vector<fs::path> models;
+    for (const char* format : {"glTF2", "FBX", "OBJ"})
+        for (const auto& entry : fs::recursive_directory_iterator(kModels / format)) {
+            std::string extension = entry.path().extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+            if (entry.is_regular_file() && (extension == ".gltf" || extension == ".glb" || extension == ".fbx" ||
+                                            extension == ".obj"))
+                models.push_back(entry.path());
+        }
+    ASSERT_GT(models.size(), 50u);
+    std::size_t converted = 0;
+    for (const fs::path& file : models) {
+        SCOPED_TRACE(file.string());
+        fs::remove_all("out.vek");
+        fs::remove_all("Data");
+        const std::uint8_t status = convert(file, "out.vek");
+        if (status == kImportDone) {
+            std::vector<std::uint8_t> bytes;
+            ASSERT_TRUE(scenefile::ReadWholeFile("out.vek", bytes));
+            scenefile::SceneRecords records;
+            EXPECT_TRUE(scenefile::ReadScene(bytes.data(), bytes.size(), records, nullptr, false));
+            ++converted;
+            continue;
+        }
+        EXPECT_EQ(status, kImportFailed);
+        EXPECT_NE(shownTexts().find(file.string()), std::string::npos) << shownTexts();
+        EXPECT_FALSE(fs::exists("out.vek"));
+    }
+    std::printf("%zu of %zu models converted, the rest refused\n", converted, models.size());
+    EXPECT_GT(converted * 3, models.size() * 2);
 }
 
 TEST_F(AssimpPlugin, UnknownFormatsAndMissingFilesAreRefused)
