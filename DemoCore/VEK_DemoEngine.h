@@ -97,6 +97,9 @@ public:
     // every event re-armed and every emitter the events name running again. The music,
     // the 3D animation and the update rate are left as they are.
     void RewindShow();
+    // The 2D part of that: every flash, skin and layer off, the switches and names as
+    // Initialise leaves them, the hold clock as at a start.
+    void Reset2DState();
     // Reads the script again after it changed on disk: the 2D objects, the 3D scenes (with
     // restartEngine the engine starts anew, so changed scene files are converted and
     // loaded again) and the events, leaving the music alone. A script that does not parse

@@ -19,6 +19,18 @@ constexpr unsigned char kFirstSelectedLayer = 2;
 
 void DemoEngine::RewindShow()
 {
+    Reset2DState();
+    // Emitters run from the moment they are loaded; only events stop them.
+    for (int i = 0; i < events.count; ++i) {
+        const EventRecord& event = events.entries[i];
+        if (event.type == EventCode::kType3D && vekGetThingType(event.name) == VEK_THING_EMITTER)
+            vekEnableEmitter(event.name, 1);
+    }
+    events.Rewind();
+}
+
+void DemoEngine::Reset2DState()
+{
     std::memset(flashEnabled, 0, sizeof flashEnabled);
     std::memset(skinEnabled, 0, sizeof skinEnabled);
     for (Object2D& flash : flashes) flash.Reset();
@@ -37,14 +49,6 @@ void DemoEngine::RewindShow()
     currentCamera[0] = '\0';
     // The shared hold clock as at a start: the first hold steps at once.
     Object2D::ResetHoldClock(plat::TickCount() - Object2D::kHoldStepMs);
-
-    // Emitters run from the moment they are loaded; only events stop them.
-    for (int i = 0; i < events.count; ++i) {
-        const EventRecord& event = events.entries[i];
-        if (event.type == EventCode::kType3D && vekGetThingType(event.name) == VEK_THING_EMITTER)
-            vekEnableEmitter(event.name, 1);
-    }
-    events.Rewind();
 }
 
 bool DemoEngine::ReloadScript(bool restartEngine, std::string& error)

@@ -155,22 +155,16 @@ std::set<long> Frames(int (*lag)(int))
     return frames;
 }
 
-// The times at which a start already shows the straight run's picture. From the garden's
-// wheel region on (27.8 s and later but for the hall at 47.8 s) a start still differs in
-// 10 to 35 % of the pixels: the next thing to mend.
-constexpr int kMatchingStarts[] = {0, 1, 2, 3, 8};
-
 TEST_F(SameShowTime, AStartShowsTheStraightRunsPicture)
 {
-    std::set<long> atTimes;
-    for (int i : kMatchingStarts) atTimes.insert(FrameAt(TimeOf(i)));
+    const std::set<long> atTimes = Frames(nullptr);
     PlayerOptions straight = Options("keys.txt");
     straight.fixedFps = 60;
     const Pictures reference = StraightRun(straight, atTimes);
 
     // The first frame, one run for each time.
     Pictures started;
-    for (int i : kMatchingStarts) {
+    for (int i = 0; i < kTimes; ++i) {
         PlayerOptions options = Options("keys-with-bar.txt");
         options.fixedFps = 60;
         options.startSeconds = TimeOf(i);
