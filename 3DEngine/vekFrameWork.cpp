@@ -47,7 +47,6 @@ FrameWork::FrameWork()
     // run shows. (Seed 1 is the C library's seed before any srand.) The update timer starts
     // afresh too, its once-a-second count included, whatever an engine before it counted.
     std::srand(1);
-    ResetFrameTimer();
     StartFrameTimer();
     // From here on new materials check the GL capabilities and decode their textures.
     InstallRendererHooks();

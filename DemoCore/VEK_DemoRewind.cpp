@@ -37,6 +37,7 @@ void DemoEngine::Reset2DState()
     for (Object2D& skin : skins) skin.Reset();
     for (Object2D& layer : layers) {
         if (layer.layerEnabled) layer.ToggleLayer();
+        layer.Target().RestartTrailSteps();
         layer.SetSceneName("");
         layer.SetCameraName("");
     }
@@ -75,4 +76,10 @@ void DemoEngine::RestartScenes()
     vekInitFrameWork();
     vekParseXMLScript(kProjectFile);
     vekPreCacheAll();
+    // Then as at start-up: one frame drawn with every 2D object off, and the pause before
+    // the music, so that the new engine's clocks (its updates, its particles) stand to the
+    // show's start as the first engine's did.
+    Reset2DState();
+    RenderFrame();
+    plat::AdvanceClock(uint64_t(kStartPauseMs) * 1000u);
 }
