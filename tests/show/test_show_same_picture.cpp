@@ -1,8 +1,9 @@
 // The picture at a show time is the one a straight run shows there, however the show got
 // there: started at that time, jumped back to it from later, jumped forward to it from
-// earlier, read again by --watch, or recorded at another frame rate. The sample show is played in this process
-// (off-screen driver, virtual clock) with its key track, which switches the radial blur,
-// the frame speed, the frame hoop and walks the free camera: all of it must be replayed.
+// earlier, read again by --watch, or recorded at another frame rate. The sample show is
+// played in this process (off-screen driver, virtual clock) with its key track, which
+// switches the radial blur, the frame speed, the frame hoop and walks the free camera: all
+// of it must be replayed.
 #include "SampleShow.h"
 #include "ShowFrames.h"
 #include "VEK_DemoEngine.h"
@@ -176,7 +177,6 @@ protected:
 
     TempDir dir;
 };
-
 
 // The times at which a recording at 25 frames a second does not show the straight run's
 // picture yet: the radial blur in the zoom layer (37.8, 42.8 s), which blurs the frame
