@@ -2,9 +2,9 @@
 
 #include "vekPlatform.h"
 
-float EngineTickMilliseconds() { return float(plat::TickCount()); }
-
-float EngineTimeSeconds() { return float(plat::TickCount()) * 0.001f; }
+namespace {
+constexpr uint32_t kCountPeriodMs = 1000;
+}  // namespace
 
 FrameTimerState& FrameTimer()
 {
@@ -12,28 +12,44 @@ FrameTimerState& FrameTimer()
     return state;
 }
 
-void ResetFrameTimer() { FrameTimer() = FrameTimerState{}; }
+uint32_t EngineTickMilliseconds() { return plat::TickCount() - FrameTimer().startTick; }   // wraps as GetTickCount
 
-void StartFrameTimer() { FrameTimer().lastUpdateTick = EngineTickMilliseconds(); }
+float EngineTimeSeconds() { return float(plat::TickCount()) * 0.001f; }
+
+int64_t EngineCounter() { return plat::PerfCounter() - FrameTimer().startCounter; }
+
+void StartFrameTimer()
+{
+    FrameTimerState& timer = FrameTimer();
+    timer = FrameTimerState{};
+    timer.startTick = plat::TickCount();
+    timer.startCounter = plat::PerfCounter();
+}
+
+void ResetFrameTimer() { StartFrameTimer(); }
 
 bool FrameTimerCheck(float updateRate, float& fpsShown)
 {
     FrameTimerState& timer = FrameTimer();
-    const float now = EngineTimeSeconds();
-    const float tick = EngineTickMilliseconds();
-    timer.lastCallTime = now;
+    const uint32_t tick = EngineTickMilliseconds();
     timer.callCount += 1;
-    if (now - timer.lastResetTime > 1.0f) {
-        timer.lastResetTime = now;
+    if (tick - timer.lastCountTick > kCountPeriodMs) {
+        timer.lastCountTick = tick;
         fpsShown = timer.callCount;
         timer.callCount = 0;
     }
-    const float period = 1000.0f / updateRate;
-    if (period > tick - timer.lastUpdateTick) return false;
+    // A rate of 0 never updates; a negative one updates on every call.
+    if (!(updateRate > 0.0f)) return updateRate < 0.0f;
     // Updates keep to a grid of periods, so they fall at the same times whether the calls
     // come every 4 ms (a recording) or every 16.7 ms (a display at 60 Hz); a frame that came
-    // too late for the grid starts it anew rather than running updates in a burst.
-    timer.lastUpdateTick += period;
-    if (tick - timer.lastUpdateTick >= period) timer.lastUpdateTick = tick;
+    // too late for the grid starts it anew rather than running updates in a burst. Counted
+    // in whole periods from the grid's start, so that no rounding builds up along it.
+    const double due = double(tick - timer.gridStart) * double(updateRate);
+    if (due < double(timer.updatesOnGrid + 1) * 1000.0) return false;
+    ++timer.updatesOnGrid;
+    if (due >= double(timer.updatesOnGrid + 1) * 1000.0) {
+        timer.gridStart = tick;
+        timer.updatesOnGrid = 0;
+    }
     return true;
 }

@@ -2,23 +2,30 @@
 // several scenes updated in one frame share one update budget.
 #pragma once
 
-// Milliseconds of the engine's clocks. Both come from the platform clock, so under a
-// virtual clock the engine advances by show time.
-float EngineTickMilliseconds();   // GetTickCount
-float EngineTimeSeconds();        // timeGetTime * 0.001
+#include <cstdint>
+
+// The engine's clocks, from the platform clock, so under a virtual clock the engine
+// advances by show time. They count from the engine's start (StartFrameTimer), so that an
+// engine started anew mid-way through a run (a jump, a script read again) updates and
+// steps its particles at the same distances from its start as the first one did.
+uint32_t EngineTickMilliseconds();   // GetTickCount, since the start
+float EngineTimeSeconds();           // timeGetTime * 0.001
+int64_t EngineCounter();             // the high-resolution counter, since the start
 
 struct FrameTimerState {
-    float lastUpdateTick = 0;     // milliseconds
-    float lastCallTime = 0;       // seconds
-    float callCount = 0;          // calls since the last counter reset
-    float lastResetTime = 0;      // seconds
+    uint32_t startTick = 0;       // the platform's milliseconds at the start
+    int64_t startCounter = 0;     // the platform's counter at the start
+    uint32_t gridStart = 0;       // milliseconds since the start where the update grid begins
+    uint64_t updatesOnGrid = 0;   // updates since gridStart
+    uint32_t lastCountTick = 0;   // milliseconds since the start of the last once-a-second count
+    float callCount = 0;          // calls since the last count
 };
 FrameTimerState& FrameTimer();
-// Back to the state at start (all 0); for tests that start a new clock.
-void ResetFrameTimer();
-// The update grid starts now: an engine started at a show's start, or again to run the
-// show anew from its start, updates at the same show times.
+// Starts the engine's clocks now, with no update and no call counted: an engine started at
+// a show's start, or again to run the show anew from its start, updates at the same show
+// times. ResetFrameTimer is the same (tests that start a new clock).
 void StartFrameTimer();
+void ResetFrameTimer();
 
 // Counts one call of an update cycle and tells whether the scene updates now: true when
 // at least 1000 / updateRate ms of tick time have passed since the last update was due. Once a

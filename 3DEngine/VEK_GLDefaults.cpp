@@ -22,5 +22,14 @@ void ApplyDefaultGLState()
 
 void DisableAllLights()
 {
-    for (int light = 0; light < 8; ++light) glDisable(GLenum(GL_LIGHT0 + light));
+    for (int light = 0; light < 8; ++light) {
+        const GLenum id = GLenum(GL_LIGHT0 + light);
+        glDisable(id);
+        // A light whose script sets no attenuation keeps OpenGL's defaults, not the terms
+        // the last scene's light of the same number left, so a scene looks the same
+        // whichever scenes were drawn before it.
+        glLightf(id, GL_CONSTANT_ATTENUATION, 1.0f);
+        glLightf(id, GL_LINEAR_ATTENUATION, 0.0f);
+        glLightf(id, GL_QUADRATIC_ATTENUATION, 0.0f);
+    }
 }

@@ -3,5 +3,6 @@
 #pragma once
 
 void ApplyDefaultGLState();
-// GL_LIGHT0 to GL_LIGHT7 off, as enabling a scene leaves them.
+// GL_LIGHT0 to GL_LIGHT7 off, with OpenGL's default attenuation, as enabling a scene
+// leaves them.
 void DisableAllLights();

@@ -9,6 +9,7 @@
 #include "VEK_Scene.h"
 #include "VEK_SceneDraw.h"
 #include "VEK_Transparency.h"
+#include "vekPlatform.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -83,7 +84,7 @@ void Scene::render()
 
 void Scene::advanceEmitters()
 {
-    const int steps = emitterSteps.Due(ClockSeconds(), StepClock::kStepsPerSecond);
+    const int steps = emitterSteps.DueAt(EngineCounter(), plat::PerfFrequency(), StepClock::kStepsPerSecond);
     // Step by step across the emitters, so that they draw on the C library's random numbers
     // in the same order however many steps a call brings.
     for (int step = 0; step < steps; ++step)

@@ -44,7 +44,8 @@ FrameWork::FrameWork()
     filereports::Forget();
     // Every start of the engine draws the same particles and updates on the same grid, so
     // a show run again from its start (a jump, a script read again) shows what a straight
-    // run shows. (Seed 1 is the C library's seed before any srand.)
+    // run shows. (Seed 1 is the C library's seed before any srand.) The update timer starts
+    // afresh too, its once-a-second count included, whatever an engine before it counted.
     std::srand(1);
     StartFrameTimer();
     // From here on new materials check the GL capabilities and decode their textures.

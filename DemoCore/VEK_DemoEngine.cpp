@@ -82,6 +82,8 @@ void DemoEngine::Initialise(float /*width*/, float /*height*/, int /*colourBits*
     Read2DObjects(kProjectFile);
     vekPreCacheAll();
     SetUpGlowLayer();
+    // The objects as a fresh process has them, whatever a show played before left.
+    Reset2DState();
 
     updateRate = 30;
     events.Reset();

@@ -7,6 +7,7 @@
 #include "VEK_Events.h"
 #include "VEK_SoundSys.h"
 
+#include <cstdint>
 #include <string>
 
 class TiXmlElement;
@@ -31,6 +32,8 @@ public:
     // could not read in it.
     static constexpr const char* kProjectFile = "demotest.xml";
     static constexpr const char* kProjectLog = "demosys_XMLScriptError.LOG";
+    // The pause between start-up's first frame and the music.
+    static constexpr uint32_t kStartPauseMs = 2000;
 
     DemoEngine() = default;
     virtual ~DemoEngine() = default;
@@ -97,13 +100,17 @@ public:
     // every event re-armed and every emitter the events name running again. The music,
     // the 3D animation and the update rate are left as they are.
     void RewindShow();
+    // The 2D part of that: every flash, skin and layer off, the switches and names as
+    // Initialise leaves them, the hold clock as at a start.
+    void Reset2DState();
     // Reads the script again after it changed on disk: the 2D objects, the 3D scenes (with
     // restartEngine the engine starts anew, so changed scene files are converted and
     // loaded again) and the events, leaving the music alone. A script that does not parse
     // changes nothing: the reason goes to the player's script-error log and into `error`.
     bool ReloadScript(bool restartEngine, std::string& error);
     // Starts the 3D engine anew on the script's scenes, as at start-up: every animation,
-    // camera and emitter back at its first frame.
+    // camera and emitter back at its first frame, one frame drawn and the start pause run
+    // (the clock moves on by it).
     void RestartScenes();
 
 private:

@@ -19,12 +19,25 @@ constexpr unsigned char kFirstSelectedLayer = 2;
 
 void DemoEngine::RewindShow()
 {
+    Reset2DState();
+    // Emitters run from the moment they are loaded; only events stop them.
+    for (int i = 0; i < events.count; ++i) {
+        const EventRecord& event = events.entries[i];
+        if (event.type == EventCode::kType3D && vekGetThingType(event.name) == VEK_THING_EMITTER)
+            vekEnableEmitter(event.name, 1);
+    }
+    events.Rewind();
+}
+
+void DemoEngine::Reset2DState()
+{
     std::memset(flashEnabled, 0, sizeof flashEnabled);
     std::memset(skinEnabled, 0, sizeof skinEnabled);
     for (Object2D& flash : flashes) flash.Reset();
     for (Object2D& skin : skins) skin.Reset();
     for (Object2D& layer : layers) {
         if (layer.layerEnabled) layer.ToggleLayer();
+        layer.Target().RestartTrailSteps();
         layer.SetSceneName("");
         layer.SetCameraName("");
     }
@@ -37,14 +50,6 @@ void DemoEngine::RewindShow()
     currentCamera[0] = '\0';
     // The shared hold clock as at a start: the first hold steps at once.
     Object2D::ResetHoldClock(plat::TickCount() - Object2D::kHoldStepMs);
-
-    // Emitters run from the moment they are loaded; only events stop them.
-    for (int i = 0; i < events.count; ++i) {
-        const EventRecord& event = events.entries[i];
-        if (event.type == EventCode::kType3D && vekGetThingType(event.name) == VEK_THING_EMITTER)
-            vekEnableEmitter(event.name, 1);
-    }
-    events.Rewind();
 }
 
 bool DemoEngine::ReloadScript(bool restartEngine, std::string& error)
@@ -71,4 +76,10 @@ void DemoEngine::RestartScenes()
     vekInitFrameWork();
     vekParseXMLScript(kProjectFile);
     vekPreCacheAll();
+    // Then as at start-up: one frame drawn with every 2D object off, and the pause before
+    // the music, so that the new engine's clocks (its updates, its particles) stand to the
+    // show's start as the first engine's did.
+    Reset2DState();
+    RenderFrame();
+    plat::AdvanceClock(uint64_t(kStartPauseMs) * 1000u);
 }

@@ -24,7 +24,6 @@
 SpriteSet theLoadingScreen;  // process-global; defined before theDemo, so built first and destroyed last
 namespace {
 constexpr int kPlayerUpdateRate = 90;
-constexpr uint32_t kStartPauseMs = 2000;
 constexpr const char* kErrorCaption = "ERROR";
 
 // Process-global, as the player has one of each.
@@ -171,15 +170,34 @@ void PresentAndClear()
 
 bool UpdateTick::Due(float nowMs, int updatesPerSecond)
 {
-    // A rate of 0 gives an infinite period: the tick pauses instead of dividing by zero.
-    const float period = 1000.0f / static_cast<float>(updatesPerSecond);
-    if (ticked && nowMs - last < period) return false;
-    // Ticks keep to a grid of periods from the first, so that they fall at the same show
-    // times whether passes come every 4 ms (a recording) or every 16.7 ms (60 Hz); a pass
-    // that came too late for the grid starts it anew rather than ticking in a burst.
-    last = ticked ? last + period : nowMs;
-    ticked = true;
-    if (nowMs - last >= period) last = nowMs;
+    if (!ticked || updatesPerSecond != gridRate_) {
+        // The first tick runs at once; a new rate starts its grid at the last tick.
+        gridStart_ = ticked ? last : nowMs;
+        ticksOnGrid_ = 0;
+        gridRate_ = updatesPerSecond;
+        if (!ticked) {
+            ticked = true;
+            last = nowMs;
+            return true;
+        }
+    }
+    // A rate of 0 never ticks again; a negative one ticks on every pass.
+    if (updatesPerSecond <= 0) {
+        if (updatesPerSecond < 0) last = nowMs;
+        return updatesPerSecond < 0;
+    }
+    // Ticks keep to a grid of periods, so that they fall at the same show times whether
+    // passes come every 4 ms (a recording) or every 16.7 ms (60 Hz); a pass that came too
+    // late for the grid starts it anew rather than ticking in a burst. Counted in whole
+    // periods from the grid's start, so that no rounding builds up along it.
+    const double due = (double(nowMs) - double(gridStart_)) * updatesPerSecond;
+    if (due < double(ticksOnGrid_ + 1) * 1000.0) return false;
+    ++ticksOnGrid_;
+    last = float(double(gridStart_) + double(ticksOnGrid_) * 1000.0 / updatesPerSecond);
+    if (due >= double(ticksOnGrid_ + 1) * 1000.0) {
+        gridStart_ = last = nowMs;
+        ticksOnGrid_ = 0;
+    }
     return true;
 }
 
@@ -232,7 +250,7 @@ int RunPlayer(const PlayerOptions& options, PlayerReport* reportOut, PlayerObser
     theDemo.Initialise(float(settings.width), float(settings.height), settings.colourBits);
     theDemo.SetLoop(settings.showLoop);
     theDemo.RenderFrame();
-    plat::Sleep(kStartPauseMs);
+    plat::Sleep(DemoEngine::kStartPauseMs);
     PresentAndClear();
     theDemo.StartMusic(0);
     theDemo.LoadEffects(DemoEngine::kProjectFile);

@@ -96,8 +96,15 @@ public:
     // True when the tick is due at nowMs for the given rate; ticks fall on a grid of
     // periods from the first one.
     bool Due(float nowMs, int updatesPerSecond);
-    float last = 0.0f;
+    float last = 0.0f;   // the grid point of the last tick
     // The first tick runs at once. (The millisecond clock counts from start-up here, not
     // from boot, so "last = 0" alone would delay it by one period.)
     bool ticked = false;
+
+private:
+    // The grid counted from its start, so that its points do not depend on where on the
+    // clock it started (a show run again from its start mid-way through a run).
+    float gridStart_ = 0.0f;
+    uint64_t ticksOnGrid_ = 0;
+    int gridRate_ = 0;
 };

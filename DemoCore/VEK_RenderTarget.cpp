@@ -73,6 +73,7 @@ bool RenderTarget::Initialise(int layerIndex, int surfaceWidth, int surfaceHeigh
     darkSource = 4;
     darkDestination = 4;
     SetScreenRect(0, 0, screenWidth, screenHeight);
+    RestartTrailSteps();
 
     api_ = gl2d::Framebuffers();
     if (!api_) {
@@ -200,12 +201,14 @@ void RenderTarget::EndCapture()
 {
     if (!capturing_) return;
     // Over the whole surface: the next frame starts from this darkened image.
-    const int steps = darkSteps_.Due(ClockSeconds(), StepClock::kStepsPerSecond);
+    const int steps = darkSteps_.DueAt(plat::PerfCounter(), plat::PerfFrequency(), StepClock::kStepsPerSecond);
     for (int step = 0; step < steps; ++step)
         post::DrawDarkeningQuad(SurfaceArea(), kSourceTable[darkSource], kDestinationTable[darkDestination], blur);
     saved_.Restore(*api_);
     capturing_ = false;
 }
+
+void RenderTarget::RestartTrailSteps() { darkSteps_.Anchor(plat::PerfCounter()); }
 
 void RenderTarget::DrawToScreen()
 {

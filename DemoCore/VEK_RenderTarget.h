@@ -42,6 +42,9 @@ public:
     // Passes as given; the alpha falls by (alphaHigh - alphaLow) / passes per pass.
     void SetRadial(float alphaHigh, float alphaLow, int passes);
     void SetRadialOn(bool on) { radialOn = on; }
+    // The trail steps count from now on (Initialise does this too): a show run again from
+    // its start darkens its layers at the same distances from that start.
+    void RestartTrailSteps();
 
     // Binds the framebuffer object and clears its depth; colour is kept from the last frame.
     // Only when active and ready.

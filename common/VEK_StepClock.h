@@ -5,8 +5,6 @@
 // and as many while the show runs unseen.
 #pragma once
 
-#include "vekPlatform.h"
-
 #include <cmath>
 #include <cstdint>
 
@@ -19,7 +17,38 @@ public:
     // one step: the frame it is made for.
     int Due(double seconds, int maxSteps)
     {
-        const int64_t index = static_cast<int64_t>(std::floor(seconds * kStepsPerSecond));
+        return DueAtStep(static_cast<int64_t>(std::floor(seconds * kStepsPerSecond)), maxSteps);
+    }
+    // The same for a reading of a clock that counts `perSecond` a second, in steps from
+    // the reading given to Anchor: counted in whole numbers, so that the steps fall at the
+    // same distances from the anchor wherever on the clock it lies.
+    int DueAt(int64_t reading, int64_t perSecond, int maxSteps)
+    {
+        const __int128 sinceAnchor = static_cast<__int128>(reading - anchor_) * kStepsPerSecond;
+        const __int128 whole = perSecond > 0 ? sinceAnchor / perSecond : 0;
+        // Division rounds towards zero; a reading before the anchor counts down from it.
+        const bool below = perSecond > 0 && sinceAnchor < 0 && whole * perSecond != sinceAnchor;
+        return DueAtStep(static_cast<int64_t>(whole) - (below ? 1 : 0), maxSteps);
+    }
+    // Counts the step index `seconds` falls in as looked at, without running anything.
+    void Set(double seconds)
+    {
+        started_ = true;
+        last_ = static_cast<int64_t>(std::floor(seconds * kStepsPerSecond));
+    }
+    void Restart() { started_ = false; }
+    // Steps are counted from this clock reading on (see DueAt); the next look counts one.
+    void Anchor(int64_t reading)
+    {
+        anchor_ = reading;
+        started_ = false;
+    }
+    // The index of the step looked at last (steps counted from time 0).
+    int64_t Index() const { return last_; }
+
+private:
+    int DueAtStep(int64_t index, int maxSteps)
+    {
         if (!started_) {
             started_ = true;
             last_ = index;
@@ -30,20 +59,8 @@ public:
         if (due <= 0) return 0;
         return due > maxSteps ? maxSteps : static_cast<int>(due);
     }
-    // Counts the step index `seconds` falls in as looked at, without running anything.
-    void Set(double seconds)
-    {
-        started_ = true;
-        last_ = static_cast<int64_t>(std::floor(seconds * kStepsPerSecond));
-    }
-    void Restart() { started_ = false; }
-    // The index of the step looked at last (steps counted from time 0).
-    int64_t Index() const { return last_; }
 
-private:
     bool started_ = false;
     int64_t last_ = 0;
+    int64_t anchor_ = 0;
 };
-
-// The process clock (real or virtual, held or moved ahead) in seconds, for StepClock.
-inline double ClockSeconds() { return double(plat::PerfCounter()) / double(plat::PerfFrequency()); }

@@ -187,6 +187,9 @@ WindowResult OpenWindow(const char* title, int width, int height, int colourBits
                           : nullptr;
     SDL_RaiseWindow(window);
     active = true;
+    // A new window has seen no key go down: keys held in an earlier window of the process
+    // (a show that ended with a key held) are not held in this one.
+    std::memset(keyTable, 0, sizeof keyTable);
     return WindowResult::ok;
 }
 

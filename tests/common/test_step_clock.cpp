@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -52,3 +55,27 @@ TEST(StepClock, LooksWithinOneStepCountNothingAndALongGapIsCut)
 }
 
 }  // namespace
+
+namespace {
+// The steps each look brings when looked at on a 60 Hz clock in whole microseconds (as
+// the virtual clock runs), for ten seconds from an anchor at `anchor` microseconds.
+std::vector<int> StepsFromAnchor(int64_t anchor)
+{
+    StepClock clock;
+    clock.Anchor(anchor);
+    std::vector<int> steps;
+    for (int64_t frame = 0; frame <= 600; ++frame)
+        steps.push_back(clock.DueAt(anchor + frame * 1000000 / 60, 1000000, StepClock::kStepsPerSecond));
+    return steps;
+}
+}  // namespace
+
+TEST(StepClock, StepsFallAtTheSameDistancesFromTheAnchorWhereverItLies)
+{
+    const std::vector<int> fromZero = StepsFromAnchor(0);
+    EXPECT_EQ(std::accumulate(fromZero.begin(), fromZero.end(), 0), 601);
+    // An engine or a layer started anew mid-way through a run: anywhere on the clock,
+    // between two steps of the old grid or far along it.
+    for (const int64_t anchor : {int64_t(16666), int64_t(2000000), int64_t(31234567), int64_t(4000000007)})
+        EXPECT_EQ(StepsFromAnchor(anchor), fromZero) << "anchored at " << anchor << " us";
+}

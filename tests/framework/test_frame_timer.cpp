@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 TEST(FrameTimer, UpdatesOncePerPeriodAndCountsEveryCall)
 {
     plat::UseVirtualClock(true);
@@ -81,4 +85,28 @@ TEST(FrameTimer, UpdatesFallOnTheSameGridAtAnyCallRate)
         EXPECT_EQ(updates, 35) << "calls every " << spacing << " us";
         plat::UseVirtualClock(false);
     }
+}
+
+// An engine started anew mid-way through a run (a jump, a script read again) updates at
+// the same distances from its start as one started at the run's beginning, wherever on the
+// clock it starts.
+TEST(FrameTimer, UpdatesFallAtTheSameDistancesFromTheStartWhereverItStarts)
+{
+    auto updatesFrom = [](uint64_t startMicros) {
+        plat::UseVirtualClock(true);
+        plat::AdvanceClock(startMicros);
+        StartFrameTimer();
+        std::vector<bool> updated;
+        float fps = 0;
+        for (uint64_t frame = 0; frame <= 600; ++frame) {   // ten seconds at 60 frames a second
+            updated.push_back(FrameTimerCheck(35.0f, fps));
+            plat::AdvanceClock((frame + 1) * 1000000 / 60 - frame * 1000000 / 60);
+        }
+        plat::UseVirtualClock(false);
+        return updated;
+    };
+    const std::vector<bool> fromZero = updatesFrom(0);
+    EXPECT_EQ(std::count(fromZero.begin(), fromZero.end(), true), 350);
+    for (const uint64_t start : {uint64_t(2000000), uint64_t(33366667), uint64_t(3600123457)})
+        EXPECT_EQ(updatesFrom(start), fromZero) << "started at " << start << " us";
 }

@@ -5,6 +5,7 @@
 #include "VEK_2D_Effect.h"
 #include "VEK_2D_Text.h"
 #include "VEK_GLState.h"
+#include "vekPlatform.h"
 
 #include <cstring>
 
