@@ -171,15 +171,21 @@ std::vector<scenefile::Vec3> Drawn(const scenefile::SceneRecords& records, std::
     return out;
 }
 
+// The file through the assimp reader, its messages dropped.
+aseimport::AssimpResult ImportQuietly(const std::string& path)
+{
+    aseimport::ImportLog silent;
+    aseimport::AssimpOptions options;
+    options.inputPath = path;
+    return aseimport::ImportWithAssimp(options, silent);
+}
+
 // Converts the file and checks every object, drawn as the engine draws it at frames
 // between the first and the last, against the pose the file's keys give; keyed: the
 // objects move as a whole and carry keys, no morph frames.
 void CheckFramesAgainstKeys(const std::string& path, bool keyed)
 {
-    aseimport::ImportLog silent;
-    aseimport::AssimpOptions options;
-    options.inputPath = path;
-    const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+    const aseimport::AssimpResult result = ImportQuietly(path);
     ASSERT_TRUE(result.ok) << result.message;
     const scenefile::SceneRecords& records = result.scene.records;
     const std::size_t frames = std::size_t(records.header.lastFrame) + 1;
@@ -330,10 +336,7 @@ TEST(AssimpAnimation, ChildrenMoveWithTheirParents)
     const std::string path = (folder / "hierarchy.gltf").string();
     CheckFramesAgainstKeys(path, true);
 
-    aseimport::ImportLog silent;
-    aseimport::AssimpOptions options;
-    options.inputPath = path;
-    const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+    const aseimport::AssimpResult result = ImportQuietly(path);
     ASSERT_TRUE(result.ok) << result.message;
     const auto& objects = result.scene.records.objects;
     ASSERT_EQ(objects.size(), 3u);
@@ -353,10 +356,7 @@ TEST(AssimpAnimation, CamerasFollowTheirNodes)
     TempDir folder;
     folder.write("hierarchy.gltf", HierarchyGltf());
     const std::string path = (folder / "hierarchy.gltf").string();
-    aseimport::ImportLog silent;
-    aseimport::AssimpOptions options;
-    options.inputPath = path;
-    const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+    const aseimport::AssimpResult result = ImportQuietly(path);
     ASSERT_TRUE(result.ok) << result.message;
     const scenefile::SceneRecords& records = result.scene.records;
     ASSERT_EQ(records.cameras.size(), 1u);
