@@ -15,7 +15,8 @@ MemoryInUse MeasureMemoryInUse()
 #endif
     if (std::FILE* status = std::fopen("/proc/self/statm", "r")) {
         long pages = 0, resident = 0;
-        if (std::fscanf(status, "%ld %ld", &pages, &resident) == 2) memory.residentKilobytes = resident * (sysconf(_SC_PAGESIZE) / 1024);
+        if (std::fscanf(status, "%ld %ld", &pages, &resident) == 2)
+            memory.residentKilobytes = resident * (sysconf(_SC_PAGESIZE) / 1024);
         std::fclose(status);
     }
     return memory;
