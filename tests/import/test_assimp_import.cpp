@@ -331,6 +331,27 @@ protected:
         return status;
     }
 
+    // Converts file into "out.vek" in the working folder, fresh, and checks the outcome: a
+    // converted file reads back (strictly, or as the tolerant reader takes it); a refused
+    // one is named in the message and leaves no scene file. Returns the status.
+    std::uint8_t convertAndCheck(const fs::path& file, bool strict)
+    {
+        fs::remove_all("out.vek");
+        fs::remove_all("Data");
+        const std::uint8_t status = convert(file, "out.vek");
+        if (status == kImportDone) {
+            std::vector<std::uint8_t> bytes;
+            EXPECT_TRUE(scenefile::ReadWholeFile("out.vek", bytes));
+            scenefile::SceneRecords records;
+            EXPECT_TRUE(scenefile::ReadScene(bytes.data(), bytes.size(), records, nullptr, !strict));
+            return status;
+        }
+        EXPECT_EQ(status, kImportFailed);
+        EXPECT_NE(shownTexts().find(file.string()), std::string::npos) << shownTexts();
+        EXPECT_FALSE(fs::exists("out.vek"));
+        return status;
+    }
+
     TempDir folder;
 };
 
@@ -346,24 +367,14 @@ TEST_F(AssimpPlugin, DamagedFilesFailCleanlyWithTheReason)
     ASSERT_FALSE(damaged.empty());
     for (const fs::path& file : damaged) {
         SCOPED_TRACE(file.string());
-        fs::remove_all("out.vek");
-        fs::remove_all("Data");
-        const std::uint8_t status = convert(file, "out.vek");
-        if (status == kImportDone) {
+        if (convertAndCheck(file, false) == kImportDone) {
             // Only what assimp reads with triangles in it (an OBJ naming a material it
-            // lacks, say) may convert, and then into a scene file that loads.
+            // lacks, say) may convert.
             SourceFacts facts;
             EXPECT_TRUE(file.extension() != ".ase" && ReadSource(file, facts) && facts.triangles > 0);
-            std::vector<std::uint8_t> bytes;
-            ASSERT_TRUE(scenefile::ReadWholeFile("out.vek", bytes));
-            scenefile::SceneRecords records;
-            EXPECT_TRUE(scenefile::ReadScene(bytes.data(), bytes.size(), records, nullptr, true));
-            continue;
+        } else {
+            EXPECT_FALSE(fs::exists("Data"));
         }
-        EXPECT_EQ(status, kImportFailed);
-        EXPECT_NE(shownTexts().find(file.string()), std::string::npos) << shownTexts();
-        EXPECT_FALSE(fs::exists("out.vek"));
-        EXPECT_FALSE(fs::exists("Data"));
     }
 }
 
@@ -388,20 +399,7 @@ TEST_F(AssimpPlugin, EveryGltfFbxAndObjModelConvertsOrIsRefusedCleanly)
     std::size_t converted = 0;
     for (const fs::path& file : models) {
         SCOPED_TRACE(file.string());
-        fs::remove_all("out.vek");
-        fs::remove_all("Data");
-        const std::uint8_t status = convert(file, "out.vek");
-        if (status == kImportDone) {
-            std::vector<std::uint8_t> bytes;
-            ASSERT_TRUE(scenefile::ReadWholeFile("out.vek", bytes));
-            scenefile::SceneRecords records;
-            EXPECT_TRUE(scenefile::ReadScene(bytes.data(), bytes.size(), records, nullptr, false));
-            ++converted;
-            continue;
-        }
-        EXPECT_EQ(status, kImportFailed);
-        EXPECT_NE(shownTexts().find(file.string()), std::string::npos) << shownTexts();
-        EXPECT_FALSE(fs::exists("out.vek"));
+        if (convertAndCheck(file, true) == kImportDone) ++converted;
     }
     std::printf("%zu of %zu models converted, the rest refused\n", converted, models.size());
     EXPECT_GT(converted * 3, models.size() * 2);

@@ -82,12 +82,17 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.file.path << (c.damage == Damage::removed ? " removed" : " cut to half");
 }
 
+// A file's path as part of a test name: letters and digits, the rest '_'.
+std::string NamePart(std::string path)
+{
+    for (char& c : path)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return path;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {
-    std::string name = info.param.file.path;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name + (info.param.damage == Damage::removed ? "_removed" : "_halved");
+    return NamePart(info.param.file.path) + (info.param.damage == Damage::removed ? "_removed" : "_halved");
 }
 
 std::vector<Case> AllCases()
@@ -168,10 +173,7 @@ TEST_P(MutatedSceneFile, ShowPlaysToItsEnd)
 
 std::string MutationName(const ::testing::TestParamInfo<Mutation>& info)
 {
-    std::string name = info.param.path;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name + "_seed" + std::to_string(info.param.seed);
+    return NamePart(info.param.path) + "_seed" + std::to_string(info.param.seed);
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleShow, MutatedSceneFile, ::testing::ValuesIn(kMutations), MutationName);

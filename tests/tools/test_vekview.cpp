@@ -423,6 +423,7 @@ TEST(VekviewShading, ASphereIsRoundAndShadedInItsColour)
     Picture picture;
     ASSERT_TRUE(ReadPicture(png, picture));
 
+    const double expected[3] = {0.2 / 1.4, 0.4 / 1.4, 0.8 / 1.4};   // the diffuse colour's chromaticity
     int left = picture.width, right = -1, top = picture.height, bottom = -1, lit = 0, offColour = 0;
     double darkest = 1e9, brightest = 0;
     for (int y = 0; y < picture.height; ++y)
@@ -434,7 +435,6 @@ TEST(VekviewShading, ASphereIsRoundAndShadedInItsColour)
             if (sum < 60) continue;   // too dark for its chromaticity to be measured
             ++lit;
             darkest = std::min(darkest, sum), brightest = std::max(brightest, sum);
-            const double expected[3] = {0.2 / 1.4, 0.4 / 1.4, 0.8 / 1.4};
             for (int c = 0; c < 3; ++c)
                 if (std::abs(p[c] / sum - expected[c]) > 0.04) {
                     ++offColour;
