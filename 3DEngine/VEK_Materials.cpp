@@ -189,9 +189,24 @@ void ShowRuntimeErrorOnce(Material& material, RuntimeErrorBox box)
                       material.name.c_str());
 }
 
+// A cut-out material in any slot: its texture's alpha decides which pixels are drawn.
+bool UsesCutout(const Material& material)
+{
+    for (std::uint32_t slot = 0; slot < material.subMaterialCount; ++slot) {
+        const Material* target = slot == 0 ? &material : SubMaterial(material, slot);
+        if (target && target->cutout) return true;
+    }
+    return false;
+}
+
 void SetupMaterial(Material& material)
 {
     if (material.twoside) glDisable(GL_CULL_FACE);
+    if (UsesCutout(material)) {
+        // The lit alpha is the opacity times the texture's alpha: cut where the texture's is under half.
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.5f * material.opacity);
+    }
     const bool twoUnits = rgl::HasMultitexture();
     bool complete = true;
     if (material.bump && twoUnits)
@@ -232,6 +247,10 @@ void ResetMaterial(const Material& material)
     rgl::SetTextureEnv(GL_MODULATE);
     rgl::SetTexGen(false);
     if (material.twoside) glEnable(GL_CULL_FACE);
+    if (UsesCutout(material)) {
+        glAlphaFunc(GL_ALWAYS, 0.0f);
+        glDisable(GL_ALPHA_TEST);
+    }
     if (material.trueColours) {
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
         glEnable(GL_COLOR_MATERIAL);   // as the other materials find it

@@ -6,6 +6,7 @@
 #include "vekPlatform.h"
 
 #include <cstdarg>
+#include <cmath>
 #include <cstdio>
 #include <unordered_map>
 #include <utility>
@@ -123,12 +124,15 @@ ColourSet MaterialColours(const Vec3& ambient, const Vec3& diffuse, const Vec3& 
     return {InvertedColour(ambient), InvertedColour(diffuse), InvertedColour(specular)};
 }
 
-// A scene file asking for true materials says in the shine field whether a material is
-// drawn from both sides.
+// A scene file asking for true materials says in the shine field, as a whole number of
+// flags, whether a material is drawn from both sides and whether its texture's alpha cuts
+// it out.
 void ApplyTrueMaterial(Material& material, float shine)
 {
+    const long flags = shine >= 0.5f && shine < 256.0f ? std::lround(shine) : 0;
     material.trueColours = true;
-    material.twoside = shine >= 0.5f;
+    material.twoside = (flags & scenefile::kShineTwoSided) != 0;
+    material.cutout = (flags & scenefile::kShineCutout) != 0;
 }
 
 float Shininess(float shineStrength)

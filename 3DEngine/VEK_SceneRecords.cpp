@@ -123,6 +123,7 @@ void Material::setTextureFile(std::uint32_t slotNumber, const std::string& fileN
     Material* target = slot(slotNumber);
     if (!target) return;
     target->image.fileName = fileName;
+    target->image.wantAlpha = target->cutout;
     if (GLHooks().loadTexture) GLHooks().loadTexture(target->image, fileName);
 }
 

@@ -194,6 +194,9 @@ public:
     // The scene file's colours are meant as written: lighting takes ambient, diffuse and
     // specular from the material alone (kTrueMaterials).
     bool trueColours = false;
+    // Pixels whose texture alpha is under half are not drawn (leaves, fences): the texture
+    // keeps its alpha (a PNG) and the faces are drawn with an alpha test (true materials).
+    bool cutout = false;
     std::int32_t index;
     bool hasSubMaterials = false;
     std::uint32_t subMaterialCount = 1;

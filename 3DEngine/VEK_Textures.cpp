@@ -3,6 +3,7 @@
 #include "VEK_FileReports.h"
 #include "VEK_JpegReader.h"
 #include "VEK_K2DImages.h"
+#include "VEK_PngReader.h"
 #include "VEK_RenderState.h"
 #include "VEK_SceneRecords.h"
 #include "VEK_ShowFiles.h"
@@ -73,7 +74,7 @@ void UploadOne(Material& material)
     glGenTextures(1, &material.textureName);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, material.textureName);
-    UploadBoundTexture(material.image, GL_RGB);
+    UploadBoundTexture(material.image, material.image.hasAlpha ? GL_RGBA : GL_RGB);
     glBindTexture(GL_TEXTURE_2D, material.textureName);
 }
 
@@ -112,22 +113,13 @@ void LookUp(Function& function, const char* name)
 }
 }  // namespace
 
-void LoadTexture(TextureImage& image, const std::string& fileName)
+namespace {
+// Decodes the picture that starts at the file's position with reader (JpegReader gives
+// RGB, PngReader RGBA) into image; a failure is reported once for path.
+template <typename Reader>
+void DecodeTexture(Reader& reader, std::FILE* file, const std::string& path, const char* notWhat, TextureImage& image)
 {
-    image.loaded = false;
-    if (fileName.empty()) return;   // a material without a bitmap is drawn untextured
-    const std::string path = kTextureDirectory + fileName;
-    std::string why;
-    std::unique_ptr<std::FILE, FileCloser> file(showfiles::OpenRegularFile(path, showfiles::kMaxImageFileBytes, &why));
-    if (!file) {
-        // Missing, or there but no file to read (a folder, a FIFO, a device, too large).
-        struct stat info;
-        if (::stat(path.c_str(), &info) != 0) ReportOnce(path, kMissingFileText + path);
-        else ReportOnce(path, Formatted(kDamagedFileText, path.c_str(), why.c_str()));
-        return;
-    }
-    JpegReader reader;
-    const bool header = reader.ReadHeader(file.get()) && std::fseek(file.get(), 0, SEEK_SET) == 0;
+    const bool header = reader.ReadHeader(file) && std::fseek(file, 0, SEEK_SET) == 0;
     // Checked from the size the header claims, before a byte is allocated: a file of a few
     // KB can claim gigabytes.
     const std::uint32_t width = reader.Width(), height = reader.Height();
@@ -142,10 +134,9 @@ void LoadTexture(TextureImage& image, const std::string& fileName)
     }
     std::vector<std::uint8_t> pixels;
     if (header) pixels.resize(reader.ByteSize());
-    if (!header || !reader.Decode(file.get(), pixels.data(), pixels.size())) {
+    if (!header || !reader.Decode(file, pixels.data(), pixels.size())) {
         // A cut or corrupt image is left out whole: half a texture of grey is no picture.
-        ReportOnce(path, Formatted(kDamagedFileText, path.c_str(),
-                                   *reader.LastMessage() ? reader.LastMessage() : "not a JPEG image"));
+        ReportOnce(path, Formatted(kDamagedFileText, path.c_str(), *reader.LastMessage() ? reader.LastMessage() : notWhat));
         return;
     }
     image.width = width;
@@ -153,6 +144,40 @@ void LoadTexture(TextureImage& image, const std::string& fileName)
     image.pixels = std::move(pixels);
     image.memory = std::move(memory);
     image.loaded = true;
+}
+
+// A texture whose alpha is kept may be a PNG; every other texture is a JPEG.
+bool IsPngWithAlphaWanted(const TextureImage& image, std::FILE* file)
+{
+    if (!image.wantAlpha) return false;
+    const bool png = PngReader::HasSignature(file);
+    return std::fseek(file, 0, SEEK_SET) == 0 && png;
+}
+}  // namespace
+
+void LoadTexture(TextureImage& image, const std::string& fileName)
+{
+    image.loaded = false;
+    image.hasAlpha = false;
+    if (fileName.empty()) return;   // a material without a bitmap is drawn untextured
+    const std::string path = kTextureDirectory + fileName;
+    std::string why;
+    std::unique_ptr<std::FILE, FileCloser> file(showfiles::OpenRegularFile(path, showfiles::kMaxImageFileBytes, &why));
+    if (!file) {
+        // Missing, or there but no file to read (a folder, a FIFO, a device, too large).
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0) ReportOnce(path, kMissingFileText + path);
+        else ReportOnce(path, Formatted(kDamagedFileText, path.c_str(), why.c_str()));
+        return;
+    }
+    if (IsPngWithAlphaWanted(image, file.get())) {
+        PngReader reader;
+        DecodeTexture(reader, file.get(), path, "not a PNG image", image);
+        image.hasAlpha = image.loaded;
+        return;
+    }
+    JpegReader reader;
+    DecodeTexture(reader, file.get(), path, "not a JPEG image", image);
 }
 
 void UploadBoundTexture(const TextureImage& image, GLenum format)
@@ -180,6 +205,8 @@ void MergeAlpha(Material& material)
 {
     if (material.rgbaDone) return;
     TextureImage& image = material.image;
+    // A picture with alpha of its own (a cut-out) has nothing to merge.
+    if (image.hasAlpha) return;
     glBindTexture(GL_TEXTURE_2D, material.textureName);
     glDisable(GL_TEXTURE_2D);
     if (image.height > kMaxAlphaRows || !image.loaded) return;

@@ -15,8 +15,9 @@ class Material;
 // The directory every texture file name is read from.
 inline constexpr char kTextureDirectory[] = "Data/";
 
-// Decodes Data/<fileName> into image. A missing file shows "JPG Handler"'s message; an
-// undecodable one fails silently. Either way image.loaded stays false.
+// Decodes Data/<fileName> into image: a JPEG as RGB, or, when image.wantAlpha is set (a
+// cut-out material) and the file is a PNG, as RGBA (image.hasAlpha). A missing, damaged or
+// too large file shows "JPG Handler"'s message once; image.loaded stays false.
 void LoadTexture(TextureImage& image, const std::string& fileName);
 
 // Creates and fills the textures of a material and of its sub-materials. A material whose

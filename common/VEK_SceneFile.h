@@ -23,8 +23,10 @@
 //   kTrueMaterials    material colours and shine strength are meant as written (the
 //                     converter already inverted the colours the loader inverts), the
 //                     material's specular colour gives the highlight (not the current
-//                     vertex colour), and a material's shine field tells whether it is
-//                     drawn from both sides (1) or not (0).
+//                     vertex colour), and a material's shine field holds flags as a
+//                     whole number: 1 drawn from both sides, 2 cut out by its texture's
+//                     alpha (the texture is then a PNG with alpha; pixels under half
+//                     alpha are not drawn).
 #pragma once
 
 #include <bit>
@@ -65,6 +67,10 @@ constexpr std::uint16_t kTrueMaterials = 1u << 2;
 constexpr std::uint16_t kKnown = kOrientationKeys | kTrueView | kTrueMaterials;
 }  // namespace feature
 using feature::kTrueMaterials;
+
+// The flags a material's shine field holds under kTrueMaterials.
+constexpr unsigned kShineTwoSided = 1u << 0;
+constexpr unsigned kShineCutout = 1u << 1;
 
 
 // Longest names the loader keeps (its working buffers): cameras 28 bytes, others 31.

@@ -249,6 +249,7 @@ ConvertResult ConvertAse(std::string_view fileBytes, const ConvertOptions& optio
         result.bytes = std::move(context.out.bytes());
         result.notice = ApproximationNotice(context);
         result.bitmaps = std::move(context.bitmaps);
+        result.cutouts = std::move(context.cutouts);
         result.ok = true;
     } catch (const ConversionError& error) {
         result.caption = error.caption;

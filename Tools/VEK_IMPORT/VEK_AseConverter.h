@@ -7,6 +7,7 @@
 #pragma once
 
 #include "VEK_ImportLog.h"
+#include "VEK_TextureImport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,7 @@ struct ConvertResult {
     std::string message;
     std::vector<std::uint8_t> bytes;    // the scene file, when ok
     std::vector<std::string> bitmaps;   // the materials' bitmaps as the file writes them
+    std::vector<CutoutTexture> cutouts; // the cut-out materials' textures to make
     std::string notice;                 // what was converted only approximately (empty: nothing)
 };
 

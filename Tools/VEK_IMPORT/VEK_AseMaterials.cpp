@@ -20,6 +20,7 @@ struct Surface {
     Vec3 ambient, diffuse, specular;
     float shine = 0, shineStrength = 0, transparency = 0, wireSize = 0;
     bool twoSided = false;
+    bool cutout = false;
 };
 
 float FirstReal(const AseText& text, Span span, std::string_view keyword)
@@ -57,7 +58,8 @@ void WriteSurface(scenefile::ByteWriter& out, const Surface& surface, const Vec3
 {
     // Max: MATERIAL_SHINE is the glossiness, MATERIAL_SHINESTRENGTH the specular level.
     const StoredSurface stored = StoreSurface({surface.ambient, surface.diffuse, surface.specular, surface.shine,
-                                               surface.shineStrength, surface.transparency, surface.twoSided},
+                                               surface.shineStrength, surface.transparency, surface.twoSided,
+                                               surface.cutout},
                                               sceneAmbient);
     out.vec3(stored.ambient);
     out.vec3(stored.diffuse);
@@ -72,6 +74,14 @@ std::string FirstQuoted(const AseText& text, Span span, std::string_view keyword
 {
     Cursor cursor(text, span);
     return cursor.find(keyword) ? cursor.quoted() : std::string();
+}
+
+// The bitmap of the map block called map ("*MAP_DIFFUSE", "*MAP_OPACITY") of the material
+// itself (not of its sub-materials); "" when it has none.
+std::string MapBitmap(const AseText& text, Span span, std::string_view map)
+{
+    Cursor cursor(text, span);
+    return cursor.findAtLevel(map) ? FirstQuoted(text, cursor.block(), "*BITMAP") : std::string();
 }
 
 // The bitmap's file name without its directories (either kind of slash).
@@ -95,7 +105,7 @@ public:
         out_.u32(index);
         out_.name(context_.recordName(name, "Material", index));
         out_.u32(multi ? 1 : 0);
-        WriteSurface(out_, multi ? firstSubSurface(material) : ReadSurface(text_, material), context_.sceneAmbient);
+        WriteSurface(out_, surfaceOf(multi ? firstSub(material) : material), context_.sceneAmbient);
         if (!multi) {
             out_.f32(FirstReal(text_, material, "*MATERIAL_SELFILLUM"));
             out_.u16(0);
@@ -148,12 +158,23 @@ private:
 
     // A multi-material's faces of id 0 show its first sub-material, so its own colours are
     // that sub-material's (its own are not shown in the artist's tool either).
-    Surface firstSubSurface(Span material) const
+    Span firstSub(Span material) const
     {
         Cursor cursor(text_, material);
-        if (!cursor.findAtLevel("*SUBMATERIAL")) return ReadSurface(text_, material);
-        const Span sub = cursor.block();
-        return ReadSurface(text_, sub);
+        return cursor.findAtLevel("*SUBMATERIAL") ? cursor.block() : material;
+    }
+
+    // An opacity map makes a cut-out, unless textures are embedded (they stay as they are).
+    bool isCutout(Span span) const
+    {
+        return !context_.options.embedTextures && !MapBitmap(text_, span, "*MAP_OPACITY").empty();
+    }
+
+    Surface surfaceOf(Span span) const
+    {
+        Surface surface = ReadSurface(text_, span);
+        surface.cutout = isCutout(span);
+        return surface;
     }
 
     void writeSubMaterial(unsigned slot, Span sub, const std::string& baseName)
@@ -161,13 +182,17 @@ private:
         const std::string name = FirstQuoted(text_, sub, "*MATERIAL_NAME");
         context_.log.write(text::kSubMaterial, slot, name.c_str(), baseName.c_str());
         out_.name(context_.recordName(name, "SubMaterial", slot));
-        WriteSurface(out_, ReadSurface(text_, sub), context_.sceneAmbient);
+        WriteSurface(out_, surfaceOf(sub), context_.sceneAmbient);
         writeBitmap(sub);
     }
 
     // Pictures the engine does not read are named as the JPEG the import makes of them.
     void writeBitmap(Span span)
     {
+        if (isCutout(span)) {
+            writeCutout(span);
+            return;
+        }
         const std::string written = FirstQuoted(text_, span, "*BITMAP");
         const std::string bitmap = BareName(written);
         if (context_.options.embedTextures) {
@@ -179,6 +204,17 @@ private:
         auto& bitmaps = context_.bitmaps;
         if (!bitmap.empty() && std::find(bitmaps.begin(), bitmaps.end(), written) == bitmaps.end())
             bitmaps.push_back(written);
+    }
+
+    // A cut-out's texture is made at import from its colour and opacity maps.
+    void writeCutout(Span span)
+    {
+        CutoutTexture cutout{MapBitmap(text_, span, "*MAP_DIFFUSE"), MapBitmap(text_, span, "*MAP_OPACITY"), {}};
+        cutout.name = context_.fitName(CutoutTextureName(BareName(cutout.colour), BareName(cutout.opacity)));
+        out_.name(cutout.name);
+        auto& cutouts = context_.cutouts;
+        const auto same = [&](const CutoutTexture& other) { return other.name == cutout.name; };
+        if (std::none_of(cutouts.begin(), cutouts.end(), same)) cutouts.push_back(std::move(cutout));
     }
 
     // The texture file's size and bytes after its name; a material without a bitmap has

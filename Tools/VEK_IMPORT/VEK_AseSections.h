@@ -86,6 +86,7 @@ public:
     // material of its own after the list's, fileMaterialCount + its place here.
     std::vector<scenefile::Vec3> wireColourMaterials;
     std::vector<std::string> bitmaps;              // as the file writes them, each once
+    std::vector<CutoutTexture> cutouts;            // each once
     std::vector<std::string> approximatedLights;   // "name (type)" of lights written as omni
 
     // The "*NODE_TM" of the node called name, wherever it stands; false when there is none.

@@ -1,6 +1,6 @@
 // Materials of the source scene: base colour (glTF) or diffuse colour and texture,
 // opacity, shininess and emission. Textures, embedded in the file or beside it, become
-// JPEG files in the engine's texture folder.
+// JPEG files in the engine's texture folder (PNG with alpha for materials cut out by it).
 #include "VEK_AssimpSupport.h"
 #include "VEK_MaterialConversion.h"
 #include "VEK_TextureImport.h"
@@ -34,18 +34,18 @@ aiColor4D BaseColour(const aiMaterial& material)
     return colour;
 }
 
-float Opacity(const aiMaterial& material, float baseAlpha, const std::string& name, ImportLog& log)
+bool HasAlphaMode(const aiMaterial& material, const char* mode)
 {
+    aiString alphaMode;
+    return material.Get(AI_MATKEY_GLTF_ALPHAMODE, alphaMode) == AI_SUCCESS && std::strcmp(alphaMode.C_Str(), mode) == 0;
+}
+
+// A glTF MASK material is cut out by its texture's alpha, not blended.
+float Opacity(const aiMaterial& material, float baseAlpha)
+{
+    if (HasAlphaMode(material, "OPAQUE") || HasAlphaMode(material, "MASK")) return 1;
     float opacity = 1;
     material.Get(AI_MATKEY_OPACITY, opacity);
-    aiString alphaMode;
-    if (material.Get(AI_MATKEY_GLTF_ALPHAMODE, alphaMode) == AI_SUCCESS) {
-        if (std::strcmp(alphaMode.C_Str(), "OPAQUE") == 0) return 1;
-        if (std::strcmp(alphaMode.C_Str(), "MASK") == 0) {
-            log.write("\nMaterial %s cuts its texture's alpha (MASK): drawn opaque", name.c_str());
-            return 1;
-        }
-    }
     return std::clamp(opacity * baseAlpha, 0.0f, 1.0f);
 }
 
@@ -90,27 +90,29 @@ public:
 
     // The file name the material names, after the texture is queued for writing; empty
     // when the material has no texture or it cannot be read (then it is drawn untextured).
-    std::string textureOf(const aiMaterial& material, const std::string& materialName)
+    // A cut-out's texture keeps its alpha (a PNG).
+    std::string textureOf(const aiMaterial& material, const std::string& materialName, bool cutout)
     {
         aiString path;
         if (material.GetTexture(aiTextureType_BASE_COLOR, 0, &path) != AI_SUCCESS &&
             material.GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS)
             return "";
         const std::string source = path.C_Str();
-        const auto known = names_.find(source);
+        const std::string key = cutout ? source + "\n(cut out)" : source;
+        const auto known = names_.find(key);
         if (known != names_.end()) return known->second;
         TextureFile texture;
         std::string error;
         if (!read(source, texture, error)) {
             context_.log.write("\nMaterial %s: its texture %s is left out (%s)", materialName.c_str(), source.c_str(),
                                error.c_str());
-            return names_[source] = "";
+            return names_[key] = "";
         }
-        texture.name = nextName();
+        texture.name = nextName(cutout ? ".png" : ".jpg");
         context_.log.write("\nMaterial %s: texture %s written as %s", materialName.c_str(), source.c_str(),
                            texture.name.c_str());
         context_.out.textures.push_back(std::move(texture));
-        return names_[source] = context_.out.textures.back().name;
+        return names_[key] = context_.out.textures.back().name;
     }
 
 private:
@@ -151,16 +153,16 @@ private:
     }
 
     // Named after the scene file, numbered, within the loader's name length.
-    std::string nextName()
+    std::string nextName(const char* extension)
     {
-        const std::string suffix = "_" + std::to_string(context_.out.textures.size()) + ".jpg";
+        const std::string suffix = "_" + std::to_string(context_.out.textures.size()) + extension;
         std::string stem = context_.options.textureStem;
         stem.resize(std::min(stem.size(), scenefile::kMaxName - suffix.size()));
         return stem + suffix;
     }
 
     AssimpContext& context_;
-    std::map<std::string, std::string> names_;   // source texture path -> written name
+    std::map<std::string, std::string> names_;   // source texture path (and use) -> written name
 };
 
 scenefile::MaterialRecord ConvertMaterial(AssimpContext& context, TextureWriter& textures, const aiMaterial& source,
@@ -170,9 +172,13 @@ scenefile::MaterialRecord ConvertMaterial(AssimpContext& context, TextureWriter&
     material.index = index;
     material.name = context.uniqueName(source.GetName().C_Str(), "Material");
     const aiColor4D base = BaseColour(source);
-    const float opacity = Opacity(source, base.a, material.name, context.log);
-    const StoredSurface stored =
-        StoreSurface(SurfaceOf(source, base, opacity), {kSceneAmbient, kSceneAmbient, kSceneAmbient});
+    const float opacity = Opacity(source, base.a);
+    const bool mask = HasAlphaMode(source, "MASK");
+    material.bitmap = textures.textureOf(source, material.name, mask);
+    ToolSurface surface = SurfaceOf(source, base, opacity);
+    surface.cutout = mask && !material.bitmap.empty();
+    if (surface.cutout) context.log.write("\nMaterial %s is cut out by its texture's alpha (MASK)", material.name.c_str());
+    const StoredSurface stored = StoreSurface(surface, {kSceneAmbient, kSceneAmbient, kSceneAmbient});
     material.ambient = stored.ambient;
     material.diffuse = stored.diffuse;
     material.specular = stored.specular;
@@ -181,7 +187,6 @@ scenefile::MaterialRecord ConvertMaterial(AssimpContext& context, TextureWriter&
     material.transparency = stored.transparency;
     material.wireSize = 1;
     material.selfIllumination = Emission(source);
-    material.bitmap = textures.textureOf(source, material.name);
     context.log.write("\nConverting Material: %s (colour %.3f %.3f %.3f, opacity %.3f, texture %s)",
                       material.name.c_str(), base.r, base.g, base.b, opacity,
                       material.bitmap.empty() ? "none" : material.bitmap.c_str());

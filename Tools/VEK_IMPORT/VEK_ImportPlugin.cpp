@@ -55,7 +55,10 @@ public:
         std::string reason;
         if (!scenefile::WriteFileAtomically(outputPath_, result.bytes, &reason)) return cantWrite(reason, log);
         stage_ = Stage::lights;
-        if (!embedTextures_) PrepareTextures(result.bitmaps, inputPath_, outputPath_, log);
+        if (!embedTextures_) {
+            PrepareTextures(result.bitmaps, inputPath_, outputPath_, log);
+            PrepareCutoutTextures(result.cutouts, inputPath_, outputPath_, log);
+        }
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
         return kImportDone;
     }

@@ -36,7 +36,7 @@ StoredSurface StoreSurface(const ToolSurface& surface, const Vec3& sceneAmbient)
     stored.ambient = Stored(Times(surface.ambient, sceneAmbient));
     stored.diffuse = Stored(surface.diffuse);
     stored.specular = Stored(Scaled(surface.specular, surface.specularLevel));
-    stored.shine = surface.twoSided ? 1.0f : 0.0f;
+    stored.shine = float((surface.twoSided ? scenefile::kShineTwoSided : 0u) | (surface.cutout ? scenefile::kShineCutout : 0u));
     stored.shineStrength = HighlightExponent(surface.glossiness) / 100.0f;
     stored.transparency = std::max(1.0f - Unit(surface.transparency), kLeastOpacity);
     return stored;

@@ -13,12 +13,13 @@ struct ToolSurface {
     float specularLevel = 0;   // 0 is no highlight, 1 full strength (Max shows 0..999 %)
     float transparency = 0;    // 0 opaque .. 1 invisible
     bool twoSided = false;
+    bool cutout = false;       // an opacity map cuts it out by its texture's alpha
 };
 
 // The material fields a scene file with kTrueMaterials set carries.
 struct StoredSurface {
     scenefile::Vec3 ambient, diffuse, specular;   // stored as 1 - c: the loader inverts them
-    float shine = 0;           // 1 two-sided, 0 one-sided
+    float shine = 0;           // flags: scenefile::kShineTwoSided, kShineCutout
     float shineStrength = 0;   // the loader's shininess is this times 100
     float transparency = 0;    // the loader's opacity (0 stands for opaque)
 };

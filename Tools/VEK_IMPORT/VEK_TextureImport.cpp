@@ -2,6 +2,7 @@
 
 #include "VEK_ImportTexts.h"
 #include "VEK_JpegWriter.h"
+#include "VEK_PngFile.h"
 #include "VEK_SceneFile.h"
 #include "vekPlatform.h"
 
@@ -83,7 +84,98 @@ bool PrepareTexture(const std::string& written, const std::string& sourcePath, c
     else log.write(text::kBitmapUnreadable, found.c_str(), error.c_str());
     return done;
 }
+// A bitmap decoded as RGBA, or nothing (then written to the log) when it is not named,
+// not found or not readable.
+struct Picture {
+    std::uint32_t width = 0, height = 0;
+    std::string rgba;
+    bool usable() const { return width > 0 && height > 0; }
+};
+
+Picture ReadBitmap(const std::string& written, const std::string& sourcePath, const std::string& folder,
+                   ImportLog& log, std::vector<std::string>& failed)
+{
+    Picture picture;
+    if (written.empty()) return picture;
+    const std::string found = FindBitmap(written, sourcePath, folder);
+    std::string error;
+    if (found.empty()) log.write(text::kBitmapMissing, written.c_str());
+    else if (!plat::DecodeImageFile(found, picture.width, picture.height, picture.rgba, kMaxTexturePixels, &error))
+        log.write(text::kBitmapUnreadable, found.c_str(), error.c_str());
+    if (!picture.usable()) failed.push_back(written);
+    return picture;
+}
+
+bool HasOwnAlpha(const Picture& picture)
+{
+    for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
+        if (static_cast<unsigned char>(picture.rgba[i]) != 255) return true;
+    return false;
+}
+
+// The opacity at each pixel of a width x height picture: the opacity map's alpha, or its
+// brightness when it has none, sampled at the nearest pixel; opaque without a map.
+std::vector<unsigned char> OpacityAt(const Picture& opacity, std::uint32_t width, std::uint32_t height)
+{
+    std::vector<unsigned char> alpha(std::size_t(width) * height, 255);
+    if (!opacity.usable()) return alpha;
+    const bool ownAlpha = HasOwnAlpha(opacity);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::size_t sy = std::size_t(y) * opacity.height / height;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t sx = std::size_t(x) * opacity.width / width;
+            const auto* p = reinterpret_cast<const unsigned char*>(&opacity.rgba[(sy * opacity.width + sx) * 4]);
+            alpha[std::size_t(y) * width + x] =
+                ownAlpha ? p[3] : static_cast<unsigned char>((299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000);
+        }
+    }
+    return alpha;
+}
+
+// False when neither bitmap could be read (nothing is written then).
+bool PrepareCutout(const CutoutTexture& cutout, const std::string& sourcePath, const std::string& folder,
+                   ImportLog& log, std::vector<std::string>& failed)
+{
+    Picture colour = ReadBitmap(cutout.colour, sourcePath, folder, log, failed);
+    const Picture opacity = ReadBitmap(cutout.opacity, sourcePath, folder, log, failed);
+    if (!colour.usable() && !opacity.usable()) return false;
+    if (!colour.usable()) {
+        colour.width = opacity.width;
+        colour.height = opacity.height;
+        colour.rgba.assign(std::size_t(colour.width) * colour.height * 4, char(255));
+    }
+    const std::vector<unsigned char> alpha = OpacityAt(opacity, colour.width, colour.height);
+    for (std::size_t i = 0; i < alpha.size(); ++i) colour.rgba[i * 4 + 3] = char(alpha[i]);
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    const std::string target = (fs::path(folder) / cutout.name).string();
+    std::string error;
+    if (!WriteEngineTexture(folder, cutout.name, colour.width, colour.height, colour.rgba, &error)) {
+        log.write(text::kBitmapUnreadable, target.c_str(), error.c_str());
+        return false;
+    }
+    log.write(text::kBitmapPrepared, (cutout.colour.empty() ? cutout.opacity : cutout.colour).c_str(), target.c_str());
+    return true;
+}
 }  // namespace
+
+std::string CutoutTextureName(const std::string& colourBare, const std::string& opacityBare)
+{
+    const std::string colour = fs::path(colourBare).stem().string();
+    const std::string opacity = fs::path(opacityBare).stem().string();
+    std::string base = colour.empty() ? opacity : colour;
+    if (!colour.empty() && !opacity.empty() && colour != opacity) base += "_" + opacity;
+    return base + ".cutout.png";
+}
+
+std::vector<std::string> PrepareCutoutTextures(const std::vector<CutoutTexture>& cutouts, const std::string& sourcePath,
+                                               const std::string& scenePath, ImportLog& log)
+{
+    const std::string folder = TextureFolderFor(scenePath);
+    std::vector<std::string> failed;
+    for (const CutoutTexture& cutout : cutouts) PrepareCutout(cutout, sourcePath, folder, log, failed);
+    return failed;
+}
 
 std::string EngineTextureName(const std::string& bareName)
 {
@@ -116,9 +208,20 @@ std::string FindBitmap(const std::string& writtenPath, const std::string& source
 bool WriteEngineTexture(const std::string& folder, const std::string& name, std::uint32_t width, std::uint32_t height,
                         const std::string& rgba, std::string* error)
 {
+    const std::string path = (fs::path(folder) / name).string();
+    const auto* pixels = reinterpret_cast<const unsigned char*>(rgba.data());
+    if (rgba.size() < std::size_t(width) * height * 4) {
+        if (error) *error = "the picture has fewer pixels than its size";
+        return false;
+    }
+    if (LowerExtension(name) == ".png") {
+        std::string reason;
+        if (WriteTopDownRgbaPng(path, pixels, int(width), int(height), reason)) return true;
+        if (error) *error = reason;
+        return false;
+    }
     std::vector<unsigned char> rgb(std::size_t(width) * height * 3);
-    for (std::size_t i = 0, n = std::size_t(width) * height; i < n && i * 4 + 3 < rgba.size(); ++i)
-        std::copy_n(&rgba[i * 4], 3, &rgb[i * 3]);
+    for (std::size_t i = 0, n = std::size_t(width) * height; i < n; ++i) std::copy_n(&pixels[i * 4], 3, &rgb[i * 3]);
     JpegWriteOptions options;
     options.quality = kTextureQuality;
     const std::vector<unsigned char> jpeg = EncodeJpeg(rgb.data(), width, height, options);
@@ -126,8 +229,7 @@ bool WriteEngineTexture(const std::string& folder, const std::string& name, std:
         if (error) *error = "the picture could not be encoded as JPEG";
         return false;
     }
-    return scenefile::WriteFileAtomically((fs::path(folder) / name).string(),
-                                          std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()), error);
+    return scenefile::WriteFileAtomically(path, std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()), error);
 }
 
 std::vector<std::string> PrepareTextures(const std::vector<std::string>& writtenPaths, const std::string& sourcePath,

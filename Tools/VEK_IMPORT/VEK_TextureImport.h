@@ -23,13 +23,26 @@ std::string EngineTextureName(const std::string& bareName);
 // in the scene file's own folder.
 std::string TextureFolderFor(const std::string& scenePath);
 
+// A cut-out material's texture, made at import from two bitmaps (as the file writes them):
+// the colour map's colours (white without one) and the opacity map's alpha (its
+// brightness when it has no alpha of its own), written as a PNG the engine reads with alpha.
+struct CutoutTexture {
+    std::string colour;
+    std::string opacity;
+    std::string name;   // the PNG's name in the texture folder
+};
+
+// The PNG's name for a colour and an opacity bitmap (bare names; either may be empty).
+std::string CutoutTextureName(const std::string& colourBare, const std::string& opacityBare);
+
 // Where a bitmap named in a scene file is: the path as written (either kind of slash),
 // beside the scene's source file, in the texture folder, or by its bare name in the
 // working directory. Empty when it is nowhere.
 std::string FindBitmap(const std::string& writtenPath, const std::string& sourcePath, const std::string& textureFolder);
 
 // Writes width x height RGBA pixels (rows top first) as the texture file name in folder,
-// atomically; the engine reads colour only, so alpha is dropped.
+// atomically: a name ending in ".png" as a PNG with alpha (for cut-out materials), any
+// other as a JPEG (the engine reads colour only there, so alpha is dropped).
 bool WriteEngineTexture(const std::string& folder, const std::string& name, std::uint32_t width, std::uint32_t height,
                         const std::string& rgba, std::string* error);
 
@@ -38,5 +51,11 @@ bool WriteEngineTexture(const std::string& folder, const std::string& name, std:
 // (as written) that are missing or unreadable.
 std::vector<std::string> PrepareTextures(const std::vector<std::string>& writtenPaths, const std::string& sourcePath,
                                          const std::string& scenePath, ImportLog& log);
+
+// Writes each cut-out texture into the texture folder. A missing or unreadable bitmap is
+// written to the log; the texture is still made from the other one (a missing opacity map
+// cuts nothing away). Returns the bitmaps (as written) that are missing or unreadable.
+std::vector<std::string> PrepareCutoutTextures(const std::vector<CutoutTexture>& cutouts, const std::string& sourcePath,
+                                               const std::string& scenePath, ImportLog& log);
 
 }  // namespace aseimport

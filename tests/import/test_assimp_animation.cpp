@@ -5,6 +5,7 @@
 // worked out here with the plain equations (node transforms composed from the keys,
 // morph targets blended by the key's weights, vertices skinned as the weighted sum of
 // bone transform x offset matrix).
+#include "GltfBuffer.h"
 #include "TempDir.h"
 #include "VEK_AssimpImport.h"
 
@@ -267,33 +268,13 @@ TEST(AssimpAnimation, FramesHoldThePosesOfTheFilesKeys)
     }
 }
 
+using gltftest::Base64;
+using gltftest::Put;
+
 // A small hierarchy written here as glTF: "Arm" turns a quarter about Y, "Hand" (its
 // child) slides up and grows, "Thumb" (the hand's child) has no animation of its own. Arm
 // and hand get keys, the hand's relative to the arm; the thumb gets none and goes along.
 // A camera "Eye" moves aside and turns as the arm does.
-std::string Base64(const std::string& bytes)
-{
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t group = std::uint32_t(std::uint8_t(bytes[i])) << 16;
-        if (n > 1) group |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
-        if (n > 2) group |= std::uint8_t(bytes[i + 2]);
-        out += digits[(group >> 18) & 63];
-        out += digits[(group >> 12) & 63];
-        out += n > 1 ? digits[(group >> 6) & 63] : '=';
-        out += n > 2 ? digits[group & 63] : '=';
-    }
-    return out;
-}
-
-template <typename T>
-void Put(std::string& buffer, std::initializer_list<T> values)
-{
-    for (T value : values) buffer.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 std::string HierarchyGltf()
 {
     std::string buffer;

@@ -1,6 +1,7 @@
 // Scenes of today's tools (glTF 2.0, FBX, OBJ, Collada, 3DS, Blender) through assimp:
 // real files of the assimp-testmodels package converted and checked against what assimp
 // itself reads from them, damaged files refused, and a converted model drawn.
+#include "GltfBuffer.h"
 #include "PluginFixture.h"
 #include "PngPicture.h"
 #include "TempDir.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <png.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -436,6 +438,74 @@ bool ReadPicture(const fs::path& path, Picture& picture)
 }
 
 int RunShell(const std::string& command) { return std::system(("SDL_VIDEODRIVER=offscreen " + command + " >/dev/null 2>&1").c_str()); }
+
+// A square in glTF with a texture "leaf.png" beside it, in the alpha mode given.
+std::string TexturedSquareGltf(const char* alphaMode)
+{
+    using gltftest::Put;
+    std::string buffer;
+    Put<float>(buffer, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});   // 0: positions, 48 bytes
+    Put<float>(buffer, {0, 1, 1, 1, 1, 0, 0, 0});               // 48: texture coordinates, 32 bytes
+    Put<std::uint16_t>(buffer, {0, 1, 2, 0, 2, 3});             // 80: indices, 12 bytes
+    return std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+"nodes":[{"name":"Leaf","mesh":0}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]}],
+"materials":[{"name":"Leaf","alphaMode":")") + alphaMode + R"(","doubleSided":true,
+"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],
+"textures":[{"source":0}],"images":[{"uri":"leaf.png"}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
+{"bufferView":1,"componentType":5126,"count":4,"type":"VEC2"},
+{"bufferView":2,"componentType":5123,"count":6,"type":"SCALAR"}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":32},
+{"buffer":0,"byteOffset":80,"byteLength":12}],
+"buffers":[{"byteLength":92,"uri":"data:application/octet-stream;base64,)" + gltftest::Base64(buffer) + R"("}]})";
+}
+
+// glTF's MASK cuts a material out by its texture's alpha: the scene file flags it (shine
+// flag 2 under true materials) and names a PNG that keeps the alpha; OPAQUE and BLEND
+// materials keep their JPEG without alpha and no flag.
+TEST(AssimpModels, MaskMaterialsKeepTheirTexturesAlphaAsCutOuts)
+{
+    TempDir dir;
+    std::vector<unsigned char> leaf(8 * 8 * 4);
+    for (std::size_t i = 0; i < 64; ++i) {
+        leaf[i * 4 + 1] = 200;
+        leaf[i * 4 + 3] = i % 8 < 4 ? 0 : 255;   // left half clear
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = image.height = 8;
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&image, (dir / "leaf.png").c_str(), 0, leaf.data(), 0, nullptr));
+    const struct {
+        const char* mode;
+        bool cutout;
+    } cases[] = {{"MASK", true}, {"OPAQUE", false}, {"BLEND", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const fs::path file = dir / (std::string(c.mode) + ".gltf");
+        dir.write(file.filename().string(), TexturedSquareGltf(c.mode));
+        aseimport::ImportLog silent;
+        aseimport::AssimpOptions options;
+        options.inputPath = file.string();
+        const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+        ASSERT_TRUE(result.ok) << result.message;
+        const auto& materials = result.scene.records.materials;
+        const auto leafMaterial =
+            std::find_if(materials.begin(), materials.end(), [](const auto& m) { return m.name == "Leaf"; });
+        ASSERT_NE(leafMaterial, materials.end());
+        const auto& material = *leafMaterial;
+        const unsigned flags = unsigned(std::lround(material.shine));
+        EXPECT_EQ((flags & scenefile::kShineCutout) != 0, c.cutout);
+        EXPECT_TRUE(flags & scenefile::kShineTwoSided);
+        EXPECT_EQ(fs::path(material.bitmap).extension(), c.cutout ? ".png" : ".jpg");
+        ASSERT_EQ(result.scene.textures.size(), 1u);
+        const auto& texture = result.scene.textures[0];
+        ASSERT_EQ(texture.rgba.size(), 8u * 8u * 4u);
+        EXPECT_EQ(std::uint8_t(texture.rgba[3]), 0) << "the texture's alpha is read";
+        EXPECT_EQ(std::uint8_t(texture.rgba[7 * 4 + 3]), 255);
+    }
+}
 
 // What a command prints on its standard output and error.
 std::string Printed(const std::string& command)

@@ -592,4 +592,127 @@ TEST(VekviewCorpus, TexturesShowUprightAndPlacedAsTheMapSays)
     }
 }
 
+// A square of 80 x 80 standing in the XZ plane, facing a target camera 150 units away on
+// -Y, texture coordinates 0..1 across it (u to the right, v up), two-sided; its material
+// is white with the colour map and opacity map given (empty: none).
+std::string AseCutoutPlane(const std::string& colourMap, const std::string& opacityMap)
+{
+    const auto map = [](const char* kind, const std::string& bitmap) {
+        return bitmap.empty() ? std::string()
+                              : std::string("*") + kind + " {\n*MAP_NAME \"" + kind + "\"\n*MAP_CLASS \"Bitmap\"\n*BITMAP \"" +
+                                    bitmap + "\"\n*UVW_U_TILING 1.0\n*UVW_V_TILING 1.0\n}\n";
+    };
+    const auto node = [](const char* name, const char* row3, const char* axis, const char* angle) {
+        return std::string("*NODE_TM {\n*NODE_NAME \"") + name + "\"\n*TM_ROW0 1 0 0\n*TM_ROW1 0 1 0\n*TM_ROW2 0 0 1\n*TM_ROW3 " +
+               row3 + "\n*TM_POS " + row3 + "\n*TM_ROTAXIS " + axis + "\n*TM_ROTANGLE " + angle + "\n}\n";
+    };
+    return "*3DSMAX_ASCIIEXPORT 200\n*SCENE {\n*SCENE_FIRSTFRAME 0\n*SCENE_LASTFRAME 0\n*SCENE_FRAMESPEED 30\n"
+           "*SCENE_TICKSPERFRAME 160\n*SCENE_AMBIENT_STATIC 0.0 0.0 0.0\n}\n"
+           "*MATERIAL_LIST {\n*MATERIAL_COUNT 1\n*MATERIAL 0 {\n*MATERIAL_NAME \"Leaf\"\n*MATERIAL_CLASS \"Standard\"\n"
+           "*MATERIAL_AMBIENT 1 1 1\n*MATERIAL_DIFFUSE 1 1 1\n*MATERIAL_SPECULAR 0 0 0\n*MATERIAL_SHINE 0.1\n"
+           "*MATERIAL_SHINESTRENGTH 0.0\n*MATERIAL_TRANSPARENCY 0.0\n*MATERIAL_TWOSIDED\n" +
+           map("MAP_DIFFUSE", colourMap) + map("MAP_OPACITY", opacityMap) +
+           "}\n}\n*GEOMOBJECT {\n*NODE_NAME \"Plane01\"\n" + node("Plane01", "0 0 0", "0 0 1", "0") +
+           "*MESH {\n*TIMEVALUE 0\n*MESH_NUMVERTEX 4\n*MESH_NUMFACES 2\n*MESH_VERTEX_LIST {\n"
+           "*MESH_VERTEX 0 -40 0 -40\n*MESH_VERTEX 1 40 0 -40\n*MESH_VERTEX 2 40 0 40\n*MESH_VERTEX 3 -40 0 40\n}\n"
+           "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 0\n"
+           "*MESH_FACE 1: A: 0 B: 2 C: 3 AB: 0 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID 0\n}\n"
+           "*MESH_NUMTVERTEX 4\n*MESH_TVERTLIST {\n*MESH_TVERT 0 0 0 0\n*MESH_TVERT 1 1 0 0\n*MESH_TVERT 2 1 1 0\n"
+           "*MESH_TVERT 3 0 1 0\n}\n*MESH_NUMTVFACES 2\n*MESH_TFACELIST {\n*MESH_TFACE 0 0 1 2\n*MESH_TFACE 1 0 2 3\n}\n"
+           "*MESH_NORMALS {\n*MESH_FACENORMAL 0 0 -1 0\n*MESH_VERTEXNORMAL 0 0 -1 0\n*MESH_VERTEXNORMAL 1 0 -1 0\n"
+           "*MESH_VERTEXNORMAL 2 0 -1 0\n*MESH_FACENORMAL 1 0 -1 0\n*MESH_VERTEXNORMAL 0 0 -1 0\n"
+           "*MESH_VERTEXNORMAL 2 0 -1 0\n*MESH_VERTEXNORMAL 3 0 -1 0\n}\n}\n*MATERIAL_REF 0\n}\n"
+           "*CAMERAOBJECT {\n*NODE_NAME \"Camera01\"\n*CAMERA_TYPE Target\n" +
+           node("Camera01", "0 -150 0", "1 0 0", "1.5708") + node("Camera01.Target", "0 0 0", "0 0 1", "0") +
+           "*CAMERA_SETTINGS {\n*TIMEVALUE 0\n*CAMERA_NEAR 0\n*CAMERA_FAR 1000\n*CAMERA_FOV 0.7854\n*CAMERA_TDIST 150\n}\n}\n";
+}
+
+// A 64 x 64 RGBA PNG: every pixel colour, alpha 0 in the left half and 255 in the right.
+void WriteHalfPng(const fs::path& path, const unsigned char (&colour)[3], bool withAlpha)
+{
+    std::vector<unsigned char> pixels(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            unsigned char* p = &pixels[std::size_t(y * 64 + x) * 4];
+            std::copy(colour, colour + 3, p);
+            p[3] = withAlpha && x < 32 ? 0 : 255;
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = image.height = 64;
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr));
+}
+
+// A material with an opacity map is cut out by it: the opacity bitmap's alpha when it has
+// one, its brightness when it has none; where the opacity is under half the plane is not
+// drawn (the left half of the texture: the plane's left half in the picture), elsewhere it
+// shows its colour map. Without an opacity map, or when it is missing, nothing is cut.
+TEST(VekviewCutouts, OpacityMapsCutTheSurfaceByTheirAlphaOrBrightness)
+{
+    const unsigned char red[3] = {255, 40, 40}, white[3] = {255, 255, 255}, black[3] = {0, 0, 0};
+    struct Case {
+        const char* name;
+        std::string colour, opacity;
+        double coveredShare;   // of the uncut plane's pixels
+    } cases[] = {
+        {"alpha of its own", "leaf.png", "leaf.png", 0.5},
+        {"brightness of a grey map", "red.png", "mask.png", 0.5},
+        {"no colour map", "", "leaf.png", 0.5},
+        {"opacity map missing", "red.png", "absent.png", 1.0},
+    };
+    TempDir dir;
+    WriteHalfPng(dir / "leaf.png", red, true);
+    WriteHalfPng(dir / "red.png", red, false);
+    {   // grey: black on the left, white on the right, no alpha
+        std::vector<unsigned char> grey(64 * 64);
+        for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = i % 64 < 32 ? black[0] : white[0];
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = image.height = 64;
+        image.format = PNG_FORMAT_GRAY;
+        ASSERT_TRUE(png_image_write_to_file(&image, (dir / "mask.png").c_str(), 0, grey.data(), 0, nullptr));
+    }
+    const auto render = [&](const std::string& name, const std::string& colour, const std::string& opacity, Picture& picture) {
+        dir.write(name + ".ase", AseCutoutPlane(colour, opacity));
+        fs::create_directories(dir / "out");
+        const fs::path vek = dir / "out" / (name + ".vek"), png = dir / (name + ".png");
+        const ToolRun convert = RunTool("ase2vek", Quote((dir / (name + ".ase")).string()) + " " + Quote(vek.string()), dir.path());
+        ASSERT_EQ(convert.status, 0) << convert.errors;
+        const ToolRun run = RunTool("vekview", Quote(vek.string()) + " --size 320x240 --out " + Quote(png.string()), dir.path());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        ASSERT_TRUE(ReadPicture(png, picture));
+    };
+    Picture uncut;
+    render("uncut", "red.png", "", uncut);
+    const double uncutCoverage = uncut.Coverage();
+    ASSERT_GT(uncutCoverage, 0.1);
+    double uncutMeanX = 0;
+    int uncutCount = 0;
+    for (int y = 0; y < uncut.height; ++y)
+        for (int x = 0; x < uncut.width; ++x)
+            if (!uncut.Background(x, y)) uncutMeanX += x, ++uncutCount;
+    uncutMeanX /= uncutCount;
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        Picture picture;
+        render("case" + std::to_string(i), c.colour, c.opacity, picture);
+        EXPECT_NEAR(picture.Coverage() / uncutCoverage, c.coveredShare, 0.05);
+        double meanX = 0, redness = 0;
+        int count = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                if (picture.Background(x, y)) continue;
+                const unsigned char* p = &picture.rgb[(std::size_t(y) * std::size_t(picture.width) + std::size_t(x)) * 3];
+                meanX += x, ++count;
+                redness += p[0] > 2 * std::max(p[1], p[2]) ? 1 : 0;
+            }
+        ASSERT_GT(count, 0);
+        if (c.coveredShare < 1) EXPECT_GT(meanX / count, uncutMeanX + 0.1 * uncut.width) << "the wrong half was cut";
+        if (!c.colour.empty()) EXPECT_GT(redness / count, 0.95) << "the colour map does not show";
+    }
+}
+
 }  // namespace
