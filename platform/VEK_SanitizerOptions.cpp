@@ -1,4 +1,21 @@
-// Linked only into programs that open a GL context in the sanitizer build: Mesa unloads
-// its driver at exit with allocations that the leak checker can then no longer name or
-// suppress, so leak checking is off in those programs. Every other check stays on.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+// Linked into the programs that open a GL context; does something only in a build with
+// AddressSanitizer, whose leak checker runs at exit.
+//
+// By then SDL has closed its GL library and with it Mesa's driver. What those libraries
+// allocated and still held in their own globals is then reachable from nowhere the checker
+// can see (their data is unmapped), so it is reported as leaked, from code that is no
+// longer mapped either: the report can name neither module nor function, and suppressions
+// cannot tell Mesa's allocations from ours. Here dlclose leaves every library loaded (the
+// process ends moments later anyway): their globals stay roots, their stacks stay named,
+// and a real leak of ours is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define VEK_KEEP_LIBRARIES_LOADED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEK_KEEP_LIBRARIES_LOADED 1
+#endif
+#endif
+
+#ifdef VEK_KEEP_LIBRARIES_LOADED
+extern "C" int dlclose(void*) { return 0; }
+#endif
