@@ -43,11 +43,14 @@ bool FrameTimerCheck(float updateRate, float& fpsShown)
     // Updates keep to a grid of periods, so they fall at the same times whether the calls
     // come every 4 ms (a recording) or every 16.7 ms (a display at 60 Hz); a frame that came
     // too late for the grid starts it anew rather than running updates in a burst. Counted
-    // in whole periods from the grid's start, so that no rounding builds up along it.
-    const double due = double(tick - timer.gridStart) * double(updateRate);
-    if (due < double(timer.updatesOnGrid + 1) * 1000.0) return false;
+    // in whole periods from the grid's start, so that no rounding builds up along it. An
+    // update is due from the millisecond its time falls in: the clock reads whole
+    // milliseconds, so frames 60 times a second read 16, 33, 50 ms, just short of a 60 Hz
+    // grid's 16.7, 33.3, 50 ms, and each would otherwise seem a period late.
+    const double due = double(tick - timer.gridStart + 1) * double(updateRate);
+    if (due <= double(timer.updatesOnGrid + 1) * 1000.0) return false;
     ++timer.updatesOnGrid;
-    if (due >= double(timer.updatesOnGrid + 1) * 1000.0) {
+    if (due > double(timer.updatesOnGrid + 1) * 1000.0) {
         timer.gridStart = tick;
         timer.updatesOnGrid = 0;
     }

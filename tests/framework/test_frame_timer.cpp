@@ -17,13 +17,13 @@ TEST(FrameTimer, UpdatesOncePerPeriodAndCountsEveryCall)
     ResetFrameTimer();
     float fps = -1;
     EXPECT_FALSE(FrameTimerCheck(35.0f, fps));   // 0 ms: a period has not passed
-    plat::AdvanceClock(29000);
-    EXPECT_TRUE(FrameTimerCheck(35.0f, fps));    // 29 ms >= 1000 / 35
+    plat::AdvanceClock(28000);
+    EXPECT_TRUE(FrameTimerCheck(35.0f, fps));    // 28 ms: the millisecond 1000 / 35 falls in
     EXPECT_FALSE(FrameTimerCheck(35.0f, fps));   // a second call in the same period
     plat::AdvanceClock(28000);
-    EXPECT_FALSE(FrameTimerCheck(35.0f, fps));   // 28 ms after the update
+    EXPECT_FALSE(FrameTimerCheck(35.0f, fps));   // 56 ms: the second falls at 57.1 ms
     plat::AdvanceClock(1000);
-    EXPECT_TRUE(FrameTimerCheck(35.0f, fps));    // 29 ms after it
+    EXPECT_TRUE(FrameTimerCheck(35.0f, fps));    // 57 ms
     // Two scenes share the budget: the second one in the same frame does not update.
     plat::AdvanceClock(29000);
     EXPECT_TRUE(FrameTimerCheck(35.0f, fps));
@@ -69,22 +69,26 @@ TEST(FrameTimer, ScenesAnimateOncePerPeriodAndShareOneBudget)
 
 // Updates keep to a grid of periods from the engine's start, so they fall at the same
 // times whether the calls come every 4 ms (a recording's passes), every 6.9 ms (a 144 Hz
-// display) or every 16.7 ms (60 Hz): the same count in a second, never a burst.
+// display) or every 16.7 ms (60 Hz, as the clock reads it: 16, 33, 50 ms): the same count
+// in a second, never a burst, up to an update rate as high as the call rate.
 TEST(FrameTimer, UpdatesFallOnTheSameGridAtAnyCallRate)
 {
-    for (const uint64_t spacing : {4000u, 6944u, 16667u}) {
-        plat::UseVirtualClock(true);
-        ResetFrameTimer();
-        StartFrameTimer();
-        float fps = 0;
-        int updates = 0;
-        for (uint64_t micros = 0; micros <= 1010000; micros += spacing) {   // 35 due by 1 s, the 36th at 1.029 s
-            updates += FrameTimerCheck(35.0f, fps);
-            plat::AdvanceClock(spacing);
+    for (const float rate : {35.0f, 60.0f})
+        for (const uint64_t callsPerSecond : {250u, 144u, 60u}) {
+            plat::UseVirtualClock(true);
+            ResetFrameTimer();
+            StartFrameTimer();
+            float fps = 0;
+            int updates = 0;
+            const auto callAt = [&](uint64_t call) { return call * 1000000 / callsPerSecond; };   // microseconds
+            // Up to 1.01 s: the updates of the first second are due, the next one is not.
+            for (uint64_t call = 0; callAt(call) <= 1010000; ++call) {
+                updates += FrameTimerCheck(rate, fps);
+                plat::AdvanceClock(callAt(call + 1) - callAt(call));
+            }
+            EXPECT_EQ(updates, int(rate)) << rate << " a second, " << callsPerSecond << " calls a second";
+            plat::UseVirtualClock(false);
         }
-        EXPECT_EQ(updates, 35) << "calls every " << spacing << " us";
-        plat::UseVirtualClock(false);
-    }
 }
 
 // An engine started anew mid-way through a run (a jump, a script read again) updates at
