@@ -210,11 +210,18 @@ private:
     void writeCutout(Span span)
     {
         CutoutTexture cutout{MapBitmap(text_, span, "*MAP_DIFFUSE"), MapBitmap(text_, span, "*MAP_OPACITY"), {}};
-        cutout.name = context_.fitName(CutoutTextureName(BareName(cutout.colour), BareName(cutout.opacity)));
-        out_.name(cutout.name);
         auto& cutouts = context_.cutouts;
-        const auto same = [&](const CutoutTexture& other) { return other.name == cutout.name; };
-        if (std::none_of(cutouts.begin(), cutouts.end(), same)) cutouts.push_back(std::move(cutout));
+        for (int number = 0;; ++number) {
+            cutout.name = context_.fitName(CutoutTextureName(BareName(cutout.colour), BareName(cutout.opacity), number));
+            const auto named = std::find_if(cutouts.begin(), cutouts.end(),
+                                            [&](const CutoutTexture& other) { return other.name == cutout.name; });
+            if (named == cutouts.end()) {
+                cutouts.push_back(cutout);
+                break;
+            }
+            if (named->colour == cutout.colour && named->opacity == cutout.opacity) break;   // made once
+        }
+        out_.name(cutout.name);
     }
 
     // The texture file's size and bytes after its name; a material without a bitmap has

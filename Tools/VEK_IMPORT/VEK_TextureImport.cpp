@@ -159,13 +159,10 @@ bool PrepareCutout(const CutoutTexture& cutout, const std::string& sourcePath, c
 }
 }  // namespace
 
-std::string CutoutTextureName(const std::string& colourBare, const std::string& opacityBare)
+std::string CutoutTextureName(const std::string& colourBare, const std::string& opacityBare, int number)
 {
-    const std::string colour = fs::path(colourBare).stem().string();
-    const std::string opacity = fs::path(opacityBare).stem().string();
-    std::string base = colour.empty() ? opacity : colour;
-    if (!colour.empty() && !opacity.empty() && colour != opacity) base += "_" + opacity;
-    return base + ".cutout.png";
+    const std::string stem = fs::path(colourBare.empty() ? opacityBare : colourBare).stem().string();
+    return stem + "_cut" + (number > 0 ? std::to_string(number) : std::string()) + ".png";
 }
 
 std::vector<std::string> PrepareCutoutTextures(const std::vector<CutoutTexture>& cutouts, const std::string& sourcePath,

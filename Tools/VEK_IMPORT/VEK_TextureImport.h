@@ -32,8 +32,10 @@ struct CutoutTexture {
     std::string name;   // the PNG's name in the texture folder
 };
 
-// The PNG's name for a colour and an opacity bitmap (bare names; either may be empty).
-std::string CutoutTextureName(const std::string& colourBare, const std::string& opacityBare);
+// The PNG's name for a colour and an opacity bitmap (bare names; either may be empty):
+// "COLOUR_cut.png", with a number after "_cut" for another pair of bitmaps that would
+// take the same name.
+std::string CutoutTextureName(const std::string& colourBare, const std::string& opacityBare, int number);
 
 // Where a bitmap named in a scene file is: the path as written (either kind of slash),
 // beside the scene's source file, in the texture folder, or by its bare name in the

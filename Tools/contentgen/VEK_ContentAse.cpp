@@ -216,6 +216,22 @@ namespace {
 // Colours as the artist sets them in Max (the converter writes them for the engine). The
 // ambient colour is the diffuse one, lit by the scene's ambient light; the highlight is a
 // broad grey one (specular level 100 %, glossiness 23: exponent 5).
+
+// A map block of a Max material that shows a bitmap: the diffuse map (sub-number 1) or the
+// opacity map (6).
+void BitmapMap(AseText& ase, int depth, const char* kind, int subNumber, const char* bitmap)
+{
+    ase.open(depth, kind);
+    ase.line(depth + 1, "*MAP_NAME \"Map %s\"", bitmap);
+    ase.line(depth + 1, "*MAP_CLASS \"Bitmap\"");
+    ase.line(depth + 1, "*MAP_SUBNO %d", subNumber);
+    ase.line(depth + 1, "*MAP_AMOUNT 1.0000");
+    ase.line(depth + 1, "*BITMAP \"C:\\3dsmax\\maps\\%s\"", bitmap);
+    ase.line(depth + 1, "*MAP_TYPE Screen");
+    ase.line(depth + 1, "*BITMAP_FILTER Pyramidal");
+    ase.close(depth);
+}
+
 void SurfaceLines(AseText& ase, int depth, const Surface& surface, bool withSelfIllumination)
 {
     const V3 d = surface.diffuse;
@@ -231,16 +247,8 @@ void SurfaceLines(AseText& ase, int depth, const Surface& surface, bool withSelf
     if (withSelfIllumination) ase.line(depth, "*MATERIAL_SELFILLUM %.4f", surface.selfIllumination);
     ase.line(depth, "*MATERIAL_FALLOFF In");
     ase.line(depth, "*MATERIAL_XP_TYPE Filter");
-    if (!surface.bitmap) return;
-    ase.open(depth, "MAP_DIFFUSE");
-    ase.line(depth + 1, "*MAP_NAME \"Map %s\"", surface.bitmap);
-    ase.line(depth + 1, "*MAP_CLASS \"Bitmap\"");
-    ase.line(depth + 1, "*MAP_SUBNO 1");
-    ase.line(depth + 1, "*MAP_AMOUNT 1.0000");
-    ase.line(depth + 1, "*BITMAP \"C:\\3dsmax\\maps\\%s\"", surface.bitmap);
-    ase.line(depth + 1, "*MAP_TYPE Screen");
-    ase.line(depth + 1, "*BITMAP_FILTER Pyramidal");
-    ase.close(depth);
+    if (surface.bitmap) BitmapMap(ase, depth, "MAP_DIFFUSE", 1, surface.bitmap);
+    if (surface.opacityBitmap) BitmapMap(ase, depth, "MAP_OPACITY", 6, surface.opacityBitmap);
 }
 }  // namespace
 

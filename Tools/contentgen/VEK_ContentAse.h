@@ -80,6 +80,7 @@ constexpr V3 kSceneAmbient{0.3, 0.3, 0.3};
 struct Surface {
     V3 diffuse{0.8, 0.8, 0.8};
     const char* bitmap = nullptr;   // a file in Data/, or none
+    const char* opacityBitmap = nullptr;   // an opacity map in Data/ (a cut-out), or none
     double selfIllumination = 0.0;
     double transparency = 0.0;      // as in Max: 0 opaque, 1 invisible
 };

@@ -1,7 +1,8 @@
 // The sample show's evening garden, "arbol", written as "escena/garden.ase" (converted to
 // "escena/garden.vek" by ase2vek when the show is made) with its textures
 // "Data/garden_*": grass and bark in JPEG, leaves and wood in PNG, as an artist's maps come
-// (the converter writes "Data/garden_leaves.png.jpg" and "Data/garden_wood.png.jpg"):
+// (the converter writes "Data/garden_wood.png.jpg", and the leaves, cut out by their opacity
+// map, as "Data/garden_leaves_cut.png"):
 //   a lawn with five trees (bark and leaves are two sub-materials of one mesh); a
 //   windmill whose wheel turns slowly forwards for most of its animation and fast
 //   backwards at the end (the script names that end "Wheel", an animation region an
@@ -31,7 +32,7 @@ void Materials(AseText& text)
         {"Grass", {.diffuse = {0.7, 0.9, 0.6}, .bitmap = "garden_grass.jpg"}},
         {"Tree", {.diffuse = {0.8, 0.8, 0.8}},
          {{"Bark", {.diffuse = {0.7, 0.6, 0.5}, .bitmap = "garden_bark.jpg"}},
-          {"Leaves", {.diffuse = {0.6, 0.9, 0.5}, .bitmap = "garden_leaves.png"}}}},
+          {"Leaves", {.diffuse = {0.6, 0.9, 0.5}, .bitmap = "garden_leaves.png", .opacityBitmap = "garden_leaves_mask.png"}}}},
         {"Wood", {.diffuse = {0.85, 0.75, 0.6}, .bitmap = "garden_wood.png"}},
         {"Lamp", {.diffuse = {1.0, 0.85, 0.5}, .selfIllumination = 1.0}},
     });
@@ -107,6 +108,12 @@ bool WriteTextures(const fs::path& data)
     ok &= WriteTexture(data / "garden_leaves.png", [](int x, int y) {
         const double clump = 0.15 * std::sin(x * 0.45) * std::sin(y * 0.38) + 0.06 * std::sin(x * 1.7 + y * 1.3);
         return V3{0.2 + clump * 0.5, 0.55 + clump, 0.2 + clump * 0.3};
+    });
+    // The leaves' opacity map: grey, without alpha, so its brightness cuts the crowns into
+    // clumps with gaps between them (the import makes "garden_leaves_cut.png").
+    ok &= WriteTexture(data / "garden_leaves_mask.png", [](int x, int y) {
+        const double gaps = std::sin(x * 0.35) * std::sin(y * 0.5) + 0.5 * std::sin(x * 0.9 + y * 0.7);
+        return gaps < -0.55 ? V3{0, 0, 0} : V3{1, 1, 1};
     });
     ok &= WriteTexture(data / "garden_wood.png", [](int x, int y) {
         const double ring = 0.1 * std::sin(std::hypot(x - 20.0, y * 0.2) * 0.9);

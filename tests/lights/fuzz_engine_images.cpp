@@ -81,10 +81,10 @@ void ReadAsTheEngineDoes(Target target, const std::uint8_t* data, std::size_t si
         }
         break;
     case Target::cutout:
-        if (WriteFile("Data/leaf.cutout.png", data, size)) {
+        if (WriteFile("Data/leaf_cut.png", data, size)) {
             TextureImage image;
             image.wantAlpha = true;
-            LoadTexture(image, "leaf.cutout.png");
+            LoadTexture(image, "leaf_cut.png");
         }
         break;
     case Target::count:
