@@ -129,7 +129,7 @@ ColourSet MaterialColours(const Vec3& ambient, const Vec3& diffuse, const Vec3& 
 // it out.
 void ApplyTrueMaterial(Material& material, float shine)
 {
-    const long flags = shine >= 0.5f && shine < 256.0f ? std::lround(shine) : 0;
+    const unsigned flags = scenefile::ShineFlags(shine);
     material.trueColours = true;
     material.twoside = (flags & scenefile::kShineTwoSided) != 0;
     material.cutout = (flags & scenefile::kShineCutout) != 0;

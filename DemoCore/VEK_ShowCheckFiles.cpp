@@ -7,6 +7,7 @@
 #include "VEK_JpegReader.h"
 #include "VEK_K2DFile.h"
 #include "VEK_OutputFile.h"
+#include "VEK_PngReader.h"
 #include "VEK_ShowCheckParts.h"
 
 #include <cstdio>
@@ -58,6 +59,16 @@ std::string JpegProblem(const std::string& path, unsigned width, unsigned height
         return "is " + std::to_string(reader.Width()) + " x " + std::to_string(reader.Height()) + " pixels, not " +
                std::to_string(width) + " x " + std::to_string(height);
     return "";
+}
+
+std::string TextureProblem(const std::string& path, bool withAlpha)
+{
+    File file;
+    if (std::string problem = OpenProblem(path, file); !problem.empty()) return problem;
+    if (!withAlpha || !PngReader::HasSignature(file.get())) return JpegProblem(path);
+    PngReader reader;
+    if (std::fseek(file.get(), 0, SEEK_SET) == 0 && reader.ReadHeader(file.get())) return "";
+    return std::string("is not a readable PNG (") + reader.LastMessage() + ")";
 }
 
 std::string SkinFileProblem(const std::string& path, bool withMask)

@@ -70,6 +70,8 @@ std::string Quoted(const std::string& text);
 // Why a file would not load, or empty when it would.
 // width and height, when not 0, are the only size the reader takes.
 std::string JpegProblem(const std::string& path, unsigned width = 0, unsigned height = 0);
+// A scene's texture: a JPEG, or, for a cut-out material (withAlpha), a PNG as well.
+std::string TextureProblem(const std::string& path, bool withAlpha);
 std::string SkinFileProblem(const std::string& path, bool withMask);
 std::string SequenceFileProblem(const std::string& path);
 std::string SlotFileProblem(const std::string& path);

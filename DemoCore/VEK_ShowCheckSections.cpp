@@ -168,12 +168,16 @@ void Checker::CheckScene(const TiXmlElement& element)
     // A converted scene's pictures are found and made into Data/ textures by the import
     // itself when the show starts; only a scene file's textures must be there already.
     const bool converted = IsOne(element, "import");
+    // A cut-out material's texture may be a PNG (it keeps its alpha); every other is a JPEG.
+    const auto cutout = [&](float shine) {
+        return records.header.has(scenefile::kTrueMaterials) && (scenefile::ShineFlags(shine) & scenefile::kShineCutout);
+    };
     for (const auto& material : converted ? std::vector<scenefile::MaterialRecord>{} : records.materials) {
-        std::vector<std::string> bitmaps{material.bitmap};
-        for (const auto& sub : material.subMaterials) bitmaps.push_back(sub.bitmap);
-        for (const std::string& bitmap : bitmaps)
+        std::vector<std::pair<std::string, bool>> bitmaps{{material.bitmap, cutout(material.shine)}};
+        for (const auto& sub : material.subMaterials) bitmaps.emplace_back(sub.bitmap, cutout(sub.shine));
+        for (const auto& [bitmap, withAlpha] : bitmaps)
             if (!bitmap.empty())
-                if (std::string missing = JpegProblem("Data/" + bitmap); !missing.empty())
+                if (std::string missing = TextureProblem("Data/" + bitmap, withAlpha); !missing.empty())
                     Problem(&element, Severity::warning,
                             "Data/" + bitmap + " (a texture of material " + Quoted(material.name) + ") " + missing +
                                 ": the material draws untextured");

@@ -68,9 +68,13 @@ constexpr std::uint16_t kKnown = kOrientationKeys | kTrueView | kTrueMaterials;
 }  // namespace feature
 using feature::kTrueMaterials;
 
-// The flags a material's shine field holds under kTrueMaterials.
+// The flags a material's shine field holds under kTrueMaterials, as a whole number.
 constexpr unsigned kShineTwoSided = 1u << 0;
 constexpr unsigned kShineCutout = 1u << 1;
+inline unsigned ShineFlags(float shine)
+{
+    return shine >= 0.5f && shine < 256.0f ? static_cast<unsigned>(shine + 0.5f) : 0u;
+}
 
 
 // Longest names the loader keeps (its working buffers): cameras 28 bytes, others 31.

@@ -710,8 +710,12 @@ TEST(VekviewCutouts, OpacityMapsCutTheSurfaceByTheirAlphaOrBrightness)
                 redness += p[0] > 2 * std::max(p[1], p[2]) ? 1 : 0;
             }
         ASSERT_GT(count, 0);
-        if (c.coveredShare < 1) EXPECT_GT(meanX / count, uncutMeanX + 0.1 * uncut.width) << "the wrong half was cut";
-        if (!c.colour.empty()) EXPECT_GT(redness / count, 0.95) << "the colour map does not show";
+        if (c.coveredShare < 1) {
+            EXPECT_GT(meanX / count, uncutMeanX + 0.1 * uncut.width) << "the wrong half was cut";
+        }
+        if (!c.colour.empty()) {
+            EXPECT_GT(redness / count, 0.95) << "the colour map does not show";
+        }
     }
 }
 
