@@ -65,6 +65,9 @@ FrameLoop::FrameLoop(const PlayerOptions& options, const KeyTrack& keys, PlayerR
 
 bool FrameLoop::Begin()
 {
+    // The editor opens on a paused show; paused before the start time is sought, it stands
+    // exactly there.
+    if (options_.edit) SetPaused(true, options_.startSeconds < 0.0);
     if (options_.startSeconds >= 0.0) SeekTo(options_.startSeconds, true);
     if (options_.watch) {
         watch_ = std::make_unique<ScriptWatch>(DemoEngine::kProjectFile);
@@ -74,10 +77,7 @@ bool FrameLoop::Begin()
             watch_.reset();
         }
     }
-    if (options_.edit) {
-        ToggleEditor();
-        SetPaused(true);
-    }
+    if (options_.edit) ToggleEditor();
     if (!options_.Offline()) return true;
     if (!demo_.sound.stream && options_.frames < 0) {
         std::fprintf(stderr, "demo: a show without music never ends: give --frames to record it.\n");
@@ -328,7 +328,7 @@ void FrameLoop::OnAuthoringKey(int key, bool shift)
 
 // A paused show's clock stands still, and with it the music, the fades, the holds and
 // the scenes' animation; the picture is the frame drawn as it stopped.
-void FrameLoop::SetPaused(bool paused)
+void FrameLoop::SetPaused(bool paused, bool holdPicture)
 {
     if (paused == paused_) return;
     paused_ = paused;
@@ -336,7 +336,7 @@ void FrameLoop::SetPaused(bool paused)
     if (paused) {
         plat::HoldClock(true);
         demo_.sound.FollowClock(true);
-        HoldFrame();
+        if (holdPicture) HoldFrame();
         return;
     }
     demo_.sound.FollowClock(false);

@@ -56,7 +56,8 @@ private:
     // Authoring.
     void OnKeyPressed(int key);
     void OnAuthoringKey(int key, bool shift);
-    void SetPaused(bool paused);
+    // holdPicture: the picture to hold is drawn now (otherwise by a seek that follows).
+    void SetPaused(bool paused, bool holdPicture = true);
     bool TrackPauseOver();
     bool TimeBarShown() const { return userTimeBar_ != trackTimeBar_; }
     void HoldFrame();

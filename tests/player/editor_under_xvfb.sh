@@ -79,8 +79,11 @@ until_true "$wait_seconds" logged "the edited events read at" || fail "the drag 
 xdotool key ctrl+s
 until_true "$wait_seconds" logged "saved demotest.xml" || fail "Ctrl+S did not save"
 until_true "$wait_seconds" flash_drawn after || fail "no flash block after the drag"
-xdotool key Escape
+# Held until the player ends: a press and release that arrive together between two frames
+# leave no key down for the frame to see.
+xdotool keydown Escape
 until_true "$wait_seconds" bash -c "! kill -0 $player 2>/dev/null" || fail "Escape did not end the player"
+xdotool keyup Escape
 wait "$player"
 status=$?
 player=""
@@ -97,9 +100,12 @@ read -r moved_x0 _ < <(block after "$flash_colour")
 [ "$((moved_x0 - flash_x0 - beat_pixels))" -ge -2 ] && [ "$((moved_x0 - flash_x0 - beat_pixels))" -le 2 ] ||
   fail "the flash block moved from x $flash_x0 to $moved_x0, not by a beat ($beat_pixels pixels)"
 
-# The show's picture: a straight run of the saved script at the same time.
+# The show's picture: a straight run of the saved script at the same time, on the virtual
+# clock so that its first frame is drawn exactly there (250 passes a second, as the paused
+# editor's show was run to its time).
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy VEK_BATCH=1 \
-  "$demo" --dir show --window --no-dialog --start "$start" --frames 1 --capture "$work/straight" >straight.log 2>&1 ||
+  "$demo" --dir show --window --no-dialog --start "$start" --fixed-fps 250 --frames 1 --capture "$work/straight" \
+  >straight.log 2>&1 ||
   { cat straight.log; fail "the straight run"; }
 "$screen" same after.ppm straight/frame000001.ppm "$show_width" "$show_height" ||
   fail "the show's picture beside the editor is not the straight run's"
