@@ -29,10 +29,13 @@ constexpr int kKeyMap[][2] = {
 void FeedKeyboard(ImGuiIO& io)
 {
     for (bool& down : io.KeysDown) down = false;
-    // A press lasts one frame: enough for a widget to see it, as a typed key is.
-    for (const int key : pressedKeys)
+    // A press lasts one frame, and one press a frame: a text field acts on one key a frame,
+    // so End and Backspace typed together would lose the Backspace.
+    if (!pressedKeys.empty()) {
+        const int key = pressedKeys.front();
+        pressedKeys.erase(pressedKeys.begin());
         if (key > 0 && key < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[key] = true;
-    pressedKeys.clear();
+    }
     const unsigned char* keys = plat::KeyTable();
     io.KeyShift = keys[kShiftKey] != 0;
     io.KeyCtrl = keys[kControlKey] != 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -424,8 +425,12 @@ void ShowEditor::DrawEventPanel(int width, int height)
         char value[64];
         std::snprintf(value, sizeof value, "%s", event.Value(attribute.name).c_str());
         ImGui::SetNextItemWidth(110.0f);
-        if (ImGui::InputText(attribute.name, value, sizeof value, ImGuiInputTextFlags_EnterReturnsTrue))
+        if (!ImGui::InputText(attribute.name, value, sizeof value, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        } else if (std::string(attribute.name) == "start" && value[0]) {
+            Select(model_.Move(selected_, std::atof(value)));   // a typed start moves the hold along, as a drag does
+        } else {
             Select(model_.SetAttribute(selected_, attribute.name, value));
+        }
         ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(160, 160, 170, 255));
         ImGui::TextWrapped("%s", attribute.meaning);
         ImGui::PopStyleColor();

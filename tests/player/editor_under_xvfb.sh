@@ -79,6 +79,18 @@ until_true "$wait_seconds" logged "the edited events read at" || fail "the drag 
 xdotool key ctrl+s
 until_true "$wait_seconds" logged "saved demotest.xml" || fail "Ctrl+S did not save"
 until_true "$wait_seconds" flash_drawn after || fail "no flash block after the drag"
+# The wheel over the timeline zooms in about the pointer: blocks move apart.
+read -r moved_x0 _ < <(block after "$flash_colour")
+read -r skin_after_x0 _ < <(block after "$skin_colour")
+zoomed_in() {
+  "$screen" shot "$window" zoomed.ppm || return 1
+  local flash skin
+  read -r flash _ < <(block zoomed "$flash_colour") || return 1
+  read -r skin _ < <(block zoomed "$skin_colour") || return 1
+  [ $((flash - skin)) -gt $((moved_x0 - skin_after_x0 + beat_pixels)) ]
+}
+xdotool mousemove --window "$window" "$drop_x" "$press_y" click 4
+until_true "$wait_seconds" zoomed_in || fail "the wheel did not zoom the timeline"
 # Held until the player ends: a press and release that arrive together between two frames
 # leave no key down for the frame to see.
 xdotool keydown Escape
@@ -96,7 +108,6 @@ changed=$(diff original.xml show/demotest.xml | grep -c '^>')
 cmp -s original.xml show/demotest.xml~ || fail "demotest.xml~ is not the script before"
 
 # The window: the flash's block moved right by a beat in the timeline at the bottom.
-read -r moved_x0 _ < <(block after "$flash_colour")
 [ "$((moved_x0 - flash_x0 - beat_pixels))" -ge -2 ] && [ "$((moved_x0 - flash_x0 - beat_pixels))" -le 2 ] ||
   fail "the flash block moved from x $flash_x0 to $moved_x0, not by a beat ($beat_pixels pixels)"
 
