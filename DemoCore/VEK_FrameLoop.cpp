@@ -490,7 +490,8 @@ void FrameLoop::ToggleEditor()
         return;
     }
     std::string error;
-    if (!editor_.Open(demo_, error)) std::fprintf(stderr, "demo: the editor cannot open %s: %s\n", DemoEngine::kProjectFile, error.c_str());
+    if (!editor_.Open(demo_, error))
+        std::fprintf(stderr, "demo: the editor cannot open %s: %s\n", DemoEngine::kProjectFile, error.c_str());
 }
 
 void FrameLoop::DrawEditor()
@@ -509,17 +510,17 @@ void FrameLoop::HandleEditorRequests()
     const ShowEditor::Requests requests = editorRequests_;
     editorRequests_ = {};
     if (requests.togglePause) SetPaused(!paused_);
-    if (requests.eventsChanged) ReadEditedEvents();
+    const bool read = requests.eventsChanged && ReadEditedEvents();
     // One run from the start serves both: the jump, and the edit seen where the show stands.
     if (requests.seekTo) JumpTo(*requests.seekTo);
-    else if (requests.eventsChanged) JumpTo(demo_.sound.Position());
-    if (requests.eventsChanged)
-        std::fprintf(stderr, "demo: the edited events read at %.2f s\n", double(demo_.sound.Position()));
+    else if (read) JumpTo(demo_.sound.Position());
+    if (read) std::fprintf(stderr, "demo: the edited events read at %.2f s\n", double(demo_.sound.Position()));
 }
 
-void FrameLoop::ReadEditedEvents()
+bool FrameLoop::ReadEditedEvents()
 {
-    if (!demo_.LoadEffectsText(editor_.Model().Text()))
-        std::fprintf(stderr, "demo: the edited %s does not parse; the show goes on with its events as they were.\n",
-                     DemoEngine::kProjectFile);
+    if (demo_.LoadEffectsText(editor_.Model().Text())) return true;
+    std::fprintf(stderr, "demo: the edited %s does not parse; the show goes on with its events as they were.\n",
+                 DemoEngine::kProjectFile);
+    return false;
 }

@@ -78,8 +78,8 @@ private:
     void DrawEditor();
     void HandleEditorRequests();
     // The editor's script read as the show's: its events anew (the show is then run again
-    // from its start to the time it stands at, as a jump does).
-    void ReadEditedEvents();
+    // from its start to the time it stands at, as a jump does). False when it does not parse.
+    bool ReadEditedEvents();
 
     const PlayerOptions& options_;
     PlayerReport& report_;

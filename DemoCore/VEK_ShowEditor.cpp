@@ -200,7 +200,7 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoScrollWithMouse);
     DrawToolbar(demo, paused, requests);
-    DrawTimeline(demo, requests);
+    DrawTimeline(demo, paused, requests);
     ImGui::End();
     if (selected_ >= model_.Count()) Select(-1);
     if (selected_ >= 0) DrawEventPanel(width, height);
@@ -243,7 +243,7 @@ void ShowEditor::DrawToolbar(const DemoEngine& demo, bool paused, Requests& requ
     ImGui::TextDisabled("%s", status_.c_str());
 }
 
-void ShowEditor::DrawTimeline(const DemoEngine& demo, Requests& requests)
+void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& requests)
 {
     // The row stays when the bar goes, so the lanes do not jump under the pointer.
     if (!waveform_.Done() && demo.musicEnabled)
@@ -256,10 +256,10 @@ void ShowEditor::DrawTimeline(const DemoEngine& demo, Requests& requests)
     canvas.size.y = std::max(canvas.size.y, kRulerHeight + kWaveHeight + kLaneCount * kLeastLaneHeight);
     const float laneWidth = std::max(1.0f, canvas.size.x - kLaneLabelWidth);
     if (pixelsPerSecond_ <= 0.0) pixelsPerSecond_ = laneWidth / std::max(10.0, double(demo.sound.lengthSeconds));
-    // While playing, the view follows the play head.
+    // While playing, the view follows the play head; paused, it stays where it was put.
     const double position = demo.sound.Position();
     const double visible = laneWidth / pixelsPerSecond_;
-    if (!drag_ && (position < viewStart_ || position > viewStart_ + visible))
+    if (!paused && (position < viewStart_ || position > viewStart_ + visible))
         viewStart_ = std::max(0.0, position - visible * 0.1);
     canvas.viewStart = viewStart_;
     canvas.pixelsPerSecond = pixelsPerSecond_;
@@ -357,6 +357,9 @@ void ShowEditor::HandlePointer(const Canvas& canvas, Requests& requests)
                                       kLeastZoom, kMostZoom);
         viewStart_ = std::max(0.0, under - double(io.MousePos.x - canvas.origin.x - kLaneLabelWidth) / pixelsPerSecond_);
     }
+    // The right button drags the view along the music.
+    if (ImGui::IsItemHovered() && io.MouseDown[1])
+        viewStart_ = std::max(0.0, viewStart_ - double(io.MouseDelta.x) / pixelsPerSecond_);
     if (ImGui::IsItemActivated()) {
         const ImVec2 mouse = io.MousePos;
         int hit = -1;

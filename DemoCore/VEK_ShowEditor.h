@@ -56,7 +56,7 @@ private:
     struct Drag;
     struct Canvas;
     void DrawToolbar(const DemoEngine& demo, bool paused, Requests& requests);
-    void DrawTimeline(const DemoEngine& demo, Requests& requests);
+    void DrawTimeline(const DemoEngine& demo, bool paused, Requests& requests);
     void PlaceLanes(Canvas& canvas) const;
     void DrawGrid(const Canvas& canvas) const;
     void DrawWaveform(const Canvas& canvas) const;
