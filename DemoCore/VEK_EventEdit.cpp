@@ -104,7 +104,16 @@ void EditEvent::Set(const std::string& name, const std::string& value)
     }
 }
 
-double EditEvent::Start() const { return std::atof(Value("start").c_str()); }
+namespace {
+// A time the editor can place: what is not a finite number counts as 0.
+double Seconds(const std::string& text)
+{
+    const double seconds = std::atof(text.c_str());
+    return std::isfinite(seconds) ? seconds : 0.0;
+}
+}  // namespace
+
+double EditEvent::Start() const { return Seconds(Value("start")); }
 
 bool EditEvent::HasHold() const
 {
@@ -115,7 +124,7 @@ bool EditEvent::HasHold() const
 double EditEvent::End() const
 {
     const std::string* end = Find("end");
-    return end ? std::max(Start(), std::atof(end->c_str())) : Start();
+    return end ? std::max(Start(), Seconds(*end)) : Start();
 }
 
 std::string EditEvent::Lane() const

@@ -57,6 +57,10 @@ TEST(TempoGrid, HoldsATempoWithinItsRange)
     EXPECT_EQ(TempoGrid(1e9).Bpm(), TempoGrid::kMostBpm);
     EXPECT_EQ(TempoGrid(std::nan("")).Bpm(), TempoGrid::kDefaultBpm);
     EXPECT_EQ(TempoGrid(133).Bpm(), 133);
+    // Times no show reaches stay numbers.
+    EXPECT_EQ(TempoGrid(120).BeatAt(std::nan("")), 0);
+    EXPECT_GT(TempoGrid(120).Snap(1e300), 0.0);
+    EXPECT_LT(TempoGrid(120).BeatAt(-1e300), 0);
 }
 
 // ---- waveform peaks ---------------------------------------------------------------

@@ -204,6 +204,16 @@ TEST(EventEdit, TheTempoIsTheProjectsAttribute)
     EXPECT_EQ(model.Text(), withTempo);
 }
 
+TEST(EventEdit, TimesThatAreNoNumbersCountAsZero)
+{
+    std::string text = kScript;
+    text.replace(text.find("start=\"2\""), 9, "start=\"nan\" end=\"inf\"");
+    EventEdit model = Loaded(text);
+    EXPECT_EQ(model.Events()[1].Start(), 0.0);
+    EXPECT_EQ(model.Events()[1].End(), 0.0);
+    EXPECT_EQ(model.Move(1, 0.5), 0);   // now first
+}
+
 TEST(EventEdit, FormatsTimesAsTheScriptWritesThem)
 {
     const std::pair<double, const char*> cases[] = {
