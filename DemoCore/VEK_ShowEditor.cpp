@@ -109,13 +109,17 @@ ShowEditor::~ShowEditor() = default;
 
 bool ShowEditor::Open(const DemoEngine& demo, std::string& error)
 {
-    std::string text;
-    if (!ReadScript(DemoEngine::kProjectFile, text, error) || !model_.Load(std::move(text), error)) return false;
-    appliedRevision_ = model_.Revision();
+    // Opened again, it goes on with its edits (the show plays them already).
+    if (!loaded_) {
+        std::string text;
+        if (!ReadScript(DemoEngine::kProjectFile, text, error) || !model_.Load(std::move(text), error)) return false;
+        loaded_ = true;
+        appliedRevision_ = model_.Revision();
+        status_ = "editing " + std::string(DemoEngine::kProjectFile);
+        if (demo.musicEnabled && demo.musicFile[0]) waveform_.Start(demo.musicFile, kWaveBucketsPerSecond);
+    }
     selected_ = -1;
     drag_.reset();
-    status_ = "editing " + std::string(DemoEngine::kProjectFile);
-    if (demo.musicEnabled && demo.musicFile[0]) waveform_.Start(demo.musicFile, kWaveBucketsPerSecond);
     if (!glueReady_) GlueInit();
     glueReady_ = true;
     plat::ShowCursor(true);
@@ -171,7 +175,7 @@ void ShowEditor::Save()
     std::fprintf(stderr, "demo: %s\n", status_.c_str());
 }
 
-// A new flash at the play head, on the beat, held for one beat.
+// A new flash at the play head, on the beat, without a hold.
 void ShowEditor::AddEvent(const DemoEngine& demo)
 {
     const TempoGrid grid(model_.Bpm() > 0.0 ? model_.Bpm() : TempoGrid::kDefaultBpm);

@@ -34,8 +34,9 @@ public:
     ShowEditor(const ShowEditor&) = delete;
     ShowEditor& operator=(const ShowEditor&) = delete;
 
-    // Reads the script from the show's folder and starts reading the music's peaks; false
-    // with the reason when the script cannot be edited.
+    // The first time, reads the script from the show's folder and starts reading the
+    // music's peaks; false with the reason when the script cannot be edited. Closed and
+    // opened again, it keeps its edits.
     bool Open(const DemoEngine& demo, std::string& error);
     void Close();
     bool IsOpen() const { return open_; }
@@ -69,6 +70,7 @@ private:
     void Select(int index) { selected_ = index; }
 
     bool open_ = false;
+    bool loaded_ = false;   // the script is read once, when the editor first opens
     bool glueReady_ = false;
     EventEdit model_;
     WaveformJob waveform_;
