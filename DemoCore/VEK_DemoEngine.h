@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class TiXmlDocument;
 class TiXmlElement;
 
 // Project settings (engineDEMO), as a script without them leaves them. Text fields include
@@ -48,6 +49,9 @@ public:
     void SetLoop(bool loop);
     void StartMusic(unsigned fileOffset);
     void LoadEffects(const char* path);
+    // The same from the script's text (the editor's unsaved script); false when it does
+    // not parse, and the events are left as they were.
+    bool LoadEffectsText(const std::string& text);
     void RenderFrame();
     float ViewAspect() const;
     // What RenderFrame does to the 3D scenes (their updates), without drawing anything:
@@ -115,6 +119,7 @@ public:
 
 private:
     void ApplyProjectAttributes(const TiXmlElement& section);
+    void ReadEffects(const TiXmlDocument& document, const char* path);
     void SetUp2DAreas();
     void SetUpGlowLayer();
     void Release2DObjects();

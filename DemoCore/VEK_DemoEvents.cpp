@@ -95,6 +95,23 @@ void DemoEngine::LoadEffects(const char* path)
         WriteScriptErrorLog(kProjectLog, error, ScriptErrorRow(document), ScriptErrorColumn(document));
         return;
     }
+    ReadEffects(document, path);
+}
+
+bool DemoEngine::LoadEffectsText(const std::string& text)
+{
+    if (ScriptNestingDepth(text) > kMaxScriptNesting) return false;
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    if (document.Error()) return false;
+    if (!actionsLoad) return true;
+    events.Reset();
+    ReadEffects(document, kProjectFile);
+    return true;
+}
+
+void DemoEngine::ReadEffects(const TiXmlDocument& document, const char* path)
+{
     const TiXmlElement* root = document.FirstChildElement("demoproject");
     const TiXmlElement* section = root ? root->FirstChildElement("engineDEMO") : nullptr;
     if (!section) return;

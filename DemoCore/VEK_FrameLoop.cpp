@@ -19,6 +19,7 @@ constexpr int kStepKey = 0xBE;           // .
 constexpr int kJumpBackKey = 0xDB;       // [
 constexpr int kJumpAheadKey = 0xDD;      // ]
 constexpr int kTimeBarKey = 0x09;        // Tab
+constexpr int kControlKey = 0x11;
 constexpr double kJumpSeconds = 5.0;
 constexpr double kShortJumpSeconds = 1.0;
 
@@ -54,7 +55,7 @@ FrameLoop::FrameLoop(const PlayerOptions& options, const KeyTrack& keys, PlayerR
                      PlayerObserver* observer)
     : options_(options), report_(report), demo_(demo), observer_(observer),
       capture_(options.Offline() ? std::string() : options.captureFolder, options.captureEvery), keys_(keys),
-      authoring_(demo.interactive || options.watch),
+      authoring_(demo.interactive || options.watch || options.edit),
       passesPerFrame_(options.Offline() ? PassesPerRecordedFrame(options.fps) : 1),
       passRate_(options.Offline() ? options.fps * PassesPerRecordedFrame(options.fps) : options.fixedFps),
       trackSink_([this](int key, bool down, float hold) { OnTrackKey(key, down, hold); })
@@ -64,6 +65,9 @@ FrameLoop::FrameLoop(const PlayerOptions& options, const KeyTrack& keys, PlayerR
 
 bool FrameLoop::Begin()
 {
+    // The editor opens on a paused show; paused before the start time is sought, it stands
+    // exactly there.
+    if (options_.edit) SetPaused(true, options_.startSeconds < 0.0);
     if (options_.startSeconds >= 0.0) SeekTo(options_.startSeconds, true);
     if (options_.watch) {
         watch_ = std::make_unique<ScriptWatch>(DemoEngine::kProjectFile);
@@ -73,6 +77,7 @@ bool FrameLoop::Begin()
             watch_.reset();
         }
     }
+    if (options_.edit) ToggleEditor();
     if (!options_.Offline()) return true;
     if (!demo_.sound.stream && options_.frames < 0) {
         std::fprintf(stderr, "demo: a show without music never ends: give --frames to record it.\n");
@@ -111,6 +116,7 @@ void FrameLoop::Run()
 bool FrameLoop::End()
 {
     if (paused_) SetPaused(false);
+    editor_.Release();
     timeBar_.Release();
     held_.Release();
     return !recorder_ || recorder_->Finish();
@@ -118,13 +124,18 @@ bool FrameLoop::End()
 
 void FrameLoop::Pass()
 {
+    HandleEditorRequests();
     const plat::Message message = plat::PollMessage();
     if (message != plat::Message::none) {
+        const int key = plat::PressedKey();
+        unsigned char* keys = plat::KeyTable();
         if (message == plat::Message::quit) {
             done_ = true;
             report_.endedByQuit = true;
+        } else if (key && editor_.TakeKey(key, keys[kControlKey] != 0, keys[kShiftKey] != 0)) {
+            keys[key] = 0;   // the editor's key: the show's keys do not see it
         } else {
-            OnKeyPressed(plat::PressedKey());
+            OnKeyPressed(key);
         }
         return;
     }
@@ -204,7 +215,7 @@ bool FrameLoop::EscapePressed()
 
 void FrameLoop::DrawOverlay()
 {
-    if (!TimeBarShown()) return;
+    if (!TimeBarShown() || editor_.IsOpen()) return;   // the editor's timeline says as much
     int width = 0, height = 0;
     plat::WindowSize(width, height);
     timeBar_.Draw(demo_, paused_, width, height);
@@ -217,6 +228,7 @@ void FrameLoop::Present()
     if (recorder_) recorder_->Record(demo_.sound, width, height, paused_);
     else capture_.Frame(report_.presentedFrames + 1, width, height);
     if (observer_) observer_->FrameReady(demo_, report_.presentedFrames + 1);
+    DrawEditor();   // over the finished and captured frame
     plat::SwapWindow();
     ++report_.presentedFrames;
     if (options_.frames >= 0 && report_.presentedFrames >= uint64_t(options_.frames)) {
@@ -309,13 +321,14 @@ void FrameLoop::OnAuthoringKey(int key, bool shift)
     case kJumpBackKey: JumpTo(demo_.sound.Position() - jump); break;
     case kJumpAheadKey: JumpTo(demo_.sound.Position() + jump); break;
     case kTimeBarKey: userTimeBar_ = !userTimeBar_; break;
+    case ShowEditor::kOpenKey: ToggleEditor(); break;
     default: break;
     }
 }
 
 // A paused show's clock stands still, and with it the music, the fades, the holds and
 // the scenes' animation; the picture is the frame drawn as it stopped.
-void FrameLoop::SetPaused(bool paused)
+void FrameLoop::SetPaused(bool paused, bool holdPicture)
 {
     if (paused == paused_) return;
     paused_ = paused;
@@ -323,7 +336,7 @@ void FrameLoop::SetPaused(bool paused)
     if (paused) {
         plat::HoldClock(true);
         demo_.sound.FollowClock(true);
-        HoldFrame();
+        if (holdPicture) HoldFrame();
         return;
     }
     demo_.sound.FollowClock(false);
@@ -466,4 +479,48 @@ void FrameLoop::Reload(const ScriptWatch::Changes& changes)
     SeekTo(at, true);
     std::fprintf(stderr, "demo: %s read again at %.2f s%s\n", DemoEngine::kProjectFile, double(at),
                  changes.scenes ? ", with its scenes" : "");
+}
+
+// ---- the show editor ----------------------------------------------------------------
+
+void FrameLoop::ToggleEditor()
+{
+    if (editor_.IsOpen()) {
+        editor_.Close();
+        return;
+    }
+    std::string error;
+    if (!editor_.Open(demo_, error))
+        std::fprintf(stderr, "demo: the editor cannot open %s: %s\n", DemoEngine::kProjectFile, error.c_str());
+}
+
+void FrameLoop::DrawEditor()
+{
+    if (!editor_.IsOpen()) return;
+    int width = 0, height = 0;
+    plat::WindowSize(width, height);
+    const ShowEditor::Requests requests = editor_.Draw(demo_, paused_, width, height);
+    if (requests.seekTo) editorRequests_.seekTo = requests.seekTo;
+    editorRequests_.togglePause = editorRequests_.togglePause != requests.togglePause;
+    editorRequests_.eventsChanged = editorRequests_.eventsChanged || requests.eventsChanged;
+}
+
+void FrameLoop::HandleEditorRequests()
+{
+    const ShowEditor::Requests requests = editorRequests_;
+    editorRequests_ = {};
+    if (requests.togglePause) SetPaused(!paused_);
+    const bool read = requests.eventsChanged && ReadEditedEvents();
+    // One run from the start serves both: the jump, and the edit seen where the show stands.
+    if (requests.seekTo) JumpTo(*requests.seekTo);
+    else if (read) JumpTo(demo_.sound.Position());
+    if (read) std::fprintf(stderr, "demo: the edited events read at %.2f s\n", double(demo_.sound.Position()));
+}
+
+bool FrameLoop::ReadEditedEvents()
+{
+    if (demo_.LoadEffectsText(editor_.Model().Text())) return true;
+    std::fprintf(stderr, "demo: the edited %s does not parse; the show goes on with its events as they were.\n",
+                 DemoEngine::kProjectFile);
+    return false;
 }

@@ -10,6 +10,7 @@
 #include "VEK_KeyTrack.h"
 #include "VEK_Player.h"
 #include "VEK_ScriptWatch.h"
+#include "VEK_ShowEditor.h"
 #include "VEK_ShowRecorder.h"
 #include "VEK_StepClock.h"
 #include "VEK_TimeBar.h"
@@ -55,7 +56,8 @@ private:
     // Authoring.
     void OnKeyPressed(int key);
     void OnAuthoringKey(int key, bool shift);
-    void SetPaused(bool paused);
+    // holdPicture: the picture to hold is drawn now (otherwise by a seek that follows).
+    void SetPaused(bool paused, bool holdPicture = true);
     bool TrackPauseOver();
     bool TimeBarShown() const { return userTimeBar_ != trackTimeBar_; }
     void HoldFrame();
@@ -71,6 +73,14 @@ private:
     void Reload(const ScriptWatch::Changes& changes);
     uint64_t ExpectedFrames() const;
 
+    // The show editor.
+    void ToggleEditor();
+    void DrawEditor();
+    void HandleEditorRequests();
+    // The editor's script read as the show's: its events anew (the show is then run again
+    // from its start to the time it stands at, as a jump does). False when it does not parse.
+    bool ReadEditedEvents();
+
     const PlayerOptions& options_;
     PlayerReport& report_;
     DemoEngine& demo_;
@@ -84,6 +94,8 @@ private:
     bool musicChanged_ = false;                  // waiting for a script that reads
     HeldFrame held_;
     TimeBar timeBar_;
+    ShowEditor editor_;
+    ShowEditor::Requests editorRequests_;      // acted on at the start of the next pass
     const bool authoring_;                       // the authoring keys act
     const int passesPerFrame_;                   // a recorded show draws one pass in so many
     const int passRate_;                         // passes a second on the virtual clock; 0: real clock

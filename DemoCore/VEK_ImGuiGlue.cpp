@@ -5,8 +5,43 @@
 #include <GL/gl.h>
 #include <imgui.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 GLuint fontTexture = 0;
+int users = 0;
+std::vector<int> pressedKeys;   // virtual keys pressed since the last frame
+
+// Virtual-key codes of the keys the widgets use; ImGui indexes its key table with them.
+constexpr int kShiftKey = 0x10;
+constexpr int kControlKey = 0x11;
+constexpr int kAltKey = 0x12;
+constexpr int kKeyMap[][2] = {
+    {ImGuiKey_Tab, 0x09},       {ImGuiKey_LeftArrow, 0x25}, {ImGuiKey_RightArrow, 0x27}, {ImGuiKey_UpArrow, 0x26},
+    {ImGuiKey_DownArrow, 0x28}, {ImGuiKey_Home, 0x24},      {ImGuiKey_End, 0x23},        {ImGuiKey_Delete, 0x2E},
+    {ImGuiKey_Backspace, 0x08}, {ImGuiKey_Enter, 0x0D},     {ImGuiKey_Escape, 0x1B},     {ImGuiKey_A, 'A'},
+    {ImGuiKey_C, 'C'},          {ImGuiKey_V, 'V'},          {ImGuiKey_X, 'X'},           {ImGuiKey_Y, 'Y'},
+    {ImGuiKey_Z, 'Z'},
+};
+
+void FeedKeyboard(ImGuiIO& io)
+{
+    for (bool& down : io.KeysDown) down = false;
+    // A press lasts one frame, and one press a frame: a text field acts on one key a frame,
+    // so End and Backspace typed together would lose the Backspace.
+    if (!pressedKeys.empty()) {
+        const int key = pressedKeys.front();
+        pressedKeys.erase(pressedKeys.begin());
+        if (key > 0 && key < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[key] = true;
+    }
+    const unsigned char* keys = plat::KeyTable();
+    io.KeyShift = keys[kShiftKey] != 0;
+    io.KeyCtrl = keys[kControlKey] != 0;
+    io.KeyAlt = keys[kAltKey] != 0;
+    const std::string typed = plat::TypedText();
+    if (!typed.empty()) io.AddInputCharactersUTF8(typed.c_str());
+}
 
 void CreateFontTexture()
 {
@@ -65,10 +100,15 @@ void RestoreRenderState()
 
 void GlueInit()
 {
+    if (users++ > 0) return;
     ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;  // the dialog keeps no settings file
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no settings file
+    for (const auto& [imguiKey, virtualKey] : kKeyMap) io.KeyMap[imguiKey] = virtualKey;
     CreateFontTexture();
 }
+
+void GlueKeyPressed(int virtualKey) { pressedKeys.push_back(virtualKey); }
 
 void GlueNewFrame(int width, int height, float seconds)
 {
@@ -82,6 +122,8 @@ void GlueNewFrame(int width, int height, float seconds)
     const uint32_t buttons = plat::MouseButtons();
     io.MouseDown[0] = (buttons & 1) != 0;
     io.MouseDown[1] = (buttons & 2) != 0;
+    io.MouseWheel = plat::MouseWheel();
+    FeedKeyboard(io);
     ImGui::NewFrame();
 }
 
@@ -111,6 +153,7 @@ void GlueRender(ImDrawData* drawData)
 
 void GlueShutdown()
 {
+    if (users == 0 || --users > 0) return;
     if (fontTexture) glDeleteTextures(1, &fontTexture);
     fontTexture = 0;
     ImGui::DestroyContext();

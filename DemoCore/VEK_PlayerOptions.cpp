@@ -81,6 +81,10 @@ bool CheckCombinations(const PlayerOptions& options, std::string& error)
         error = "a recorded show runs on its own clock: give --fps, not --fixed-fps";
         return false;
     }
+    if (options.Offline() && options.edit) {
+        error = "--edit opens the editor over a show played in a window, not over a recording";
+        return false;
+    }
     if (options.Offline() && options.loop && options.frames < 0) {
         error = "a looping show never ends: give --frames with --loop";
         return false;
@@ -110,6 +114,8 @@ const char* PlayerUsage()
            "                 (for example \"36.1 Shift+O\" or \"52.5 Up 1.5\")\n"
            "  --start SECONDS  start the show at that time of its music\n"
            "  --watch        read the script again whenever it or a file it names changes\n"
+           "  --edit         open the show editor (the timeline of the events) over the show,\n"
+           "                 paused at its start; F2 opens and closes it while authoring\n"
            "  --render OUT.mkv|OUT.mp4  record the show with its music into a video file\n"
            "  --capture-png DIR  record the show as DIR/frameNNNNNN.png and DIR/audio.wav\n"
            "  --fps N        frames a second of a recorded show (default 60; with --capture\n"
@@ -120,7 +126,7 @@ const char* PlayerUsage()
            "  --version      print the version\n"
            "\n"
            "Escape or closing the window ends the show. Without a display the show is\n"
-           "rendered off-screen in batch mode. With interactive=\"1\" or --watch: Space pauses,\n"
+           "rendered off-screen in batch mode. With interactive=\"1\", --watch or --edit: Space pauses,\n"
            "[ and ] jump 5 s back and ahead (with Shift 1 s), . steps a frame while paused,\n"
            "Tab shows the time bar.\n";
 }
@@ -140,6 +146,7 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
         else if (arg == "--loop") options.loop = true;
         else if (arg == "--batch") options.batch = true;
         else if (arg == "--watch") options.watch = true;
+        else if (arg == "--edit") options.edit = true;
         else if (arg == "--check") options.check = true;
         else if (arg == "--memory") options.memory = true;
         else if (IsCountOption(arg)) {

@@ -9,7 +9,7 @@ namespace {
 // a 3D one, so parents are written as paths where a name alone would be ambiguous.
 const std::vector<ElementWords> kElements = {
     {"", "demoproject", "", "the root of the script"},
-    {"demoproject", "engineDEMO", "name version mp3 mp3name v h loadactions interactive starttime",
+    {"demoproject", "engineDEMO", "name version mp3 mp3name v h loadactions interactive starttime bpm",
      "the player's settings and the timed events"},
     {"engineDEMO", "FX",
      "type class name start end fadein fadeout blendfunc maxalpha blur strenght alphamax alphamin passes power "

@@ -21,6 +21,9 @@ unsigned char keyTable[256];
 // Buttons pressed since MouseButtons was last asked, so that a click shorter than a
 // frame is still seen once.
 uint32_t buttonsPressedSinceRead = 0;
+float wheelSinceRead = 0.0f;
+std::string typedSinceRead;
+constexpr std::size_t kMostTypedText = 256;   // text nobody reads is not kept without end
 
 uint32_t ButtonBit(Uint8 button)
 {
@@ -245,6 +248,10 @@ Message PollMessage()
     case SDL_KEYUP: SetKey(VirtualKeyFromSdl(event.key.keysym.sym), false); break;
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
     case SDL_MOUSEBUTTONDOWN: buttonsPressedSinceRead |= ButtonBit(event.button.button); break;
+    case SDL_MOUSEWHEEL: wheelSinceRead += float(event.wheel.y); break;
+    case SDL_TEXTINPUT:
+        if (typedSinceRead.size() < kMostTypedText) typedSinceRead += event.text.text;
+        break;
     default: break;
     }
     return Message::other;
@@ -280,6 +287,20 @@ uint32_t MouseButtons()
     for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE})
         if (state & SDL_BUTTON(button)) buttons |= ButtonBit(button);
     return buttons;
+}
+
+float MouseWheel()
+{
+    const float steps = wheelSinceRead;
+    wheelSinceRead = 0.0f;
+    return steps;
+}
+
+std::string TypedText()
+{
+    std::string text;
+    text.swap(typedSinceRead);
+    return text;
 }
 
 }  // namespace plat

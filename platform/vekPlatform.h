@@ -98,6 +98,11 @@ VEKPLAT_API void GetCursorPos(int& x, int& y);     // window coordinates
 VEKPLAT_API void SetCursorPos(int x, int y);       // warps inside the window
 // Buttons down now or pressed since the last call: bit 0 left, bit 1 right, bit 2 middle.
 VEKPLAT_API uint32_t MouseButtons();
+// Wheel steps turned since the last call (away from the user positive).
+VEKPLAT_API float MouseWheel();
+// The text typed since the last call, UTF-8 (what the keys produce with the keyboard's
+// layout, for text fields).
+VEKPLAT_API std::string TypedText();
 // Pointer motion for first-person control, in a window and full screen alike: the pixels
 // moved since the last call (right and down positive). The first call captures the
 // pointer (hidden, and its motion not stopped by the window's edge); ReleasePointer gives

@@ -12,7 +12,7 @@ namespace {
 constexpr char kStarterScript[] = R"(<?xml version="1.0" ?>
 <demoproject>
     <engineDEMO name="my first show" version="1" mp3="1" mp3name="music.ogg" v="0" h="0"
-                loadactions="1" starttime="0">
+                loadactions="1" starttime="0" bpm="120">
         <FX type="3d" name="TEST002" start="0"/>
         <FX type="3d" name="Camera01" start="0"/>
         <FX type="2d" class="skin" name="plasma" start="1" end="2" fadein="0.02" fadeout="0.02" blendfunc="3" maxalpha="0.8"/>

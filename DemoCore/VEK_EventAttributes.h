@@ -1,0 +1,16 @@
+// The attributes of an FX event and what each does, for the editor's side panel (short
+// texts from the script reference, docs/script.md).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct EventAttribute {
+    const char* name;
+    const char* lanes;     // the lanes (EditEvent::Lane) it acts on, space-separated; "*" all
+    const char* meaning;
+};
+
+const std::vector<EventAttribute>& EventAttributes();
+// True when the attribute acts on events of the lane.
+bool ActsOn(const EventAttribute& attribute, const std::string& lane);

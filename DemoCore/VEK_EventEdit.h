@@ -1,0 +1,104 @@
+// EventEdit: the show editor's model of the project script's timed events (the FX
+// elements of engineDEMO) and its tempo. Every edit (move, hold, attribute, add,
+// duplicate, delete, tempo) can be undone and redone; the edited script is the original
+// text with the edits spliced in, so a script saved without edits is the same bytes and
+// an edit changes only the bytes it must.
+#pragma once
+
+#include "VEK_ScriptText.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct EditAttribute {
+    std::string name;
+    std::string value;
+    bool operator==(const EditAttribute&) const = default;
+};
+
+struct EditEvent {
+    std::vector<EditAttribute> attributes;   // in the script's order
+    int origin = -1;                         // the FX element it came from; -1 added here
+
+    const std::string* Find(const std::string& name) const;
+    std::string Value(const std::string& name) const;   // "" when absent
+    // Sets a value (added at the end when absent); an empty value removes the attribute.
+    void Set(const std::string& name, const std::string& value);
+    double Start() const;
+    bool HasHold() const;   // flashes and skins hold from start to end
+    double End() const;     // the end when given, else the start
+    // The timeline lane of the event's type and class: "flash", "skin", "layer", "glow",
+    // "radial", "r2txt", "3d" or "hitcam"; "other" for what the player skips.
+    std::string Lane() const;
+    bool operator==(const EditEvent&) const = default;
+};
+
+// Times as the script writes them: at most three decimals, no trailing zeros ("4.5").
+std::string FormatSeconds(double seconds);
+
+class EventEdit {
+public:
+    // Reads the script's text; false with the reason when its layout cannot be found.
+    bool Load(std::string text, std::string& error);
+
+    const std::vector<EditEvent>& Events() const { return state_.events; }
+    int Count() const { return int(state_.events.size()); }
+    // The project's tempo; 0 when the script gives none.
+    double Bpm() const;
+
+    // Each edit below is one step of undo. Indexes are positions in Events(); edits that
+    // change a start keep the list sorted by start (an event moved past its neighbours
+    // moves in the list) and return the event's new index.
+    int Move(int index, double start);                 // the end moves with the start
+    int SetStart(int index, double start);             // the end stays (not before the start)
+    void SetEnd(int index, double end);                // the hold; not before the start
+    int SetAttribute(int index, const std::string& name, const std::string& value);
+    int Add(const EditEvent& event);                   // placed by its start
+    int Duplicate(int index);                          // right after the original
+    void Delete(int index);
+    void SetBpm(double bpm);
+
+    // The edits between Begin and End (a drag) are one step of undo.
+    void BeginGesture();
+    void EndGesture();
+
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
+    // Counts every change of the events or the tempo, undo and redo included.
+    unsigned Revision() const { return revision_; }
+
+    // The script with the edits spliced into the original text.
+    std::string Text() const;
+    // Writes Text() to path atomically; the file there before is kept as path~.
+    bool Save(const std::string& path, std::string& error) const;
+
+private:
+    struct State {
+        std::vector<EditEvent> events;
+        std::optional<std::string> bpm;
+        bool operator==(const State&) const = default;
+    };
+    void Record();
+    void Finish();
+    void Changed() { ++revision_; }
+    int Resort(int index);
+    bool Valid(int index) const { return index >= 0 && index < Count(); }
+    std::string SpliceTag(const scripttext::TagSpan& tag, const std::vector<EditAttribute>& after) const;
+    std::string EventText(const EditEvent& event, const std::string& indent) const;
+    std::vector<bool> StayingInPlace() const;
+
+    std::string original_;
+    scripttext::ScriptLayout layout_;
+    std::vector<EditAttribute> projectAttributes_;
+    State state_;
+    State before_;              // the state before the edit at hand
+    bool recordedNow_ = false;  // that edit made a step of undo
+    std::vector<State> undo_;
+    std::vector<State> redo_;
+    bool gesture_ = false;
+    bool gestureRecorded_ = false;
+    unsigned revision_ = 0;
+};

@@ -1,0 +1,325 @@
+// The show editor's model: edits of the events with undo and redo, the script written
+// back with only the edited bytes changed, and the text layout it relies on.
+#include "TempDir.h"
+#include "VEK_EventEdit.h"
+#include "VEK_ScriptText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+constexpr const char* kScript = R"(<?xml version="1.0" ?>
+<!-- a comment before the project -->
+<demoproject>
+    <engineDEMO name="t"  mp3="1" loadactions='1'>
+        <FX type="2d" class="flash" name="a" start="1" end="1.5"/>
+        <!-- between a and b -->
+        <FX type="3d" name="b" start="2"/>
+        <FX  type="2d" class="skin" name="c" start="3" end="4" fadein="0.1" />
+    </engineDEMO>
+    <engine2D><object class="flash" name="a"/></engine2D>
+</demoproject>
+)";
+
+// "name@start" or "name@start-end" for each event, in list order.
+std::string Summary(const EventEdit& model)
+{
+    std::string summary;
+    for (const EditEvent& event : model.Events()) {
+        if (!summary.empty()) summary += ' ';
+        summary += event.Value("name") + "@" + event.Value("start");
+        if (event.Find("end")) summary += "-" + event.Value("end");
+    }
+    return summary;
+}
+
+EventEdit Loaded(const std::string& text)
+{
+    EventEdit model;
+    std::string error;
+    EXPECT_TRUE(model.Load(text, error)) << error;
+    return model;
+}
+
+EditEvent Flash(const std::string& name, const std::string& start)
+{
+    EditEvent event;
+    event.Set("type", "2d");
+    event.Set("class", "flash");
+    event.Set("name", name);
+    event.Set("start", start);
+    return event;
+}
+
+struct EditCase {
+    const char* what;
+    std::function<void(EventEdit&)> edits;
+    const char* expected;
+};
+
+const EditCase kEditCases[] = {
+    {"no edit", [](EventEdit&) {}, "a@1-1.5 b@2 c@3-4"},
+    {"a move within its neighbours keeps the order", [](EventEdit& m) { m.Move(1, 2.5); }, "a@1-1.5 b@2.5 c@3-4"},
+    {"the end moves with the start", [](EventEdit& m) { m.Move(2, 3.25); }, "a@1-1.5 b@2 c@3.25-4.25"},
+    {"a move past a neighbour moves in the list", [](EventEdit& m) { m.Move(0, 2.5); }, "b@2 a@2.5-3 c@3-4"},
+    {"a move to the front", [](EventEdit& m) { m.Move(2, 0.5); }, "c@0.5-1.5 a@1-1.5 b@2"},
+    {"a move onto a neighbour's time keeps its place", [](EventEdit& m) { m.Move(0, 2); }, "a@2-2.5 b@2 c@3-4"},
+    {"a move past an equal time goes after it", [](EventEdit& m) { m.Move(2, 1); m.Move(0, 1.5); },
+     "c@1-2 a@1.5-2 b@2"},
+    {"no start before 0", [](EventEdit& m) { m.Move(1, -3); }, "b@0 a@1-1.5 c@3-4"},
+    {"the start edge keeps the end", [](EventEdit& m) { m.SetStart(2, 3.5); }, "a@1-1.5 b@2 c@3.5-4"},
+    {"the start edge stops at the end", [](EventEdit& m) { m.SetStart(0, 9); }, "a@1.5-1.5 b@2 c@3-4"},
+    {"the end edge stops at the start", [](EventEdit& m) { m.SetEnd(2, 1); }, "a@1-1.5 b@2 c@3-3"},
+    {"an end added to an event without one", [](EventEdit& m) { m.SetEnd(1, 2.75); }, "a@1-1.5 b@2-2.75 c@3-4"},
+    {"an added event goes where its start puts it", [](EventEdit& m) { m.Add(Flash("x", "2.5")); },
+     "a@1-1.5 b@2 x@2.5 c@3-4"},
+    {"added first and last", [](EventEdit& m) { m.Add(Flash("x", "0")); m.Add(Flash("y", "9")); },
+     "x@0 a@1-1.5 b@2 c@3-4 y@9"},
+    {"a duplicate follows its original", [](EventEdit& m) { m.Duplicate(1); }, "a@1-1.5 b@2 b@2 c@3-4"},
+    {"a duplicate moved away", [](EventEdit& m) { m.Move(m.Duplicate(0), 5); }, "a@1-1.5 b@2 c@3-4 a@5-5.5"},
+    {"delete", [](EventEdit& m) { m.Delete(1); }, "a@1-1.5 c@3-4"},
+    {"delete them all", [](EventEdit& m) { m.Delete(0); m.Delete(0); m.Delete(0); }, ""},
+    {"delete all, then add", [](EventEdit& m) { m.Delete(0); m.Delete(0); m.Delete(0); m.Add(Flash("x", "1")); }, "x@1"},
+    {"an attribute set, one removed", [](EventEdit& m) { m.SetAttribute(2, "fadein", "0.3"); m.SetAttribute(0, "end", ""); },
+     "a@1 b@2 c@3-4"},
+    {"a start typed in re-sorts", [](EventEdit& m) { m.SetAttribute(0, "start", "3.5"); }, "b@2 c@3-4 a@3.5-1.5"},
+    {"undo of a move", [](EventEdit& m) { m.Move(0, 2.5); m.Undo(); }, "a@1-1.5 b@2 c@3-4"},
+    {"undo then redo", [](EventEdit& m) { m.Move(0, 2.5); m.Undo(); m.Redo(); }, "b@2 a@2.5-3 c@3-4"},
+    {"undo of each edit in turn", [](EventEdit& m) { m.Delete(0); m.Add(Flash("x", "0")); m.Undo(); m.Undo(); },
+     "a@1-1.5 b@2 c@3-4"},
+    {"undo after the last does nothing", [](EventEdit& m) { m.Delete(0); m.Undo(); m.Undo(); }, "a@1-1.5 b@2 c@3-4"},
+    {"a new edit drops what could be redone", [](EventEdit& m) { m.Delete(0); m.Undo(); m.Delete(2); m.Redo(); },
+     "a@1-1.5 b@2"},
+    {"a drag is one step of undo",
+     [](EventEdit& m) {
+         m.Move(1, 2.5);
+         m.BeginGesture();
+         int index = m.Move(0, 1.5);
+         index = m.Move(index, 2.75);
+         m.Move(index, 3.5);
+         m.EndGesture();
+         m.Undo();
+     },
+     "a@1-1.5 b@2.5 c@3-4"},
+    {"redo of a drag",
+     [](EventEdit& m) {
+         m.BeginGesture();
+         m.Move(m.Move(0, 1.5), 2.75);
+         m.EndGesture();
+         m.Undo();
+         m.Redo();
+     },
+     "b@2 a@2.75-3.25 c@3-4"},
+};
+
+class EditSequence : public testing::TestWithParam<EditCase> {};
+
+TEST_P(EditSequence, GivesTheEventsAndWritesThemBack)
+{
+    EventEdit model = Loaded(kScript);
+    GetParam().edits(model);
+    EXPECT_EQ(Summary(model), GetParam().expected);
+    // The written script reads back as the same events, in the same order.
+    const std::string text = model.Text();
+    EXPECT_EQ(Summary(Loaded(text)), GetParam().expected) << text;
+    EXPECT_NE(text.find("<!-- between a and b -->"), std::string::npos) << "comments stay";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, EditSequence, testing::ValuesIn(kEditCases), [](const auto& info) {
+    std::string name;
+    for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+TEST(EventEdit, UndoAndRedoSayWhetherTheyActed)
+{
+    EventEdit model = Loaded(kScript);
+    EXPECT_FALSE(model.Undo());
+    EXPECT_FALSE(model.Redo());
+    model.Move(1, 2.5);
+    EXPECT_TRUE(model.CanUndo());
+    EXPECT_TRUE(model.Undo());
+    EXPECT_TRUE(model.Redo());
+    EXPECT_FALSE(model.Redo());
+}
+
+TEST(EventEdit, AnEditThatChangesNothingIsNoStepOfUndo)
+{
+    EventEdit model = Loaded(kScript);
+    const unsigned revision = model.Revision();
+    model.Move(1, 2.0);
+    model.SetAttribute(0, "name", "a");
+    model.BeginGesture();
+    model.Move(0, 1.0);
+    model.EndGesture();
+    EXPECT_FALSE(model.CanUndo());
+    EXPECT_EQ(model.Revision(), revision);
+}
+
+TEST(EventEdit, WritesOnlyTheBytesOfAnEdit)
+{
+    EventEdit model = Loaded(kScript);
+    EXPECT_EQ(model.Text(), kScript);
+    model.SetAttribute(2, "fadein", "0.25");
+    model.SetBpm(128);
+    std::string expected = kScript;
+    expected.replace(expected.find("fadein=\"0.1\""), 12, "fadein=\"0.25\"");
+    expected.replace(expected.find("loadactions='1'>"), 16, "loadactions='1' bpm=\"128\">");
+    EXPECT_EQ(model.Text(), expected);
+    model.SetBpm(0);   // the tempo taken out again
+    model.SetAttribute(2, "fadein", "0.1");
+    EXPECT_EQ(model.Text(), kScript);
+}
+
+TEST(EventEdit, AnAddedEventTakesTheIndentOfTheLineBefore)
+{
+    EventEdit model = Loaded(kScript);
+    model.Add(Flash("x", "2.5"));
+    const std::string line = "        <FX type=\"2d\" class=\"flash\" name=\"x\" start=\"2.5\"/>\n";
+    const std::string text = model.Text();
+    EXPECT_NE(text.find("start=\"2\"/>\n" + line + "        <FX  type"), std::string::npos) << text;
+}
+
+TEST(EventEdit, ValuesAreEscapedBothWays)
+{
+    EventEdit model = Loaded(kScript);
+    model.SetAttribute(0, "name", "a<\"&'b");
+    EXPECT_NE(model.Text().find("name=\"a&lt;&quot;&amp;'b\""), std::string::npos);
+    EXPECT_EQ(Loaded(model.Text()).Events()[0].Value("name"), "a<\"&'b");
+}
+
+TEST(EventEdit, TheTempoIsTheProjectsAttribute)
+{
+    EXPECT_EQ(Loaded(kScript).Bpm(), 0.0);
+    std::string withTempo = kScript;
+    withTempo.replace(withTempo.find("name=\"t\""), 8, "name=\"t\" bpm=\"96.5\"");
+    EventEdit model = Loaded(withTempo);
+    EXPECT_EQ(model.Bpm(), 96.5);
+    model.SetBpm(120);
+    EXPECT_NE(model.Text().find("bpm=\"120\""), std::string::npos);
+    model.Undo();
+    EXPECT_EQ(model.Text(), withTempo);
+}
+
+TEST(EventEdit, TimesThatAreNoNumbersCountAsZero)
+{
+    std::string text = kScript;
+    text.replace(text.find("start=\"2\""), 9, "start=\"nan\" end=\"inf\"");
+    EventEdit model = Loaded(text);
+    EXPECT_EQ(model.Events()[1].Start(), 0.0);
+    EXPECT_EQ(model.Events()[1].End(), 0.0);
+    EXPECT_EQ(model.Move(1, 0.5), 0);   // now first
+}
+
+TEST(EventEdit, FormatsTimesAsTheScriptWritesThem)
+{
+    const std::pair<double, const char*> cases[] = {
+        {4.0, "4"}, {4.5, "4.5"}, {0.0, "0"}, {12.3456, "12.346"}, {0.0004, "0"}, {-0.0001, "0"}, {59.999, "59.999"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatSeconds(seconds), text) << seconds;
+}
+
+// ---- the layout of a script's text -------------------------------------------------
+
+TEST(ScriptText, RefusesWhatItCannotPlaceEditsIn)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "no engineDEMO"},
+        {"<demoproject><engine2D/></demoproject>", "no engineDEMO"},
+        {"<other><engineDEMO></engineDEMO></other>", "engineDEMO under another root"},
+        {"<demoproject><engineDEMO><FX start=\"1\"/>", "never closed"},
+        {"<demoproject><!-- <engineDEMO>", "unterminated comment"},
+        {"<demoproject><engineDEMO><FX start=\"1/></engineDEMO></demoproject>", "unterminated value"},
+        {"<demoproject><engineDEMO><FX start=1/></engineDEMO></demoproject>", "unquoted value"},
+        {"<demoproject><engineDEMO></engine2D></demoproject>", "a stray end tag"},
+    };
+    for (const auto& [text, what] : cases) {
+        scripttext::ScriptLayout layout;
+        std::string error;
+        EXPECT_FALSE(scripttext::ScanScript(text, layout, error)) << what;
+        EXPECT_FALSE(error.empty()) << what;
+    }
+}
+
+TEST(ScriptText, CountsTheFirstSectionsEventsOnly)
+{
+    const char* text = "<demoproject><engineDEMO a='1'><x><FX start='9'/></x><FX start='1'/><!-- <FX start='5'/> -->"
+                       "<![CDATA[<FX start='6'/>]]><FX start = \"2\" /></engineDEMO><engineDEMO><FX start='3'/>"
+                       "</engineDEMO></demoproject>";
+    scripttext::ScriptLayout layout;
+    std::string error;
+    ASSERT_TRUE(scripttext::ScanScript(text, layout, error)) << error;
+    ASSERT_EQ(layout.events.size(), 2u);
+    EXPECT_EQ(layout.events[0].attributes[0].value, "1");
+    EXPECT_EQ(layout.events[1].attributes[0].value, "2");
+    EXPECT_EQ(std::string_view(text).substr(layout.events[1].attributes[0].value_range.begin, 1), "2");
+}
+
+TEST(EventEdit, RefusesAScriptItsReaderCannotParse)
+{
+    EventEdit model;
+    std::string error;
+    EXPECT_FALSE(model.Load("<demoproject><engineDEMO><FX start='1'></engineDEMO></demoproject>", error));
+    EXPECT_FALSE(error.empty());
+}
+
+// ---- the sample show's script -------------------------------------------------------
+
+std::string ReadFile(const std::filesystem::path& path) { return TempDir::ReadFile(path); }
+
+const std::string kSampleScript = std::string(VEK_TEST_SOURCE_DIR) + "/content/demotest.xml";
+
+int IndexOf(const EventEdit& model, const std::string& name, const std::string& start)
+{
+    for (int i = 0; i < model.Count(); ++i)
+        if (model.Events()[std::size_t(i)].Value("name") == name && model.Events()[std::size_t(i)].Value("start") == start)
+            return i;
+    return -1;
+}
+
+TEST(SampleScript, SavedWithoutAnEditIsTheSameBytesAndKeepsTheOneBefore)
+{
+    const std::string original = ReadFile(kSampleScript);
+    ASSERT_FALSE(original.empty());
+    const TempDir folder;
+    const std::filesystem::path saved = folder / "demotest.xml";
+    folder.write("demotest.xml", "the file before");
+    EventEdit model = Loaded(original);
+    std::string error;
+    ASSERT_TRUE(model.Save(saved.string(), error)) << error;
+    EXPECT_EQ(ReadFile(saved), original);
+    EXPECT_EQ(ReadFile(saved.string() + "~"), "the file before");
+}
+
+TEST(SampleScript, OneMoveChangesOneAttributeValueOnly)
+{
+    const std::string original = ReadFile(kSampleScript);
+    EventEdit model = Loaded(original);
+    const int sparks = IndexOf(model, "Sparks", "7");
+    ASSERT_GE(sparks, 0);
+    model.Move(sparks, 7.5);
+    const std::string edited = model.Text();
+    // Everything but the value's bytes is the original's.
+    scripttext::ScriptLayout layout;
+    std::string error;
+    ASSERT_TRUE(scripttext::ScanScript(original, layout, error)) << error;
+    const scripttext::Range value = layout.events[std::size_t(sparks)].attributes.back().value_range;
+    EXPECT_EQ(edited.substr(0, value.begin), original.substr(0, value.begin));
+    EXPECT_EQ(edited.substr(value.begin, 3), "7.5");
+    EXPECT_EQ(edited.substr(value.begin + 3), original.substr(value.end));
+}
+
+TEST(SampleScript, TheFlashAtFourMovedToTheNextBeatMovesItsHoldAlong)
+{
+    EventEdit model = Loaded(ReadFile(kSampleScript));
+    const int flash = IndexOf(model, "white", "4");
+    ASSERT_GE(flash, 0);
+    EXPECT_EQ(model.Move(flash, 4.5), flash);
+    const std::string text = model.Text();
+    EXPECT_NE(text.find("name=\"white\" start=\"4.5\" end=\"4.5\" fadein=\"0.2\""), std::string::npos);
+    EXPECT_EQ(text.find("name=\"white\" start=\"4\" "), std::string::npos);
+}
+
+}  // namespace
