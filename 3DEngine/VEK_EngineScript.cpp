@@ -5,6 +5,7 @@
 #include "VEK_Flares.h"
 #include "VEK_Lights.h"
 #include "VEK_Particle_Emit.h"
+#include "VEK_RecordedCameras.h"
 #include "VEK_Transparency.h"
 #include "VEK_Scene.h"
 #include "VEK_Textures.h"
@@ -401,6 +402,12 @@ void ApplyScript(Scene& scene, const TiXmlElement& sceneElement, ScriptLog& log,
     self.number("showfps", scene.showFps);
     self.number("fixedaspect", scene.fixedAspect);
     self.number("fps", scene.updateRate);
+    // Recorded cameras first, so that camera elements can configure them too.
+    if (const TiXmlElement* element = sceneElement.FirstChildElement("camerafile")) {
+        const char* file = element->Attribute("file");
+        if (!file) log.line("scene \"" + scene.name + "\": <camerafile> without file; skipped.");
+        else AddCameraFile(scene, file);
+    }
     Children(sceneElement, "camera", [&](const TiXmlElement& element) {
         const char* name = element.Attribute("name");
         Camera* camera = name ? scene.findCamera(name) : nullptr;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace outputfile {
 namespace {
@@ -117,6 +119,23 @@ bool WriteAtomically(const std::string& path, const void* bytes, std::size_t siz
         return false;
     }
     return file.Commit(error);
+}
+
+std::string BackupName(const std::string& path) { return path + "~"; }
+
+bool ReplaceKeepingBackup(const std::string& path, const void* bytes, std::size_t size, std::string& error,
+                          bool* keptBackup)
+{
+    if (keptBackup) *keptBackup = false;
+    std::error_code missing;
+    if (std::filesystem::exists(path, missing)) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string previous((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in && !in.eof()) return error = "cannot read " + path + ": " + Reason(), false;
+        if (!WriteAtomically(BackupName(path), previous.data(), previous.size(), error)) return false;
+        if (keptBackup) *keptBackup = true;
+    }
+    return WriteAtomically(path, bytes, size, error);
 }
 
 }  // namespace outputfile
