@@ -1,11 +1,12 @@
 #include "VEK_ScriptCameraFile.h"
 
 #include "VEK_OutputFile.h"
+#include "VEK_ScriptDocument.h"
 #include "VEK_ShowFiles.h"
 
 #include <tinyxml.h>
 
-#include <cstring>
+#include <algorithm>
 
 namespace scriptcamerafile {
 namespace {
@@ -37,7 +38,7 @@ std::size_t OffsetOf(const std::string& text, int row, int column, bool utf8)
         ++at;
         while (utf8 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
     }
-    return at;
+    return std::min(at, text.size());
 }
 
 // The offset of the '>' that ends the start tag at `at`, skipping quoted values.
@@ -85,6 +86,9 @@ std::string IndentOfLine(const std::string& text, std::size_t offset)
 bool InsertCameraFile(const std::string& script, const std::string& sceneName, const std::string& cameraFile,
                       std::string& edited, std::string& error)
 {
+    // The parser recurses once per level: a script nested deeper than any reader takes is
+    // refused before it sees it, as the readers do.
+    if (ScriptNestingDepth(script) > kMaxScriptNesting) return error = kScriptTooDeep, false;
     TiXmlDocument document;
     document.SetTabSize(1);
     document.Parse(script.c_str());

@@ -75,8 +75,9 @@ TEST(ShowCameraRecorder, AKeyTrackRecordsTheFreeCameraAndAnEventSelectsTheRecord
     ASSERT_NE(replay.find(event), std::string::npos);
     replay.replace(replay.find(event), event.size(), R"(name="Rec01" start="0")");
     dir.write("demotest.xml", replay);
-    const DemoRun check = RunDemo(dir.path(), "--check");
-    EXPECT_EQ(check.output.find("Rec01"), std::string::npos) << check.output;
+    const DemoRun check = RunDemo(dir.path(), "--check");   // knows <camerafile> and the camera Rec01
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_EQ(check.output, "demo --check: no problems found\n");
     const DemoRun played = RunDemo(dir.path(), play);
     EXPECT_EQ(played.exitCode, 0) << played.output;
     EXPECT_TRUE(MessageLines(played.output).empty()) << played.output;
