@@ -131,10 +131,15 @@ void SaveRecording(Scene& scene)
         return;
     }
     const scenefile::CameraRecord record = recording.flight.record(recording.name, StoredFieldOfView(recording.camera->fov));
-    std::string error;
+    std::string error, sameFlight;
     bool keptBackup = false;
-    if (!camerafile::AddCamera(cameraFile, record, error, keptBackup)) {
+    if (!camerafile::AddCamera(cameraFile, record, error, keptBackup, &sameFlight)) {
         Fail("camera " + recording.name + " is not saved: " + error + ".");
+        return;
+    }
+    if (!sameFlight.empty()) {
+        Report("the flight recorded is camera " + sameFlight + " of " + cameraFile + " already: not saved again" +
+               NameInScript(scene, cameraFile));
         return;
     }
     const std::string backup = keptBackup ? "; previous file kept as " + outputfile::BackupName(cameraFile) : "";

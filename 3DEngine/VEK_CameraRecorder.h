@@ -37,8 +37,9 @@ void SampleRecording(Scene& scene);
 
 // Saves the scene's recording (when it holds a sample) and switches it off: the camera
 // goes into the scene's camera file, which the project script is made to name when it did
-// not (scene.scriptPath). One line on standard error says what was saved where; a failure
-// is one message, and the files are left as they were.
+// not (scene.scriptPath); a flight the file holds already is not saved twice. One line on
+// standard error says what was saved where; a failure is one message, and the files are
+// left as they were.
 void SaveRecording(Scene& scene);
 
 // The field of view a scene file stores (radians) for a camera field of view of degrees,

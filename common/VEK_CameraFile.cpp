@@ -60,7 +60,8 @@ bool ReadCameraFile(const std::string& path, scenefile::SceneRecords& records, s
     return false;
 }
 
-bool AddCamera(const std::string& path, const scenefile::CameraRecord& camera, std::string& error, bool& keptBackup)
+bool AddCamera(const std::string& path, const scenefile::CameraRecord& camera, std::string& error, bool& keptBackup,
+               std::string* sameFlight)
 {
     keptBackup = false;
     scenefile::SceneRecords records;
@@ -68,6 +69,14 @@ bool AddCamera(const std::string& path, const scenefile::CameraRecord& camera, s
     if (std::filesystem::exists(path, ignored) && !ReadCameraFile(path, records, error)) {
         error = path + " cannot be read (" + error + "); it is left as it is";
         return false;
+    }
+    for (const scenefile::CameraRecord& kept : records.cameras) {
+        scenefile::CameraRecord renamed = camera;
+        renamed.name = kept.name;
+        if (renamed == kept) {
+            if (sameFlight) *sameFlight = kept.name;
+            return true;
+        }
     }
     records.cameras.push_back(camera);
     if (std::string problem = scenefile::ProblemForWriting(records); !problem.empty())

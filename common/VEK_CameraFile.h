@@ -51,9 +51,11 @@ private:
 bool ReadCameraFile(const std::string& path, scenefile::SceneRecords& records, std::string& problem);
 
 // Adds camera to the camera file at path (made when there is none), keeping the file's
-// previous bytes as path~. False with the reason when the file is damaged or cannot be
-// written: the file then stays as it was.
+// previous bytes as path~. A camera of the file with the same field of view and keys is
+// the same flight (a show run again from its start presses a key track's F8 again): it is
+// not added twice, and sameFlight names it. False with the reason when the file is
+// damaged or cannot be written: the file then stays as it was.
 bool AddCamera(const std::string& path, const scenefile::CameraRecord& camera, std::string& error,
-               bool& keptBackup);
+               bool& keptBackup, std::string* sameFlight = nullptr);
 
 }  // namespace camerafile

@@ -127,6 +127,21 @@ TEST_F(CameraFileTest, TheFirstCameraMakesTheFileAndLaterOnesKeepThePreviousByte
     ASSERT_TRUE(camerafile::ReadCameraFile("escena/g.cameras.vek", records, error)) << error;
     EXPECT_EQ(records.cameras[1], Flight("Rec02", 9));   // every key as written
     EXPECT_TRUE(records.objects.empty());
+
+    // The same flight again (a key track's F8 pressed again on a run from the start) is
+    // not added; one key apart, it is.
+    const std::string two = dir.read("escena/g.cameras.vek");
+    std::string same;
+    ASSERT_TRUE(camerafile::AddCamera("escena/g.cameras.vek", Flight("Rec03", 9), error, backup, &same)) << error;
+    EXPECT_EQ(same, "Rec02");
+    EXPECT_FALSE(backup);
+    EXPECT_EQ(dir.read("escena/g.cameras.vek"), two);
+    scenefile::CameraRecord longer = Flight("Rec03", 9);
+    longer.positionKeys.back().z += 1.0f;
+    same.clear();
+    ASSERT_TRUE(camerafile::AddCamera("escena/g.cameras.vek", longer, error, backup, &same)) << error;
+    EXPECT_EQ(same, "");
+    EXPECT_EQ(CameraNames("escena/g.cameras.vek"), (std::vector<std::string>{"Rec01", "Rec02", "Rec03"}));
 }
 
 TEST_F(CameraFileTest, AFileThatCannotBeWrittenLosesNothing)
@@ -147,7 +162,7 @@ TEST_F(CameraFileTest, AFileThatCannotBeWrittenLosesNothing)
     }
     // The backup cannot be written (a folder has its name): the file stays as it was.
     std::filesystem::create_directory("g.cameras.vek~");
-    EXPECT_FALSE(camerafile::AddCamera("g.cameras.vek", Flight("Rec02", 5), error, backup));
+    EXPECT_FALSE(camerafile::AddCamera("g.cameras.vek", Flight("Rec02", 6), error, backup));
     EXPECT_EQ(dir.read("g.cameras.vek"), before);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".g.cameras"), std::string::npos) << entry.path();
