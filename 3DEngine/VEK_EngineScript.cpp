@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <type_traits>
 
 void ScriptLog::line(const std::string& text)
@@ -405,8 +406,16 @@ void ApplyScript(Scene& scene, const TiXmlElement& sceneElement, ScriptLog& log,
     // Recorded cameras first, so that camera elements can configure them too.
     if (const TiXmlElement* element = sceneElement.FirstChildElement("camerafile")) {
         const char* file = element->Attribute("file");
-        if (!file) log.line("scene \"" + scene.name + "\": <camerafile> without file; skipped.");
-        else AddCameraFile(scene, file);
+        if (!file) {
+            log.line("scene \"" + scene.name + "\": <camerafile> without file; skipped.");
+        } else {
+            const std::filesystem::path path(file);
+            const std::string inFolder = options.folder.empty() || path.is_absolute()
+                                             ? std::string(file)
+                                             : (std::filesystem::path(options.folder) / path).string();
+            AddCameraFile(scene, inFolder);
+            self.report("camerafile", inFolder);
+        }
     }
     Children(sceneElement, "camera", [&](const TiXmlElement& element) {
         const char* name = element.Attribute("name");
