@@ -200,3 +200,19 @@ TEST_F(CameraRecorder, AnAnimatedCameraIsNotRecordedAndASecondRecordingTakesTheN
     EXPECT_NE(Start().findCamera("Rec02"), nullptr);
 }
 }  // namespace
+
+namespace {
+TEST_F(CameraRecorder, ASaveThatFailsIsOneMessageAndChangesNoFile)
+{
+    std::filesystem::create_directories(dir / "escena/room.cameras.vek");   // where the camera file would go
+    Fly(Start(), true);
+    int saidWhy = 0;
+    for (const auto& message : messages.all())
+        saidWhy += message.caption == "Camera recorder" &&
+                   message.text.find("vek engine: camera Rec01 is not saved: escena/room.cameras.vek cannot be read") == 0;
+    EXPECT_EQ(saidWhy, 1);
+    EXPECT_EQ(dir.read("demotest.xml"), kScript);
+    EXPECT_FALSE(std::filesystem::exists(dir / "demotest.xml~"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "escena/room.cameras.vek"));
+}
+}  // namespace
