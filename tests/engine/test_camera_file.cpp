@@ -180,6 +180,15 @@ TEST_F(CameraFileTest, ADamagedFileIsNotWrittenOver)
     EXPECT_FALSE(std::filesystem::exists("g.cameras.vek~"));
 }
 
+TEST_F(CameraFileTest, OnlyARegularFileIsReplaced)
+{
+    std::filesystem::create_directory("folder");
+    EXPECT_FALSE(outputfile::ReplaceKeepingBackup("folder", "x", 1, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists("folder~"));
+    EXPECT_TRUE(std::filesystem::is_directory("folder"));
+}
+
 // ---- the project script -------------------------------------------------------------
 
 TEST(ScriptCameraFile, AddsOneLineAndLeavesEveryOtherByte)
