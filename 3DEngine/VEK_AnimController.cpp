@@ -6,13 +6,14 @@
 
 namespace {
 // Moves a track's frame on, wrapping to key 0 (never to the overshoot) once it passes
-// the last key. The unsigned sum makes a negative step wrap as well. True when wrapped.
+// the last key, or staying on the last key when told to hold it. The unsigned sum makes a
+// negative step wrap as well. True when it passed the last key.
 template <typename Key>
-bool Advance(AnimTrack<Key>& track, std::int32_t frames)
+bool Advance(AnimTrack<Key>& track, std::int32_t frames, bool holdLast = false)
 {
     track.frame += std::uint32_t(frames);
     if (track.frame > track.count() - 1) {
-        track.frame = 0;
+        track.frame = holdLast ? track.count() - 1 : 0;
         return true;
     }
     return false;
@@ -62,7 +63,7 @@ void AnimController::advance(std::int32_t frames)
     // Free-running, the turn direction lives in the sign of the accumulated angle: a key
     // axis with a negative component adds its angle, any other axis subtracts it.
     if (scale_.present()) Advance(scale_, frames);
-    if (position_.present()) Advance(position_, frames);
+    if (position_.present()) Advance(position_, frames, holdsLastKey);
     if (rotation_.present()) {
         if (Advance(rotation_, frames))
             rotAngle = 0;

@@ -112,6 +112,7 @@ public:
 
     bool enabled = true;
     std::int32_t frameStep = 1;
+    bool holdsLastKey = false;      // the position track stays on its last key instead of wrapping
     float rotAxis[3] = {0, 0, 0};   // axis of the rotation key sampled last
     float rotKeyAngle = 0;          // its angle, degrees
     float rotAngle = 0;             // accumulated angle, degrees

@@ -49,6 +49,12 @@ bool vekLoadScene(void)
     return true;
 }
 
+const char* vekCameraRecording(void)
+{
+    const Scene* scene = CurrentScene();
+    return scene && scene->recording.camera ? scene->recording.name.c_str() : nullptr;
+}
+
 void vekKill(void)
 {
     delete theFrameWork;

@@ -5,6 +5,7 @@
 #include "VEK_Flares.h"
 #include "VEK_Lights.h"
 #include "VEK_Particle_Emit.h"
+#include "VEK_RecordedCameras.h"
 #include "VEK_Transparency.h"
 #include "VEK_Scene.h"
 #include "VEK_Textures.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <type_traits>
 
 void ScriptLog::line(const std::string& text)
@@ -401,6 +403,20 @@ void ApplyScript(Scene& scene, const TiXmlElement& sceneElement, ScriptLog& log,
     self.number("showfps", scene.showFps);
     self.number("fixedaspect", scene.fixedAspect);
     self.number("fps", scene.updateRate);
+    // Recorded cameras first, so that camera elements can configure them too.
+    if (const TiXmlElement* element = sceneElement.FirstChildElement("camerafile")) {
+        const char* file = element->Attribute("file");
+        if (!file) {
+            log.line("scene \"" + scene.name + "\": <camerafile> without file; skipped.");
+        } else {
+            const std::filesystem::path path(file);
+            const std::string inFolder = options.folder.empty() || path.is_absolute()
+                                             ? std::string(file)
+                                             : (std::filesystem::path(options.folder) / path).string();
+            AddCameraFile(scene, inFolder);
+            self.report("camerafile", inFolder);
+        }
+    }
     Children(sceneElement, "camera", [&](const TiXmlElement& element) {
         const char* name = element.Attribute("name");
         Camera* camera = name ? scene.findCamera(name) : nullptr;

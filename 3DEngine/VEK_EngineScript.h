@@ -32,6 +32,9 @@ struct ScriptOptions {
     // alpha merge, lens-flare images, particle image packing and emitter start, and the
     // transparency partition with its "Zalpha.log". Off, they are only reported to the trace.
     bool applyEffects = true;
+    // The folder relative paths of files the script names are taken from; empty: the
+    // working directory (the player's show folder).
+    std::string folder;
     // Told of every value the script sets: the record it lands on (the scene, a camera,
     // light, material, sub-material or object), the key, and the value as the engine took
     // it (numbers after their conversion, switches as "on" or "off").

@@ -105,7 +105,8 @@ bool ConvertScene(PluginLibrary& library, const char* name, const char* ase, con
     return earlier;
 }
 
-void ReadSceneElement(FrameWork& frameWork, PluginLibrary& library, const TiXmlElement& element, ScriptLog& log)
+void ReadSceneElement(FrameWork& frameWork, PluginLibrary& library, const TiXmlElement& element, ScriptLog& log,
+                      const char* scriptPath)
 {
     const char* name = element.Attribute("name");
     const char* file = element.Attribute("file");
@@ -123,7 +124,10 @@ void ReadSceneElement(FrameWork& frameWork, PluginLibrary& library, const TiXmlE
     const std::string sceneName = name ? name : "";
     if (!loadable) return;
     frameWork.LoadScene(file, sceneName);
-    if (Scene* scene = frameWork.findScene(sceneName)) ApplyScript(*scene, element, log);
+    if (Scene* scene = frameWork.findScene(sceneName)) {
+        scene->scriptPath = scriptPath;   // where the camera recorder names its camera file
+        ApplyScript(*scene, element, log);
+    }
 }
 }  // namespace
 
@@ -144,5 +148,5 @@ void FrameWork::parseScript(const char* path)
     }
     for (const TiXmlElement* scene = section->FirstChildElement("scene"); scene;
          scene = scene->NextSiblingElement("scene"))
-        ReadSceneElement(*this, library, *scene, log);
+        ReadSceneElement(*this, library, *scene, log, path);
 }

@@ -1,6 +1,7 @@
 // Scene: one loaded scene file and every record in it, owned through its lists.
 #pragma once
 
+#include "VEK_CameraRecorder.h"
 #include "VEK_SceneLoader.h"
 #include "VEK_SceneRecords.h"
 #include "VEK_StepClock.h"
@@ -72,6 +73,13 @@ public:
     Font* font;
     float updateRate = 35.0f;        // updates per second
     StepClock emitterSteps;          // particle steps, shared by the scene's emitters
+    // The frame a controller of this scene without a region would be at if it never
+    // wrapped: the frame speeds of every update and the frame hoops, added up since load.
+    std::uint32_t animationFrame = 0;
+    std::int32_t frameStep = 1;      // the frame speed the controllers have now
+    CameraRecording recording;       // the camera recorder (F8)
+    std::string cameraFile;          // the script's <camerafile>; empty: none named
+    std::string scriptPath;          // the project script that loaded the scene
 };
 
 // Constructs a scene and reads it; null when the file did not open or was damaged.

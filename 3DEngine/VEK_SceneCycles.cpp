@@ -97,15 +97,18 @@ bool Scene::trueView() const { return (loader.features & scenefile::feature::kTr
 void Scene::update()
 {
     advanceEmitters();
+    ReadRecordKey(*this);
     if (!FrameTimerCheck(updateRate, fpsShown)) return;
     if (activeCamera)
         for (OmniLight* light : omniLights.each<OmniLight>())
             updateLight(*light, activeCamera->eye, activeCamera->target);
     for (AnimController* controller : controllers.each<AnimController>()) controller->step();
+    animationFrame += std::uint32_t(frameStep);
     cpuPolyLoad = 0;
     if (!activeCamera) return;
     UpdateCamera(*activeCamera);
     CollideWithScene(*activeCamera, *this);   // only with the camera's wall test on
+    SampleRecording(*this);   // the eye and target as they will be drawn
 }
 
 void Scene::setActiveCamera(const std::string& cameraName)
@@ -130,11 +133,13 @@ void Scene::enableCameraHit()
 
 void Scene::setFrameSpeed(std::int32_t framesPerUpdate)
 {
+    frameStep = framesPerUpdate;
     for (AnimController* controller : controllers.each<AnimController>()) controller->frameStep = framesPerUpdate;
 }
 
 void Scene::frameHoop(std::int32_t frames)
 {
+    animationFrame += std::uint32_t(frames);
     for (AnimController* controller : controllers.each<AnimController>()) controller->jump(frames);
 }
 

@@ -50,6 +50,9 @@ VEK_API void vekSetCameraSphere(const char* scene, const char* camera, float rad
 VEK_API void vekWalltest(const char* scene, const char* camera, int flag);     /* wall-test switch */
 VEK_API void vekEnableThing(const char* scene, const char* camera, int flag);  /* same as vekWalltest */
 VEK_API void vekGravity(const char* scene, const char* camera, int flag);      /* gravity switch (stored only) */
+/* The name the current scene's camera recording (F8) will be saved under, while one runs;
+   null otherwise. The text lives until the recording stops. */
+VEK_API const char* vekCameraRecording(void);
 
 /* ---- objects, materials, lights ---------------------------------------------------------- */
 /* What vekGetThingType answers for a name. */

@@ -48,6 +48,7 @@ private:
     void CheckScene(const TiXmlElement& element);
     void CheckSceneChildren(const TiXmlElement& element, SceneNames& scene, const scenefile::SceneRecords& records);
     void CheckParticle(const TiXmlElement& particle);
+    void CheckCameraFile(const TiXmlElement& element, SceneNames& scene);
     void CheckEvents(const TiXmlElement* demo);
     void Check2DEvent(const TiXmlElement& fx, const std::string& kind, const std::string& name);
     void Check3DEvent(const TiXmlElement& fx, bool hitcam, const std::string& name);

@@ -1,5 +1,6 @@
 // The show checker's sections: the 2D objects, the 3D scenes (read from their files as the
 // engine reads them) and the timed events that address them.
+#include "VEK_CameraFile.h"
 #include "VEK_ScriptVocabulary.h"
 #include "VEK_ShowCheckParts.h"
 
@@ -116,6 +117,19 @@ void Checker::CheckParticle(const TiXmlElement& particle)
     NamedFile(particle, file, SequenceFileProblem(file), "the emitter's K2D file");
 }
 
+// The cameras a camera file adds count as the scene's for the elements and events after it.
+void Checker::CheckCameraFile(const TiXmlElement& element, SceneNames& scene)
+{
+    const std::string file = Text(element, "file");
+    if (file.empty()) return Problem(&element, Severity::error, "a camerafile without file: no camera is added");
+    scenefile::SceneRecords records;
+    std::string problem;
+    if (!NamedFile(element, file, camerafile::ReadCameraFile(file, records, problem) ? "" : problem,
+                   "the recorded cameras"))
+        return;
+    for (const auto& camera : records.cameras) scene.cameras.insert(camera.name);
+}
+
 void Checker::CheckSceneChildren(const TiXmlElement& element, SceneNames& scene,
                                  const scenefile::SceneRecords& records)
 {
@@ -158,6 +172,7 @@ void Checker::CheckScene(const TiXmlElement& element)
         scene.read = NamedFile(element, file, ReadSceneRecords(file, records, problem) ? "" : problem, "the scene file");
     }
     for (const auto& camera : records.cameras) scene.cameras.insert(camera.name);
+    if (const TiXmlElement* cameraFile = element.FirstChildElement("camerafile")) CheckCameraFile(*cameraFile, scene);
     for (const auto& light : records.lights)
         if (light.kind == scenefile::LightKind::omni) scene.lights.insert(light.name);
     for (const auto& object : records.objects) {

@@ -3,6 +3,8 @@
 #include "VEK_DemoEngine.h"
 #include "VEK_ImGuiGlue.h"
 
+#include "vekEngineFW.h"
+
 #include <imgui.h>
 
 #include <cstdio>
@@ -33,6 +35,7 @@ std::string TimeBar::Describe(const DemoEngine& demo, bool paused)
     std::snprintf(text, sizeof text, "%s%.2f / %.2f s", paused ? "PAUSED  " : "", double(demo.sound.Position()),
                   double(demo.sound.lengthSeconds));
     std::string line = text;
+    if (const char* recording = vekCameraRecording()) line = "REC " + std::string(recording) + "  " + line;
     line += events.cursor > 0 ? "   last: " + EventText(events.entries[events.current]) : "   no event yet";
     if (events.cursor < events.count) line += "   next: " + EventText(events.entries[events.cursor]);
     return line;

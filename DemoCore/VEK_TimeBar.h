@@ -1,6 +1,7 @@
 // TimeBar: a small bar along the bottom of the screen while authoring a show: the show
 // time against the music's length, the event fired last and the next one, and whether
-// the show is paused. Drawn over the finished frame with the player's 2D interface code.
+// the show is paused, and "REC Rec01" while the camera recorder records. Drawn over the
+// finished frame with the player's 2D interface code.
 #pragma once
 
 #include <string>

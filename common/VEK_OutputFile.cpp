@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace outputfile {
 namespace {
@@ -117,6 +119,29 @@ bool WriteAtomically(const std::string& path, const void* bytes, std::size_t siz
         return false;
     }
     return file.Commit(error);
+}
+
+std::string BackupName(const std::string& path) { return path + "~"; }
+
+bool ReplaceKeepingBackup(const std::string& path, const void* bytes, std::size_t size, std::string& error,
+                          bool* keptBackup)
+{
+    if (keptBackup) *keptBackup = false;
+    std::error_code missing;
+    if (std::filesystem::exists(path, missing)) {
+        // Only a regular file is replaced (a FIFO would never end, a folder is no file), and
+        // only once all of it was read into the backup.
+        std::error_code sized;
+        const auto expected = std::filesystem::is_regular_file(path, sized) ? std::filesystem::file_size(path, sized)
+                                                                             : std::uintmax_t(-1);
+        if (expected == std::uintmax_t(-1)) return error = "cannot replace " + path + ": not a regular file", false;
+        std::ifstream in(path, std::ios::binary);
+        const std::string previous((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.is_open() || previous.size() != expected) return error = "cannot read " + path + " whole", false;
+        if (!WriteAtomically(BackupName(path), previous.data(), previous.size(), error)) return false;
+        if (keptBackup) *keptBackup = true;
+    }
+    return WriteAtomically(path, bytes, size, error);
 }
 
 }  // namespace outputfile

@@ -60,4 +60,15 @@ private:
 bool WriteAtomically(const std::string& path, const void* bytes, std::size_t size, std::string& error,
                      bool durable = true);
 
+// The name a file's previous contents are kept under: path with "~" after it.
+std::string BackupName(const std::string& path);
+
+// Replaces the file at path by bytes, keeping what it held as BackupName(path) (written
+// atomically too, over an older backup). Both steps go through WriteAtomically, so a
+// failure never leaves a half-written file: when the backup cannot be written nothing is
+// changed, and when the new file cannot be, path still holds its old bytes. A path that
+// does not exist yet is written without a backup; keptBackup says whether one was made.
+bool ReplaceKeepingBackup(const std::string& path, const void* bytes, std::size_t size, std::string& error,
+                          bool* keptBackup = nullptr);
+
 }  // namespace outputfile

@@ -150,6 +150,7 @@ int ShowSceneScript(const char* scriptPath, const char* sceneName)
     ScriptLog log([&](const std::string& line) { effects.logLines.push_back(line); });
     ScriptOptions options;
     options.applyEffects = false;
+    options.folder = fs::path(scriptPath).parent_path().string();
     options.trace = [&](const Thing& record, const std::string& key, const std::string& value) {
         effects.byRecord[&record].emplace_back(key, value);
     };

@@ -32,6 +32,7 @@ int main(void)
     if (vekCameraCollided("none", 1.0f)) { puts("vekCameraCollided without a scene"); failures++; }
     if (vekGetObjectDistance("none") != 0.0f) { puts("vekGetObjectDistance without a scene"); failures++; }
     if (vekGetThingType("none") != 0) { puts("vekGetThingType without a scene"); failures++; }
+    if (vekCameraRecording()) { puts("vekCameraRecording without a scene"); failures++; }
     vekKill();
     return failures;
 }

@@ -172,6 +172,27 @@ TEST_F(VeksceneTool, ScriptShowsWhatItSetsOnEveryRecordAndWhatItLogged)
     EXPECT_EQ(run.output, expected);
 }
 
+TEST_F(VeksceneTool, ScriptAddsTheCamerasOfTheScenesCameraFileFromTheScriptsFolder)
+{
+    const std::string script = WriteShow(folder, R"(<scene name="S" file="escena/s.vek">)"
+                                                 R"(<camerafile file="escena/s.cameras.vek"/><camera name="Rec01" fov="30"/>)"
+                                                 R"(</scene>)");
+    scenefile::SceneRecords cameras;
+    scenefile::CameraRecord recorded = fixtures::StillCamera("Rec01");
+    recorded.hasNodeKeys = recorded.hasTargetKeys = true;
+    recorded.positionKeys = {{0, -100, 20}, {0, -90, 20}};
+    recorded.targetKeys = {{0, 0, 20}, {0, 10, 20}};
+    cameras.cameras.push_back(recorded);
+    const std::vector<std::uint8_t> bytes = scenefile::WriteScene(cameras);
+    folder.write("show/escena/s.cameras.vek", std::string(bytes.begin(), bytes.end()));
+    const ToolRun run = Vekscene("script " + script + " S");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "  camerafile " + (folder / "show/escena/s.cameras.vek").string() + "\n"))
+        << run.output;
+    EXPECT_TRUE(Contains(run.output, "camera \"Rec01\"\n  fov 30\n")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "script log: no lines")) << run.output;
+}
+
 TEST_F(VeksceneTool, ScriptRefusesWhatItCannotReadWithOneLine)
 {
     const std::string script = WriteShow(folder, R"(<scene name="S" file="escena/s.vek"/><scene name="Other" file="other.vek"/>)"

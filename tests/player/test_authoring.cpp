@@ -1,12 +1,14 @@
 // Authoring a show in the running player, in this process on the off-screen driver and
 // the virtual clock: starting at a later time, pausing and stepping, jumping, the time
 // bar, and reading the script again when it is saved (--watch).
+#include "../engine/SceneFixtures.h"
 #include "../sound/SoundFixtures.h"
 #include "TempDir.h"
 #include "VEK_DemoEngine.h"
 #include "VEK_Player.h"
 #include "VEK_PngFile.h"
 #include "VEK_ScriptWatch.h"
+#include "VEK_TimeBar.h"
 #include "vekEngineFW.h"
 #include "vekPlatform.h"
 
@@ -127,7 +129,7 @@ protected:
     void TearDown() override
     {
         std::filesystem::current_path(home);
-        for (int key : {kSpace, kPeriod, kLeftBracket, kTab, kShift}) plat::KeyTable()[key] = 0;
+        for (int key : {kSpace, kPeriod, kLeftBracket, kTab, kShift, 0x77}) plat::KeyTable()[key] = 0;
     }
 
     // A show whose flashes (slots 0 to 5: a .. f) fill the screen (the band is set) and
@@ -302,6 +304,32 @@ TEST_F(Authoring, TheTimeBarTogglesAndCoversOnlyTheBottomOfTheFrame)
     EXPECT_NE(shown.first, before.first) << "the bar is drawn at the bottom";
     EXPECT_EQ(shown.second, before.second) << "and nowhere else";
     EXPECT_EQ(after.first, before.first) << "the second press hides it";
+}
+
+TEST_F(Authoring, TheTimeBarSaysWhileTheCameraRecorderRecords)
+{
+    scenefile::SceneRecords room;
+    room.objects.push_back(fixtures::Triangle("Floor"));
+    room.materials.push_back(fixtures::PlainMaterial(0, "Mat", ""));
+    room.cameras.push_back(fixtures::StillCamera("Free"));
+    const std::vector<std::uint8_t> bytes = fixtures::Bytes(room);
+    dir.write("room.vek", std::string(bytes.begin(), bytes.end()));
+    dir.write("demotest.xml", "<demoproject><engineDEMO name=\"rec\" mp3=\"1\" mp3name=\"music.wav\" v=\"0\" h=\"0\" "
+                              "loadactions=\"1\"><FX type=\"3d\" name=\"room\" start=\"0\"/></engineDEMO><engine3D>"
+                              "<scene name=\"room\" file=\"room.vek\" showfps=\"0\"/></engine3D></demoproject>");
+    constexpr int kF8 = 0x77;
+    std::map<uint64_t, std::string> bar;
+    EXPECT_EQ(Play([&](const DemoEngine& demo, uint64_t frame) {
+                  if (frame == 20 || frame == 60) plat::PostKey(kF8, true);
+                  if (frame == 22 || frame == 62) plat::PostKey(kF8, false);
+                  if (frame == 10 || frame == 40 || frame == 80) bar[frame] = TimeBar::Describe(demo, false);
+                  return frame < 80;
+              }),
+              0);
+    EXPECT_EQ(bar[10].find("REC"), std::string::npos) << bar[10];
+    EXPECT_EQ(bar[40].rfind("REC Rec01  ", 0), 0u) << bar[40];
+    EXPECT_EQ(bar[80].find("REC"), std::string::npos) << bar[80];
+    EXPECT_TRUE(std::filesystem::exists(dir / "room.cameras.vek"));
 }
 
 TEST_F(Authoring, WithoutInteractiveOrWatchTheAuthoringKeysDoNothing)
