@@ -134,7 +134,7 @@ TEST(EngineScript, EveryKeyReachesItsField)
         document.Parse(c.xml);
         ASSERT_TRUE(document.RootElement()) << c.xml;
         ScriptLog log((dir / "log.txt").string());
-        ApplyScript(*scene, *document.RootElement(), log, ScriptOptions{false, {}});
+        ApplyScript(*scene, *document.RootElement(), log, ScriptOptions{false, {}, {}});
         EXPECT_TRUE(c.reached(*scene)) << c.xml;
         EXPECT_EQ(log.lines(), 0) << c.xml;
     }
@@ -151,7 +151,7 @@ TEST(EngineScript, RegionsFollowTheirAttributesAndDefaults)
                             "\"><animregion name=\"r1\"/><animregion name=\"r2\" start=\"2\" end=\"5\" nloops=\"3\" forward=\"0\"/></object></scene>";
     document.Parse(xml.c_str());
     ScriptLog log((dir / "log.txt").string());
-    ApplyScript(*scene, *document.RootElement(), log, ScriptOptions{false, {}});
+    ApplyScript(*scene, *document.RootElement(), log, ScriptOptions{false, {}, {}});
     AnimController* controller = scene->findObject(object)->controller;
     ASSERT_TRUE(controller);
     auto* r1 = controller->regions.findAs<AnimRegion>("r1");
