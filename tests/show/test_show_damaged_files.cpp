@@ -60,7 +60,7 @@ constexpr DataFile kDataFiles[] = {
     VEK_TEXTURE("hall_env.jpg"), VEK_TEXTURE("hall_gloss.jpg"), VEK_TEXTURE("hall_grille_mask.jpg"),
     VEK_TEXTURE("hall_marble.jpg"), VEK_TEXTURE("hall_metal.jpg"), VEK_TEXTURE("hall_steel.jpg"),
     VEK_TEXTURE("hall_stone.jpg"), VEK_TEXTURE("garden_bark.jpg"), VEK_TEXTURE("garden_grass.jpg"),
-    VEK_TEXTURE("garden_leaves.png.jpg"), VEK_TEXTURE("garden_wood.png.jpg"),
+    VEK_TEXTURE("garden_leaves_cut.png"), VEK_TEXTURE("garden_wood.png.jpg"),
 #undef VEK_TEXTURE
 };
 
@@ -69,7 +69,7 @@ constexpr DataFile kDataFiles[] = {
 const std::set<std::string> kNotReadWhenPlaying = {
     "demotest.xml",         "keys.txt",           "debug.log",           "escena/load.jpg",
     "escena/hall.ase",      "escena/garden.ase",  "Data/skin_plasma.jpg", "Data/skin_emblem.jpg",
-    "Data/skin_emblem_mask.jpg", "Data/particle_ray.jpg", "Data/garden_leaves.png", "Data/garden_wood.png",
+    "Data/skin_emblem_mask.jpg", "Data/particle_ray.jpg", "Data/garden_leaves.png", "Data/garden_leaves_mask.png", "Data/garden_wood.png",
 };
 
 struct Case {
