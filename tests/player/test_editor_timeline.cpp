@@ -92,7 +92,8 @@ void WriteTestMusic(const std::string& path)
     sf_close(file);
 }
 
-TEST(WaveformPeaks, FollowTheToneAndAreZeroWhereSilent)
+// The peaks of the test music in buckets of 1/bucketsPerSecond s, and the progress at the end.
+WaveformPeaks PeaksOfTestMusic(int bucketsPerSecond, float& progressAtEnd)
 {
     const TempDir folder;
     const std::string path = (folder / "tone.wav").string();
@@ -101,9 +102,17 @@ TEST(WaveformPeaks, FollowTheToneAndAreZeroWhereSilent)
     std::atomic<float> progress{0.0f};
     std::atomic<bool> cancel{false};
     std::string error;
-    ASSERT_TRUE(ComputeWaveformPeaks(path, 10, peaks, progress, cancel, error)) << error;
+    EXPECT_TRUE(ComputeWaveformPeaks(path, bucketsPerSecond, peaks, progress, cancel, error)) << error;
+    progressAtEnd = progress.load();
+    return peaks;
+}
+
+TEST(WaveformPeaks, FollowTheToneAndAreZeroWhereSilent)
+{
+    float progress = 0.0f;
+    const WaveformPeaks peaks = PeaksOfTestMusic(10, progress);
     ASSERT_EQ(peaks.peaks.size(), 25u);
-    EXPECT_EQ(progress.load(), 1.0f);
+    EXPECT_EQ(progress, 1.0f);
     for (std::size_t bucket = 0; bucket < 25; ++bucket) {
         // Each bucket of 4410 frames holds whole periods of 100 frames, so its crest.
         const float expected = bucket < 10 ? 0.5f : bucket < 20 ? 0.0f : 0.25f;
@@ -117,14 +126,8 @@ TEST(WaveformPeaks, FollowTheToneAndAreZeroWhereSilent)
 
 TEST(WaveformPeaks, AShortLastBucketIsKept)
 {
-    const TempDir folder;
-    const std::string path = (folder / "tone.wav").string();
-    WriteTestMusic(path);
-    WaveformPeaks peaks;
-    std::atomic<float> progress{0.0f};
-    std::atomic<bool> cancel{false};
-    std::string error;
-    ASSERT_TRUE(ComputeWaveformPeaks(path, 3, peaks, progress, cancel, error)) << error;
+    float progress = 0.0f;
+    const WaveformPeaks peaks = PeaksOfTestMusic(3, progress);
     ASSERT_EQ(peaks.peaks.size(), 8u);   // 2.5 s: seven whole thirds and a sixth
     EXPECT_NEAR(peaks.peaks[7], 0.25f, 2.0 / 32768.0);
 }
