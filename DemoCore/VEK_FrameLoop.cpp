@@ -243,15 +243,19 @@ void FrameLoop::AdvanceClock()
     if (passRate_ > 0) plat::AdvanceClock(PassMicros(passes_++, passRate_));
 }
 
+// Every tick that fell due since the last pass: fades keep their pace at any frame rate.
 void FrameLoop::UpdateTickStep()
 {
-    if (!tick_.Due(static_cast<float>(plat::TickCount()), demo_.updateRate)) return;
-    ++report_.updateTicks;
-    if (demo_.CheckMusic()) {
-        done_ = true;
-        report_.endedByMusic = true;
+    while (tick_.Due(static_cast<float>(plat::TickCount()), demo_.updateRate)) {
+        ++report_.updateTicks;
+        const bool musicEnded = demo_.CheckMusic();
+        if (musicEnded) {
+            done_ = true;
+            report_.endedByMusic = true;
+        }
+        demo_.StepEffects();
+        if (musicEnded) return;
     }
-    demo_.StepEffects();
 }
 
 void FrameLoop::RunTimelineSteps()
@@ -420,7 +424,7 @@ void FrameLoop::SeekTo(double seconds, bool advanceScenes)
         plat::AdvanceClock(step);
         ++passes_;
         RunTimelineSteps();
-        if (tick_.Due(static_cast<float>(plat::TickCount()), demo_.updateRate)) demo_.StepEffects();
+        while (tick_.Due(static_cast<float>(plat::TickCount()), demo_.updateRate)) demo_.StepEffects();
     }
     replaying_ = false;
     passesSinceDrawn_ = 0;

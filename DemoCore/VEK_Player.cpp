@@ -187,14 +187,16 @@ bool UpdateTick::Due(float nowMs, int updatesPerSecond)
         return updatesPerSecond < 0;
     }
     // Ticks keep to a grid of periods, so that they fall at the same show times whether
-    // passes come every 4 ms (a recording) or every 16.7 ms (60 Hz); a pass that came too
-    // late for the grid starts it anew rather than ticking in a burst. Counted in whole
-    // periods from the grid's start, so that no rounding builds up along it.
+    // passes come every 4 ms (a recording) or every 16.7 ms (60 Hz): a pass runs every tick
+    // that fell due since the last one, so a rate above the pass rate (90 ticks a second at
+    // 60 frames) keeps its pace. Only a pass more than kMostTicksAPass periods late (a stall)
+    // starts the grid anew instead of ticking in a long burst. Counted in whole periods from
+    // the grid's start, so that no rounding builds up along it.
     const double due = (double(nowMs) - double(gridStart_)) * updatesPerSecond;
     if (due < double(ticksOnGrid_ + 1) * 1000.0) return false;
     ++ticksOnGrid_;
     last = float(double(gridStart_) + double(ticksOnGrid_) * 1000.0 / updatesPerSecond);
-    if (due >= double(ticksOnGrid_ + 1) * 1000.0) {
+    if (due >= double(ticksOnGrid_ + kMostTicksAPass) * 1000.0) {
         gridStart_ = last = nowMs;
         ticksOnGrid_ = 0;
     }

@@ -94,9 +94,11 @@ int RunPlayer(const PlayerOptions& options, PlayerReport* report = nullptr, Play
 // The update tick: runs the fixed-rate work when a period of the update rate has passed.
 class UpdateTick {
 public:
-    // True when the tick is due at nowMs for the given rate; ticks fall on a grid of
-    // periods from the first one.
+    // True when a tick is due at nowMs for the given rate; ticks fall on a grid of periods
+    // from the first one. A pass asks until it says no, running every tick that fell due
+    // since the last pass; a pass later than kMostTicksAPass periods starts the grid anew.
     bool Due(float nowMs, int updatesPerSecond);
+    static constexpr int kMostTicksAPass = 8;
     float last = 0.0f;   // the grid point of the last tick
     // The first tick runs at once. (The millisecond clock counts from start-up here, not
     // from boot, so "last = 0" alone would delay it by one period.)

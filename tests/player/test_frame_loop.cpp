@@ -63,15 +63,23 @@ TEST_F(FrameLoop, FirstUpdateTickRunsInTheFirstPass)
 
 TEST_F(FrameLoop, UpdateTickRunsAtTheUpdateRateNotTheFrameRate)
 {
-    // 100 frames per second against 90 ticks per second: the ticks keep to their own grid,
-    // 90 in the second, on 90 of the frames (never two on one).
-    options.frames = 100;
-    EXPECT_EQ(RunPlayer(options, &report), 0);
-    EXPECT_TRUE(report.endedByFrameLimit);
-    EXPECT_EQ(report.presentedFrames, 100u);
-    EXPECT_EQ(report.updateTicks, 90u);
-    // The 2 s start pause passes on the virtual clock too.
-    EXPECT_EQ(report.milliseconds, 2000u + 1000u);
+    // 100 and 60 frames per second against 90 ticks per second: the ticks keep to their own
+    // grid, whether fewer or more of them fall into a frame: the first with the first pass
+    // (its clock at 1000 / fps ms, in whole milliseconds), then one every 1000 / 90 ms to
+    // the second's end: 90 at 100 frames a second, 89 at 60.
+    for (const int fps : {100, 60}) {
+        const unsigned firstMs = 1000u / unsigned(fps);
+        const unsigned expectedTicks = 1u + (1000u - firstMs) * 90u / 1000u;
+        options.fixedFps = fps;
+        options.frames = fps;
+        report = PlayerReport{};
+        EXPECT_EQ(RunPlayer(options, &report), 0);
+        EXPECT_TRUE(report.endedByFrameLimit);
+        EXPECT_EQ(report.presentedFrames, unsigned(fps));
+        EXPECT_EQ(report.updateTicks, expectedTicks) << fps << " frames a second";
+        // The 2 s start pause passes on the virtual clock too.
+        EXPECT_EQ(report.milliseconds, 2000u + 1000u);
+    }
 }
 
 }  // namespace

@@ -25,8 +25,30 @@ TEST(UpdateTickRule, FirstTickRunsAtOnceThenOncePerPeriod)
     EXPECT_FLOAT_EQ(tick.last, 1000.0f / 90.0f);   // on the grid, not where the pass came
     EXPECT_FALSE(tick.Due(22.2f, 90));
     EXPECT_TRUE(tick.Due(22.3f, 90));
-    EXPECT_TRUE(tick.Due(60.0f, 90));              // far behind the grid: it starts anew
-    EXPECT_FLOAT_EQ(tick.last, 60.0f);
+    // A pass 35 ms later: the three ticks due since (33.3, 44.4, 55.6 ms) run one after
+    // another, on the grid.
+    for (int n = 3; n <= 5; ++n) {
+        EXPECT_TRUE(tick.Due(57.0f, 90)) << n;
+        EXPECT_FLOAT_EQ(tick.last, n * 1000.0f / 90.0f);
+    }
+    EXPECT_FALSE(tick.Due(57.0f, 90));
+    // Far behind the grid (a stall of more than eight periods): it starts anew.
+    EXPECT_TRUE(tick.Due(200.0f, 90));
+    EXPECT_FLOAT_EQ(tick.last, 200.0f);
+    EXPECT_FALSE(tick.Due(200.0f, 90));
+}
+
+// However often passes come, the ticks of a second are its rate's, as long as a pass comes
+// at least every eight periods: 90 a second at 60 or 25 passes a second as at 250.
+TEST(UpdateTickRule, EveryPassRateKeepsTheRate)
+{
+    for (const int passesPerSecond : {250, 144, 60, 25}) {
+        UpdateTick tick;
+        int ticks = 0;
+        for (int pass = 0; pass * 1000 / passesPerSecond <= 1000; ++pass)
+            while (tick.Due(float(pass * 1000 / passesPerSecond), 90)) ++ticks;
+        EXPECT_EQ(ticks, 91) << passesPerSecond << " passes a second";   // at 0 ms and 90 more by 1 s
+    }
 }
 
 TEST(UpdateTickRule, PeriodFollowsTheRate)

@@ -111,9 +111,10 @@ protected:
         Pictures pictures;
         Play(options, [&](float position) {
             const long frame = FrameAt(position);
-            if (wanted.count(frame) && std::fabs(position - kShowStart - float(frame) / 60.0f) < 0.001f)
-                pictures[frame] = TakeFrame();
-            if (frame >= *wanted.rbegin()) plat::PostQuit();
+            const bool onTheGrid = std::fabs(position - kShowStart - float(frame) / 60.0f) < 0.001f;
+            if (wanted.count(frame) && onTheGrid) pictures[frame] = TakeFrame();
+            // Past the last time (at 250 frames a second the frame before it rounds to it too).
+            if (frame > *wanted.rbegin() || (frame == *wanted.rbegin() && onTheGrid)) plat::PostQuit();
         });
         return pictures;
     }
@@ -178,14 +179,14 @@ protected:
     TempDir dir;
 };
 
-// The times at which a recording at 25 frames a second does not show the straight run's
-// picture yet: the radial blur in the zoom layer (37.8, 42.8 s), which blurs the frame
-// drawn before and so spreads by frames, and the free camera walking (52.8 s).
-const std::set<int> kNotYetAlikeRecorded = {6, 7, 9};
+// The times at which a recording at 25 frames a second cannot show the straight run's
+// picture: the radial blur in the zoom layer (37.8, 42.8 s) blurs the frame drawn before,
+// so it spreads by frames, and fewer frames spread it less.
+const std::set<int> kSpreadByFrames = {6, 7};
 
 // Every way at all ten times, against one straight run at 60 frames a second: a start, a
 // chain of jumps ahead, a chain of jumps back, a reading of the script that changes
-// nothing, and a recording at 25 frames a second (at the times above but three).
+// nothing, and a recording at 25 frames a second (at the times above but two).
 TEST_F(SameShowTime, EveryWayToATimeShowsTheStraightRunsPicture)
 {
     const std::set<long> atTimes = Frames(nullptr), ahead = Frames(AheadLag), back = Frames(BackLag);
@@ -216,12 +217,34 @@ TEST_F(SameShowTime, EveryWayToATimeShowsTheStraightRunsPicture)
     // A recording at 25 frames a second: 25 frames drawn out of 250 passes a second.
     std::set<long> recordedTimes;
     for (int i = 0; i < kTimes; ++i)
-        if (!kNotYetAlikeRecorded.count(i)) recordedTimes.insert(FrameAt(TimeOf(i)));
+        if (!kSpreadByFrames.count(i)) recordedTimes.insert(FrameAt(TimeOf(i)));
     PlayerOptions recorded = Options("keys-with-bar.txt");
     recorded.fps = 25;
     recorded.captureFolder = "recorded";
     recorded.captureEvery = 100000;   // the frames are taken here, not written
     ExpectAlike(StraightRun(recorded, recordedTimes), recordedTimes, reference, "a recording at 25 fps");
+}
+
+// Recorded at 25 and at 60 frames a second, and drawn at every one of 250 passes a second
+// (as --fixed-fps 250 --capture does), the show gives one picture at each time, but where
+// drawing fewer frames must change it: the radial blur, which blurs the frame drawn before.
+TEST_F(SameShowTime, EveryFrameRateOfARecordingShowsOnePicture)
+{
+    std::set<long> times;
+    for (int i = 0; i < kTimes; ++i)
+        if (!kSpreadByFrames.count(i)) times.insert(FrameAt(TimeOf(i)));
+    const auto recorded = [&](int fps) {
+        PlayerOptions options = Options("keys-with-bar.txt");
+        options.fps = fps;
+        options.captureFolder = "recorded";
+        options.captureEvery = 100000;   // the frames are taken here, not written
+        return options;
+    };
+    const Pictures at25 = StraightRun(recorded(25), times);
+    ExpectAlike(StraightRun(recorded(60), times), times, at25, "recorded at 60 fps");
+    PlayerOptions everyPass = Options("keys-with-bar.txt");
+    everyPass.fixedFps = 250;
+    ExpectAlike(StraightRun(everyPass, times), times, at25, "every pass of 250 a second");
 }
 
 }  // namespace
