@@ -61,20 +61,23 @@ TEST(SampleShow, PlaysToItsEndWithEveryEventFiredAndItsScenesOnScreen)
     EXPECT_NE(dir.read("Loader.LOG").find("----Opened Scene File escena/"), std::string::npos);
 
     // Each scene's camera looks at the middle of its scene: the crate, the hall's glass and
-    // plinth, the garden's mill, the imported glTF cube. Seconds in the main view and in each layer.
+    // plinth, the garden's mill, the imported glTF cube. Seconds in the main view and in each
+    // layer. The free camera stands low, so the night sky fills the band's middle: there the
+    // mill's foot and the lawn below it are seen.
     const struct {
         int second;
         const char* what;
+        int top = 250;   // of the 200 x 100 pixels that must be lit
     } views[] = {
         {9, "crate scene, main view"}, {19, "hall through the trails layer"}, {21, "hall through the trails layer"},
         {25, "garden, main view"},     {39, "crate scene through the radial-blur layer"},
-        {47, "glTF spinner, main view"},       {53, "garden from the free camera"},
+        {47, "glTF spinner, main view"},       {53, "garden from the free camera", 350},
     };
     for (const auto& view : views) {
         const Frame frame = ReadPpm(dir / "cap" / FrameAt(view.second));
         ASSERT_EQ(frame.width, 800) << view.what;
         ASSERT_EQ(frame.height, 600) << view.what;
-        EXPECT_GT(LitShare(frame, 300, 250, 200, 100), 0.5) << view.what << " at " << view.second << " s";
+        EXPECT_GT(LitShare(frame, 300, view.top, 200, 100), 0.5) << view.what << " at " << view.second << " s";
         EXPECT_EQ(LitShare(frame, 0, 0, 800, kBandTop), 0.0) << view.what << ": above the band";
         EXPECT_EQ(LitShare(frame, 0, kBandBottom, 800, 600 - kBandBottom), 0.0) << view.what << ": below the band";
     }
