@@ -3,6 +3,7 @@
 #include "VEK_DemoEngine.h"
 #include "VEK_EventAttributes.h"
 #include "VEK_ImGuiGlue.h"
+#include "vekEngineFW.h"
 #include "vekPlatform.h"
 
 #include <imgui.h>
@@ -244,6 +245,11 @@ void ShowEditor::DrawToolbar(const DemoEngine& demo, bool paused, Requests& requ
         model_.SetBpm(TempoGrid(bpm).Bpm());
     ImGui::SameLine();
     ImGui::Text("%.2f / %.2f s", double(demo.sound.Position()), double(demo.sound.lengthSeconds));
+    // The camera recorder (F8) says what it records here too, as the time bar does.
+    if (const char* recording = vekCameraRecording()) {
+        ImGui::SameLine();
+        ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "REC %s", recording);
+    }
     ImGui::TextDisabled("%s", status_.c_str());
 }
 
