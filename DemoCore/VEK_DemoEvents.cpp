@@ -102,7 +102,7 @@ bool DemoEngine::LoadEffectsText(const std::string& text)
 {
     if (ScriptNestingDepth(text) > kMaxScriptNesting) return false;
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    ParseScriptText(document, text);
     if (document.Error()) return false;
     if (!actionsLoad) return true;
     events.Reset();

@@ -43,12 +43,19 @@ std::vector<EditAttribute> AttributesOf(const scripttext::TagSpan& tag)
 // script that the player would read differently.
 bool ParsesAsScript(const std::string& text, std::string& error)
 {
+    // The player reads a script up to its first zero byte; the editor would edit the rest
+    // as well and write back what the player never reads (found by fuzzing).
+    if (const std::size_t zero = text.find('\0'); zero != std::string::npos) {
+        const auto line = std::count(text.begin(), text.begin() + std::ptrdiff_t(zero), '\n') + 1;
+        error = "line " + std::to_string(line) + ": a zero byte, where the player stops reading the script";
+        return false;
+    }
     if (ScriptNestingDepth(text) > kMaxScriptNesting) {
         error = kScriptTooDeep;
         return false;
     }
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    ParseScriptText(document, text);
     if (!document.Error()) return true;
     error = std::string("line ") + std::to_string(document.ErrorRow()) + ": " + document.ErrorDesc();
     return false;

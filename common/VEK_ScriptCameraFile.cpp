@@ -91,7 +91,7 @@ bool InsertCameraFile(const std::string& script, const std::string& sceneName, c
     if (ScriptNestingDepth(script) > kMaxScriptNesting) return error = kScriptTooDeep, false;
     TiXmlDocument document;
     document.SetTabSize(1);
-    document.Parse(script.c_str());
+    ParseScriptText(document, script);
     if (document.Error()) return error = std::string("the script does not parse: ") + document.ErrorDesc(), false;
     const TiXmlElement* scene = FindScene(document, sceneName);
     if (!scene) return error = "the script has no scene element named \"" + sceneName + "\"", false;

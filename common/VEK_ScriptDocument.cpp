@@ -212,6 +212,13 @@ int NestingDepthOfReadable(const std::string& text, int limit)
 
 int ScriptNestingDepth(std::string_view raw, int limit) { return NestingDepthOfReadable(AsParserReadsIt(raw), limit); }
 
+void ParseScriptText(TiXmlDocument& document, std::string_view text)
+{
+    std::string padded(text.substr(0, text.find('\0')));
+    padded.append(4, '\0');
+    document.Parse(padded.c_str());
+}
+
 int ScriptErrorRow(const TiXmlDocument& document) { return document.Error() ? document.ErrorRow() : 0; }
 
 int ScriptErrorColumn(const TiXmlDocument& document) { return document.Error() ? document.ErrorCol() : 0; }

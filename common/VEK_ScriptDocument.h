@@ -27,6 +27,12 @@ int ScriptNestingDepth(std::string_view text, int limit = kMaxScriptNesting);
 // kScriptNotAFile (the parser then never sees the file).
 const char* LoadScriptDocument(TiXmlDocument& document, const char* path);
 
+// Parses script text already in memory (its nesting checked by the caller) as the script
+// readers parse a file: up to its first zero byte, followed by zero bytes, since the
+// parser's UTF-8 reading steps from a lead byte over the byte that ends its text (up to
+// three bytes) and reads on into whatever follows.
+void ParseScriptText(TiXmlDocument& document, std::string_view text);
+
 // Where the parser stopped on a script it could not read (line and column from 1); 0 when
 // it does not know, or never saw the script (a file that does not open, nesting too deep).
 int ScriptErrorRow(const TiXmlDocument& document);

@@ -131,6 +131,12 @@ TEST(ScriptNesting, LoadingEndsTheScriptAtItsFirstZeroByte)
         EXPECT_NE(loaded.FirstChildElement("d"), nullptr) << text;
         EXPECT_FALSE(HasElement(&loaded, "X")) << text;
         EXPECT_LE(TreeDepth(&loaded), ScriptNestingDepth(text)) << text;
+        // Text in memory (an edited script, a script the camera recorder adds a line to)
+        // is parsed the same way.
+        TiXmlDocument parsed;
+        ParseScriptText(parsed, text);
+        EXPECT_NE(parsed.FirstChildElement("d"), nullptr) << text;
+        EXPECT_FALSE(HasElement(&parsed, "X")) << text;
     }
 }
 

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The player refuses deeper scripts before parsing them (the parser recurses per level).
     if (ScriptNestingDepth(text) > kMaxScriptNesting) return 0;
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    ParseScriptText(document, text);
     const TiXmlElement* element = document.RootElement();
     if (!element) return 0;
     // A fresh scene for every input, so that one input's settings never meet the next's.

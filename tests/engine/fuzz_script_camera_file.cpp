@@ -2,6 +2,7 @@
 // bytes around the line, and give the first scene of that name the camerafile as its first
 // child element.
 #include "VEK_ScriptCameraFile.h"
+#include "VEK_ScriptDocument.h"
 
 #include <tinyxml.h>
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     const std::string script(reinterpret_cast<const char*>(data), size);
     TiXmlDocument document;
-    document.Parse(script.c_str());
+    ParseScriptText(document, script);
     const TiXmlElement* scene = document.Error() ? nullptr : FirstScene(document);
     const char* name = scene ? scene->Attribute("name") : nullptr;
     std::string edited, error;
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         script.compare(head + 1, std::string::npos, edited, edited.size() - (script.size() - head - 1)) != 0)
         __builtin_trap();
     TiXmlDocument result;
-    result.Parse(edited.c_str());
+    ParseScriptText(result, edited);
     const TiXmlElement* changed = result.Error() ? nullptr : SceneNamed(result, name ? name : "arbol");
     const TiXmlElement* line = changed ? changed->FirstChildElement() : nullptr;
     if (!line || std::string(line->Value()) != "camerafile" || !line->Attribute("file") ||

@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the engine2D reader's description step.
 #include "VEK_2D_Script.h"
+#include "VEK_ScriptDocument.h"
 
 #include <tinyxml.h>
 
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    ParseScriptText(document, text);
     if (document.Error()) return 0;
     const script2d::Script script = script2d::Parse2DScript(document);
     for (const script2d::ObjectSetup& setup : script.objects) {

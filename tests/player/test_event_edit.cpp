@@ -265,6 +265,29 @@ TEST(EventEdit, RefusesAScriptItsReaderCannotParse)
     EXPECT_FALSE(error.empty());
 }
 
+// The player reads a script up to its first zero byte, its parser refuses an element that
+// gives an attribute twice: the editor refuses both and says where, so that it never edits
+// text the player reads otherwise (found by fuzzing: after a zero byte the parser saw
+// nothing more, the editor a whole section).
+TEST(EventEdit, RefusesWhatThePlayerReadsOtherwise)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string script;
+        const char* said;
+    } cases[] = {
+        {"<demoproject>\n<!-- a\0b -->\n<engineDEMO><FX name='a' start='1' name='b'/></engineDEMO></demoproject>"s,
+         "line 2: a zero byte"},
+        {"<demoproject><engineDEMO>\n<FX name='a' start='1' name='b'/></engineDEMO></demoproject>", "line 2"},
+    };
+    for (const auto& c : cases) {
+        EventEdit model;
+        std::string error;
+        EXPECT_FALSE(model.Load(c.script, error));
+        EXPECT_EQ(error.rfind(c.said, 0), 0u) << error;
+    }
+}
+
 // ---- the sample show's script -------------------------------------------------------
 
 std::string ReadFile(const std::filesystem::path& path) { return TempDir::ReadFile(path); }
