@@ -2,6 +2,7 @@
 
 #include "VEK_OutputFile.h"
 #include "VEK_ScriptDocument.h"
+#include "VEK_ShowFiles.h"
 
 #include <tinyxml.h>
 
@@ -10,13 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace {
 constexpr const char* kTempoAttribute = "bpm";
-constexpr std::uintmax_t kLargestScript = 64u << 20;   // as the readers' bound
 
 std::string Join(const std::vector<std::string>& parts)
 {
@@ -316,24 +314,18 @@ void EventEdit::EndGesture()
     gesture_ = gestureRecorded_ = false;
 }
 
-bool EventEdit::Undo()
-{
-    EndGesture();
-    if (undo_.empty()) return false;
-    redo_.push_back(std::move(state_));
-    state_ = std::move(undo_.back());
-    undo_.pop_back();
-    Changed();
-    return true;
-}
+bool EventEdit::Undo() { return StepBack(undo_, redo_); }
 
-bool EventEdit::Redo()
+bool EventEdit::Redo() { return StepBack(redo_, undo_); }
+
+// Takes the state last kept in `from` and keeps the one it replaces in `to`.
+bool EventEdit::StepBack(std::vector<State>& from, std::vector<State>& to)
 {
     EndGesture();
-    if (redo_.empty()) return false;
-    undo_.push_back(std::move(state_));
-    state_ = std::move(redo_.back());
-    redo_.pop_back();
+    if (from.empty()) return false;
+    to.push_back(std::move(state_));
+    state_ = std::move(from.back());
+    from.pop_back();
     Changed();
     return true;
 }
@@ -453,20 +445,12 @@ std::string EventEdit::Text() const
 
 bool EventEdit::Save(const std::string& path, std::string& error) const
 {
+    // The file it replaces is kept whole as the backup: only a script the readers would take.
     std::error_code code;
-    if (std::filesystem::is_regular_file(path, code)) {
-        if (std::filesystem::file_size(path, code) > kLargestScript) {
-            error = path + " is larger than 64 MB: not replaced";
-            return false;
-        }
-        std::ifstream in(path, std::ios::binary);
-        const std::string previous((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            error = "cannot read " + path + " to keep it as " + path + "~";
-            return false;
-        }
-        if (!outputfile::WriteAtomically(path + "~", previous.data(), previous.size(), error)) return false;
+    if (std::filesystem::is_regular_file(path, code) && std::filesystem::file_size(path, code) > showfiles::kMaxScriptBytes) {
+        error = path + " is larger than 64 MB: not replaced";
+        return false;
     }
     const std::string text = Text();
-    return outputfile::WriteAtomically(path, text.data(), text.size(), error);
+    return outputfile::ReplaceKeepingBackup(path, text.data(), text.size(), error);
 }

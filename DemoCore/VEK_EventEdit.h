@@ -83,6 +83,7 @@ private:
     };
     void Record();
     void Finish();
+    bool StepBack(std::vector<State>& from, std::vector<State>& to);
     void Changed() { ++revision_; }
     int Resort(int index);
     bool Valid(int index) const { return index >= 0 && index < Count(); }

@@ -63,9 +63,10 @@ std::string JpegProblem(const std::string& path, unsigned width, unsigned height
 
 std::string TextureProblem(const std::string& path, bool withAlpha)
 {
+    if (!withAlpha) return JpegProblem(path);
     File file;
     if (std::string problem = OpenProblem(path, file); !problem.empty()) return problem;
-    if (!withAlpha || !PngReader::HasSignature(file.get())) return JpegProblem(path);
+    if (!PngReader::HasSignature(file.get())) return JpegProblem(path);
     PngReader reader;
     if (std::fseek(file.get(), 0, SEEK_SET) == 0 && reader.ReadHeader(file.get())) return "";
     return std::string("is not a readable PNG (") + reader.LastMessage() + ")";

@@ -3,6 +3,7 @@
 #include "VEK_DemoEngine.h"
 #include "VEK_EventAttributes.h"
 #include "VEK_ImGuiGlue.h"
+#include "VEK_ShowFiles.h"
 #include "vekEngineFW.h"
 #include "vekPlatform.h"
 
@@ -12,15 +13,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 namespace {
 constexpr int kWaveBucketsPerSecond = 200;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
-constexpr std::uintmax_t kLargestScript = 64u << 20;
 
 // Virtual keys of the editor's shortcuts.
 constexpr int kDeleteKey = 0x2E;
@@ -57,17 +53,18 @@ int LaneIndex(const std::string& lane)
     return -1;
 }
 
+// Read as the script's readers read it: a regular file within their bound.
 bool ReadScript(const char* path, std::string& text, std::string& error)
 {
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code) || std::filesystem::file_size(path, code) > kLargestScript) {
-        error = std::string(path) + " is not a regular file of at most 64 MB";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) error = std::string("cannot read ") + path;
-    return !in.bad();
+    std::FILE* file = showfiles::OpenRegularFile(path, showfiles::kMaxScriptBytes, &error);
+    if (!file) return false;
+    text.clear();
+    char chunk[16384];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) error = std::string("cannot read ") + path;
+    return !failed;
 }
 }  // namespace
 

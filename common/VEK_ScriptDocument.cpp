@@ -248,10 +248,9 @@ const char* LoadScriptDocument(TiXmlDocument& document, const char* path)
     // The parser gets the text the nesting scan read, never the file: its UTF-8 reading
     // steps over a zero byte and on into what follows, and from a lead byte at the very
     // end up to three bytes past its buffer. The zeros after the text stop it there.
-    std::string readable = AsParserReadsIt(text);
+    const std::string readable = AsParserReadsIt(text);
     if (NestingDepthOfReadable(readable, kMaxScriptNesting) > kMaxScriptNesting) return kScriptTooDeep;
-    readable.append(4, '\0');
     document.Clear();
-    document.Parse(readable.c_str());
+    ParseScriptText(document, readable);
     return document.Error() ? document.ErrorDesc() : nullptr;
 }
