@@ -10,7 +10,7 @@
 //   bench_frame_2d --show DIR --dump FILE.png [FRAMES]
 //                                      plays DIR's show with every 2D object started and
 //                                      saves the last frame (for looking at a show)
-#include "VEK_DemoEngine.h"
+#include "show/VEK_DemoEngine.h"
 #include "VEK_JpegWriter.h"
 #include "vekPlatform.h"
 

@@ -4,7 +4,7 @@
 // The 10-minute MP3 is made at run time with lame (it must be installed). Each
 // measurement runs in a child process of its own, so its peak resident size is its own.
 // Usage: bench_music_open [runs]   (default 3; the medians are reported)
-#include "VEK_SoundSys.h"
+#include "audio/VEK_SoundSys.h"
 
 #include <sndfile.h>
 

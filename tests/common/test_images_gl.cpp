@@ -4,8 +4,8 @@
 #include "PngWriter.h"
 #include "TempDir.h"
 #include "VEK_K2DTextures.h"
-#include "VEK_LoadingScreen.h"
-#include "VEK_SpriteSet.h"
+#include "shell/VEK_LoadingScreen.h"
+#include "layers2d/VEK_SpriteSet.h"
 #include "vekPlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Helpers of the import tests: converting ASE text in memory and reading the result back.
 #pragma once
 
-#include "VEK_AseConverter.h"
+#include "ase/VEK_AseConverter.h"
 #include "VEK_SceneFile.h"
 
 #include "TempDir.h"

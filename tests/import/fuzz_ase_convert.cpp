@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes into the ASE converter. A conversion either fails with a
 // message or gives a scene file that reads back completely.
-#include "VEK_AseConverter.h"
+#include "ase/VEK_AseConverter.h"
 #include "VEK_SceneFile.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Reading ASE text: decoding, number conversion, keyword search and block extents.
-#include "VEK_AseText.h"
+#include "ase/VEK_AseText.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // bone transform x offset matrix).
 #include "GltfBuffer.h"
 #include "TempDir.h"
-#include "VEK_AssimpImport.h"
+#include "assimp/VEK_AssimpImport.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>

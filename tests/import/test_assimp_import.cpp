@@ -5,9 +5,9 @@
 #include "PluginFixture.h"
 #include "PngPicture.h"
 #include "TempDir.h"
-#include "VEK_AseConverter.h"
-#include "VEK_AssimpImport.h"
-#include "VEK_IsolatedImport.h"
+#include "ase/VEK_AseConverter.h"
+#include "assimp/VEK_AssimpImport.h"
+#include "assimp/VEK_IsolatedImport.h"
 #include "VEK_SceneFile.h"
 
 #include <assimp/Importer.hpp>

@@ -1,5 +1,5 @@
 // Feeds arbitrary text to the engine2D reader's description step.
-#include "VEK_2D_Script.h"
+#include "layers2d/VEK_2D_Script.h"
 #include "VEK_ScriptDocument.h"
 
 #include <tinyxml.h>

@@ -1,7 +1,7 @@
 // Drawing flashes and skins in an off-screen window; pixels are checked against the
 // blend equations.
 #include "LayerFixtures.h"
-#include "VEK_2D_Effect.h"
+#include "layers2d/VEK_Object2D.h"
 #include "VEK_K2DPack.h"
 
 namespace {

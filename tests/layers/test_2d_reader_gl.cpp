@@ -1,8 +1,8 @@
 // The engine2D reader setting objects up in a GL context: skins packed and loaded, the
 // skin messages, shared skin slots, layers with their render targets.
 #include "LayerFixtures.h"
-#include "VEK_2D_Script.h"
-#include "VEK_2D_Text.h"
+#include "layers2d/VEK_2D_Script.h"
+#include "layers2d/VEK_2D_Text.h"
 #include "VEK_K2DText.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The engine2D reader: what it makes of scripts (no GL: the description step), and the
 // error log of a script that cannot be loaded.
 #include "TempDir.h"
-#include "VEK_2D_Script.h"
-#include "VEK_2D_Text.h"
+#include "layers2d/VEK_2D_Script.h"
+#include "layers2d/VEK_2D_Text.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -1,6 +1,6 @@
 // The fader cycle of flashes and skins: fade in, hold on the shared millisecond clock,
 // fade out to inactive; Start and Reset. No GL needed.
-#include "VEK_2D_Effect.h"
+#include "layers2d/VEK_Object2D.h"
 #include "vekPlatform.h"
 
 #include <gtest/gtest.h>

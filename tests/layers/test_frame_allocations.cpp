@@ -1,7 +1,7 @@
 // Steady-state frames of a show with flashes, skins and three active layers allocate
 // nothing: every C++ allocation made on the test's thread while frames run is counted.
 #include "LayerFixtures.h"
-#include "VEK_DemoEngine.h"
+#include "show/VEK_DemoEngine.h"
 #include "VEK_K2DPack.h"
 #include "vekPlatform.h"
 

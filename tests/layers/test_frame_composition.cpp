@@ -2,7 +2,7 @@
 // draws, layers under the 2D pass in layers mode, the glow layer between the two passes
 // of the normal frame, and the fixed-rate update of enabled slots.
 #include "LayerFixtures.h"
-#include "VEK_DemoEngine.h"
+#include "show/VEK_DemoEngine.h"
 #include "vekPlatform.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // factors, drawing to the screen, and the state of the main frame around a capture.
 // Known content is drawn into the target here (the 3D engine draws nothing yet).
 #include "LayerFixtures.h"
-#include "VEK_2D_Effect.h"
-#include "VEK_2D_Text.h"
-#include "VEK_GLState.h"
+#include "layers2d/VEK_Object2D.h"
+#include "layers2d/VEK_2D_Text.h"
+#include "layers2d/VEK_GLState.h"
 #include "vekPlatform.h"
 
 #include <cstring>

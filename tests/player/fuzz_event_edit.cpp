@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the show editor's model: whatever it accepts, it writes back
 // byte for byte without an edit, and after edits it writes a script that it reads again
 // with the same events.
-#include "VEK_EventEdit.h"
+#include "authoring/VEK_EventEdit.h"
 
 #include <cstddef>
 #include <cstdint>

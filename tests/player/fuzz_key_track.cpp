@@ -1,6 +1,6 @@
 // libFuzzer target of the key track reader: any bytes are read or refused with a line
 // named, never past the text.
-#include "VEK_KeyTrack.h"
+#include "show/VEK_KeyTrack.h"
 
 #include <cstdint>
 #include <string>

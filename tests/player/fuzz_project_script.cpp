@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the engineDEMO readers (project settings and FX events), and
 // checks that the nesting check never counts fewer levels than the parser builds.
-#include "VEK_DemoEngine.h"
+#include "show/VEK_DemoEngine.h"
 #include "VEK_ScriptDocument.h"
 
 #include <tinyxml.h>

@@ -1,8 +1,8 @@
 // The editor's timeline: the beat grid of the project's tempo with its snapping, and the
 // music's waveform peaks.
 #include "TempDir.h"
-#include "VEK_TempoGrid.h"
-#include "VEK_WaveformPeaks.h"
+#include "authoring/VEK_TempoGrid.h"
+#include "authoring/VEK_WaveformPeaks.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

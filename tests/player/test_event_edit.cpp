@@ -1,8 +1,8 @@
 // The show editor's model: edits of the events with undo and redo, the script written
 // back with only the edited bytes changed, and the text layout it relies on.
 #include "TempDir.h"
-#include "VEK_EventEdit.h"
-#include "VEK_ScriptText.h"
+#include "authoring/VEK_EventEdit.h"
+#include "authoring/VEK_ScriptText.h"
 
 #include <gtest/gtest.h>
 

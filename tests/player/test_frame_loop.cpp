@@ -1,7 +1,7 @@
 // The player's start-up and frame loop, run in this process on the off-screen driver
 // and the virtual clock.
 #include "TempDir.h"
-#include "VEK_Player.h"
+#include "shell/VEK_Player.h"
 #include "vekPlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The key track: keys pressed at show times reach the key table through the message queue,
 // stay down for at least one presented frame, and re-arm when the show time goes back.
 #include "TempDir.h"
-#include "VEK_KeyTrack.h"
+#include "show/VEK_KeyTrack.h"
 #include "vekPlatform.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // restarts it with every 2D object off and the events read anew.
 #include "../sound/SoundFixtures.h"
 #include "TempDir.h"
-#include "VEK_DemoEngine.h"
+#include "show/VEK_DemoEngine.h"
 #include "vekPlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Reading the engineDEMO settings of a project script.
 #include "TempDir.h"
-#include "VEK_DemoEngine.h"
+#include "show/VEK_DemoEngine.h"
 #include "VEK_ScriptDocument.h"
 #include "vekEngineFW.h"
 

@@ -1,7 +1,7 @@
 // The start-up dialog's keys: a tap (press and release before the dialog draws again)
 // acts as surely as a held key.
-#include "VEK_Player.h"
-#include "VEK_StartupDialog.h"
+#include "shell/VEK_Player.h"
+#include "shell/VEK_StartupDialog.h"
 #include "vekPlatform.h"
 
 #include <gtest/gtest.h>

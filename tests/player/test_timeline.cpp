@@ -1,7 +1,7 @@
 // The interactive timeline's key rows and the timed events, on a demo engine without
 // a window: the rows change the engine's state, which is what these tests read.
 #include "TempDir.h"
-#include "VEK_DemoEngine.h"
+#include "show/VEK_DemoEngine.h"
 #include "vekPlatform.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "DemoRun.h"
-#include "VEK_FrameCapture.h"
+#include "record/VEK_FrameCapture.h"
 #include "vekPlatform.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 // picture after a jump is the picture a straight run has at that time.
 #include "SampleShow.h"
 #include "ShowFrames.h"
-#include "VEK_DemoEngine.h"
-#include "VEK_FrameCapture.h"
-#include "VEK_Player.h"
+#include "show/VEK_DemoEngine.h"
+#include "record/VEK_FrameCapture.h"
+#include "shell/VEK_Player.h"
 #include "vekPlatform.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 // of it must be replayed.
 #include "SampleShow.h"
 #include "ShowFrames.h"
-#include "VEK_DemoEngine.h"
-#include "VEK_Player.h"
+#include "show/VEK_DemoEngine.h"
+#include "shell/VEK_Player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the music reader as a file: it must open or refuse them
 // without reading or writing outside its buffers, and decode what it opens.
-#include "VEK_AudioDecoder.h"
+#include "audio/VEK_AudioDecoder.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

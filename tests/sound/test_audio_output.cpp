@@ -1,7 +1,7 @@
 // Real audio output on the real clock: SDL's disk driver writes what the device plays to
 // a file, so the test hears what a listener would. Files are made by sox and lame; a
 // test skips when its tool is missing.
-#include "VEK_SoundSys.h"
+#include "audio/VEK_SoundSys.h"
 
 #include "SoundFixtures.h"
 #include "TempDir.h"

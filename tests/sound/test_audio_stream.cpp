@@ -1,6 +1,6 @@
 // The audio stream's decoding, pulled directly (no device): every format the player
 // reads, the ring running round, moving to a byte position.
-#include "VEK_AudioStream.h"
+#include "audio/VEK_AudioStream.h"
 
 #include "SoundFixtures.h"
 #include "TempDir.h"

@@ -1,7 +1,7 @@
 // Music files whose data is damaged: opening, seeking and playing them never crashes,
 // and music whose data gives out early ends there with one message.
-#include "VEK_AudioStream.h"
-#include "VEK_SoundSys.h"
+#include "audio/VEK_AudioStream.h"
+#include "audio/VEK_SoundSys.h"
 
 #include "SoundFixtures.h"
 #include "TempDir.h"

@@ -1,5 +1,5 @@
 // The event list: firing order, seeking past the start time, capacity and names.
-#include "VEK_Events.h"
+#include "show/VEK_Events.h"
 
 #include <gtest/gtest.h>
 

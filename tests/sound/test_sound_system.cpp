@@ -1,7 +1,7 @@
 // The sound system as the demo's clock, on the virtual clock so every step is exact:
 // seeking with its clamps, the end of the music, the loop restart, and music that
 // cannot be played.
-#include "VEK_SoundSys.h"
+#include "audio/VEK_SoundSys.h"
 
 #include "SoundFixtures.h"
 #include "TempDir.h"

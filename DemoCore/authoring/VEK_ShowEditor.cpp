@@ -1,0 +1,449 @@
+#include "VEK_ShowEditor.h"
+
+#include "show/VEK_DemoEngine.h"
+#include "VEK_EventAttributes.h"
+#include "VEK_ImGuiGlue.h"
+#include "VEK_ShowFiles.h"
+#include "vekEngineFW.h"
+#include "vekPlatform.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+constexpr int kWaveBucketsPerSecond = 200;
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+// Virtual keys of the editor's shortcuts.
+constexpr int kDeleteKey = 0x2E;
+
+// Timeline geometry, in pixels.
+constexpr float kRulerHeight = 14.0f;
+constexpr float kWaveHeight = 30.0f;
+constexpr float kLaneLabelWidth = 44.0f;
+constexpr float kEdgeGrip = 4.0f;         // the ends of a block that change its hold
+constexpr float kMarkerWidth = 8.0f;      // a block without a hold
+constexpr float kDragThreshold = 3.0f;    // a press that moves less is a click
+constexpr double kLeastZoom = 2.0;        // pixels a second
+constexpr double kMostZoom = 4000.0;
+constexpr float kWheelZoomStep = 1.25f;
+constexpr float kProgressHeight = 12.0f;
+constexpr float kLeastLaneHeight = 8.0f;
+
+struct Lane {
+    const char* name;
+    ImU32 colour;
+};
+constexpr Lane kLanes[] = {
+    {"flash", IM_COL32(230, 230, 120, 255)}, {"skin", IM_COL32(200, 130, 230, 255)},
+    {"layer", IM_COL32(110, 200, 230, 255)}, {"glow", IM_COL32(250, 190, 110, 255)},
+    {"radial", IM_COL32(120, 230, 160, 255)}, {"r2txt", IM_COL32(180, 180, 180, 255)},
+    {"3d", IM_COL32(120, 150, 250, 255)},     {"hitcam", IM_COL32(250, 120, 120, 255)},
+};
+constexpr int kLaneCount = int(sizeof kLanes / sizeof kLanes[0]);
+
+int LaneIndex(const std::string& lane)
+{
+    for (int i = 0; i < kLaneCount; ++i)
+        if (lane == kLanes[i].name) return i;
+    return -1;
+}
+
+// Read as the script's readers read it: a regular file within their bound.
+bool ReadScript(const char* path, std::string& text, std::string& error)
+{
+    std::FILE* file = showfiles::OpenRegularFile(path, showfiles::kMaxScriptBytes, &error);
+    if (!file) return false;
+    text.clear();
+    char chunk[16384];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) error = std::string("cannot read ") + path;
+    return !failed;
+}
+}  // namespace
+
+// Where a press on a block took hold of it, and the block as it was then.
+struct ShowEditor::Drag {
+    enum class Part { body, startEdge, endEdge } part;
+    int index;
+    float pressX;
+    double start;
+    double end;
+    bool moved = false;
+};
+
+// The timeline's drawing area and its mapping between seconds and pixels.
+struct ShowEditor::Canvas {
+    ImVec2 origin;
+    ImVec2 size;
+    double viewStart;
+    double pixelsPerSecond;
+    float laneHeight;
+    int rows[kLaneCount];   // the row each lane is drawn on; -1: no event of it, not drawn
+    int rowCount;
+    ImDrawList* draw;
+
+    float X(double seconds) const { return origin.x + kLaneLabelWidth + float((seconds - viewStart) * pixelsPerSecond); }
+    double Seconds(float x) const { return viewStart + double(x - origin.x - kLaneLabelWidth) / pixelsPerSecond; }
+    float LaneTop(int lane) const { return origin.y + kRulerHeight + kWaveHeight + float(rows[lane]) * laneHeight; }
+    double EndSeconds() const { return Seconds(origin.x + size.x); }
+    // A block's rectangle on its lane.
+    void Block(const EditEvent& event, int lane, ImVec2& min, ImVec2& max) const
+    {
+        const float left = X(event.Start());
+        min = ImVec2(left, LaneTop(lane) + 1.0f);
+        max = ImVec2(std::max(X(event.End()), left + kMarkerWidth), LaneTop(lane) + laneHeight - 1.0f);
+    }
+};
+
+ShowEditor::ShowEditor() = default;
+ShowEditor::~ShowEditor() = default;
+
+bool ShowEditor::Open(const DemoEngine& demo, std::string& error)
+{
+    // Opened again, it goes on with its edits (the show plays them already).
+    if (!loaded_) {
+        std::string text;
+        if (!ReadScript(DemoEngine::kProjectFile, text, error) || !model_.Load(std::move(text), error)) return false;
+        loaded_ = true;
+        appliedRevision_ = model_.Revision();
+        status_ = "editing " + std::string(DemoEngine::kProjectFile);
+        if (demo.musicEnabled && demo.musicFile[0]) waveform_.Start(demo.musicFile, kWaveBucketsPerSecond);
+    }
+    selected_ = -1;
+    drag_.reset();
+    if (!glueReady_) GlueInit();
+    glueReady_ = true;
+    plat::ShowCursor(true);
+    open_ = true;
+    return true;
+}
+
+void ShowEditor::Close()
+{
+    if (!open_) return;
+    open_ = false;
+    wantsKeyboard_ = false;
+    drag_.reset();
+    plat::ShowCursor(false);
+}
+
+void ShowEditor::Release()
+{
+    Close();
+    if (glueReady_) GlueShutdown();
+    glueReady_ = false;
+}
+
+bool ShowEditor::TakeKey(int key, bool control, bool shift)
+{
+    if (!open_) return false;
+    if (control && (key == 'Z' || key == 'Y' || key == 'S' || key == 'D')) {
+        if (key == 'Z' && !shift) model_.Undo();
+        else if (key == 'Z' || key == 'Y') model_.Redo();
+        else if (key == 'S') Save();
+        else if (selected_ >= 0) Select(model_.Duplicate(selected_));
+        return true;
+    }
+    if (wantsKeyboard_) {
+        GlueKeyPressed(key);
+        return true;
+    }
+    if (key == kDeleteKey && selected_ >= 0) {
+        model_.Delete(selected_);
+        Select(-1);
+        return true;
+    }
+    return false;
+}
+
+void ShowEditor::Save()
+{
+    std::string error;
+    if (model_.Save(DemoEngine::kProjectFile, error))
+        status_ = "saved " + std::string(DemoEngine::kProjectFile) + " (the one before is " + DemoEngine::kProjectFile + "~)";
+    else
+        status_ = "not saved: " + error;
+    std::fprintf(stderr, "demo: %s\n", status_.c_str());
+}
+
+// A new flash at the play head, on the beat, without a hold.
+void ShowEditor::AddEvent(const DemoEngine& demo)
+{
+    const TempoGrid grid(model_.Bpm() > 0.0 ? model_.Bpm() : TempoGrid::kDefaultBpm);
+    const double start = grid.Snap(demo.sound.Position());
+    EditEvent event;
+    event.Set("type", "2d");
+    event.Set("class", "flash");
+    event.Set("name", demo.flashes[0].name[0] ? demo.flashes[0].name : "white");
+    event.Set("start", FormatSeconds(start));
+    event.Set("end", FormatSeconds(start));
+    event.Set("fadein", "0.2");
+    event.Set("fadeout", "0.03");
+    event.Set("blendfunc", "0");
+    event.Set("maxalpha", "0.6");
+    Select(model_.Add(event));
+}
+
+ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int width, int height)
+{
+    Requests requests;
+    if (!open_) return requests;
+    GlueNewFrame(width, height, kFrameSeconds);
+    ImGui::SetNextWindowPos(ImVec2(0.0f, float(height) - kTimelineHeight));
+    ImGui::SetNextWindowSize(ImVec2(float(width), kTimelineHeight));
+    ImGui::Begin("timeline", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoScrollWithMouse);
+    DrawToolbar(demo, paused, requests);
+    DrawTimeline(demo, paused, requests);
+    ImGui::End();
+    if (selected_ >= model_.Count()) Select(-1);
+    if (selected_ >= 0) DrawEventPanel(width, height);
+    wantsKeyboard_ = ImGui::GetIO().WantCaptureKeyboard;
+    ImGui::Render();
+    GlueRender(ImGui::GetDrawData());
+    // A drag shows in the show once it ends.
+    if (!drag_ && model_.Revision() != appliedRevision_) {
+        appliedRevision_ = model_.Revision();
+        requests.eventsChanged = true;
+    }
+    return requests;
+}
+
+void ShowEditor::DrawToolbar(const DemoEngine& demo, bool paused, Requests& requests)
+{
+    if (ImGui::Button(paused ? "Play" : "Pause")) requests.togglePause = true;
+    ImGui::SameLine();
+    if (ImGui::Button("Undo")) model_.Undo();
+    ImGui::SameLine();
+    if (ImGui::Button("Redo")) model_.Redo();
+    ImGui::SameLine();
+    if (ImGui::Button("Save")) Save();
+    ImGui::SameLine();
+    if (ImGui::Button("Add")) AddEvent(demo);
+    ImGui::SameLine();
+    if (ImGui::Button("Duplicate") && selected_ >= 0) Select(model_.Duplicate(selected_));
+    ImGui::SameLine();
+    if (ImGui::Button("Delete") && selected_ >= 0) {
+        model_.Delete(selected_);
+        Select(-1);
+    }
+    ImGui::SameLine();
+    double bpm = model_.Bpm() > 0.0 ? model_.Bpm() : TempoGrid::kDefaultBpm;
+    ImGui::SetNextItemWidth(70.0f);
+    if (ImGui::InputDouble("bpm", &bpm, 0.0, 0.0, "%.2f", ImGuiInputTextFlags_EnterReturnsTrue))
+        model_.SetBpm(TempoGrid(bpm).Bpm());
+    ImGui::SameLine();
+    ImGui::Text("%.2f / %.2f s", double(demo.sound.Position()), double(demo.sound.lengthSeconds));
+    // The camera recorder (F8) says what it records here too, as the time bar does.
+    if (const char* recording = vekCameraRecording()) {
+        ImGui::SameLine();
+        ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "REC %s", recording);
+    }
+    ImGui::TextDisabled("%s", status_.c_str());
+}
+
+void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& requests)
+{
+    // The row stays when the bar goes, so the lanes do not jump under the pointer.
+    if (!waveform_.Done() && demo.musicEnabled)
+        ImGui::ProgressBar(waveform_.Progress(), ImVec2(-1.0f, kProgressHeight), "reading the music's waveform");
+    else
+        ImGui::Dummy(ImVec2(1.0f, kProgressHeight));
+    Canvas canvas;
+    canvas.origin = ImGui::GetCursorScreenPos();
+    canvas.size = ImGui::GetContentRegionAvail();
+    canvas.size.y = std::max(canvas.size.y, kRulerHeight + kWaveHeight + kLaneCount * kLeastLaneHeight);
+    const float laneWidth = std::max(1.0f, canvas.size.x - kLaneLabelWidth);
+    if (pixelsPerSecond_ <= 0.0) pixelsPerSecond_ = laneWidth / std::max(10.0, double(demo.sound.lengthSeconds));
+    // While playing, the view follows the play head; paused, it stays where it was put.
+    const double position = demo.sound.Position();
+    const double visible = laneWidth / pixelsPerSecond_;
+    if (!paused && (position < viewStart_ || position > viewStart_ + visible))
+        viewStart_ = std::max(0.0, position - visible * 0.1);
+    canvas.viewStart = viewStart_;
+    canvas.pixelsPerSecond = pixelsPerSecond_;
+    PlaceLanes(canvas);
+    canvas.draw = ImGui::GetWindowDrawList();
+
+    ImGui::InvisibleButton("lanes", canvas.size);
+    canvas.draw->PushClipRect(canvas.origin, ImVec2(canvas.origin.x + canvas.size.x, canvas.origin.y + canvas.size.y), true);
+    canvas.draw->AddRectFilled(canvas.origin, ImVec2(canvas.origin.x + canvas.size.x, canvas.origin.y + canvas.size.y),
+                               IM_COL32(20, 20, 28, 255));
+    DrawGrid(canvas);
+    DrawWaveform(canvas);
+    DrawEvents(canvas);
+    const float head = canvas.X(position);
+    canvas.draw->AddLine(ImVec2(head, canvas.origin.y), ImVec2(head, canvas.origin.y + canvas.size.y),
+                         IM_COL32(255, 60, 60, 255), 2.0f);
+    canvas.draw->PopClipRect();
+    HandlePointer(canvas, requests);
+}
+
+// Only the lanes that hold events take rows (and the flash lane, where Add puts its
+// event), so each is tall enough for its labels.
+void ShowEditor::PlaceLanes(Canvas& canvas) const
+{
+    bool used[kLaneCount] = {true};
+    for (const EditEvent& event : model_.Events())
+        if (const int lane = LaneIndex(event.Lane()); lane >= 0) used[lane] = true;
+    canvas.rowCount = 0;
+    for (int lane = 0; lane < kLaneCount; ++lane) canvas.rows[lane] = used[lane] ? canvas.rowCount++ : -1;
+    canvas.laneHeight = (canvas.size.y - kRulerHeight - kWaveHeight) / float(canvas.rowCount);
+}
+
+void ShowEditor::DrawGrid(const Canvas& canvas) const
+{
+    const TempoGrid grid(model_.Bpm() > 0.0 ? model_.Bpm() : TempoGrid::kDefaultBpm);
+    const bool beatsShown = grid.BeatSeconds() * canvas.pixelsPerSecond >= 4.0;
+    const float top = canvas.origin.y;
+    const float bottom = canvas.origin.y + canvas.size.y;
+    for (long beat = std::max(0L, grid.BeatAt(canvas.Seconds(canvas.origin.x + kLaneLabelWidth)));
+         grid.BeatTime(beat) <= canvas.EndSeconds(); ++beat) {
+        const bool bar = TempoGrid::IsBarBeat(beat);
+        if (!bar && !beatsShown) continue;
+        const float x = canvas.X(grid.BeatTime(beat));
+        canvas.draw->AddLine(ImVec2(x, top + (bar ? 0.0f : kRulerHeight)), ImVec2(x, bottom),
+                             bar ? IM_COL32(110, 110, 130, 255) : IM_COL32(55, 55, 70, 255));
+        const long barNumber = beat / TempoGrid::kBeatsPerBar + 1;
+        if (bar && (barNumber % 4 == 1 || grid.BarTime(1) * canvas.pixelsPerSecond > 24.0))
+            canvas.draw->AddText(ImVec2(x + 2.0f, top), IM_COL32(200, 200, 210, 255), std::to_string(barNumber).c_str());
+    }
+    for (int lane = 0; lane < kLaneCount; ++lane)
+        if (canvas.rows[lane] >= 0)
+            canvas.draw->AddText(ImVec2(canvas.origin.x + 2.0f, canvas.LaneTop(lane)), IM_COL32(150, 150, 160, 255),
+                                 kLanes[lane].name);
+}
+
+void ShowEditor::DrawWaveform(const Canvas& canvas) const
+{
+    if (!waveform_.Done()) return;
+    const WaveformPeaks& peaks = waveform_.Peaks();
+    const float middle = canvas.origin.y + kRulerHeight + kWaveHeight * 0.5f;
+    const float left = canvas.origin.x + kLaneLabelWidth;
+    for (float x = left; x < canvas.origin.x + canvas.size.x; x += 1.0f) {
+        const double from = canvas.Seconds(x);
+        if (from < 0.0 || from >= peaks.Seconds()) continue;
+        const float half = peaks.PeakBetween(from, canvas.Seconds(x + 1.0f)) * kWaveHeight * 0.5f;
+        canvas.draw->AddLine(ImVec2(x, middle - half), ImVec2(x, middle + half + 1.0f), IM_COL32(90, 170, 110, 255));
+    }
+}
+
+void ShowEditor::DrawEvents(const Canvas& canvas) const
+{
+    for (int i = 0; i < model_.Count(); ++i) {
+        const EditEvent& event = model_.Events()[std::size_t(i)];
+        const int lane = LaneIndex(event.Lane());
+        if (lane < 0) continue;
+        ImVec2 min, max;
+        canvas.Block(event, lane, min, max);
+        if (max.x < canvas.origin.x || min.x > canvas.origin.x + canvas.size.x) continue;
+        canvas.draw->AddRectFilled(min, max, kLanes[lane].colour);
+        if (i == selected_) canvas.draw->AddRect(min, max, IM_COL32(255, 255, 255, 255), 0.0f, 0, 2.0f);
+        const std::string label = event.Value("name");
+        canvas.draw->PushClipRect(min, ImVec2(std::max(max.x, min.x + 60.0f), max.y), true);
+        canvas.draw->AddText(ImVec2(min.x + 2.0f, min.y - 1.0f), IM_COL32(255, 255, 255, 255), label.c_str());
+        canvas.draw->PopClipRect();
+    }
+}
+
+void ShowEditor::HandlePointer(const Canvas& canvas, Requests& requests)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    if (ImGui::IsItemHovered() && io.MouseWheel != 0.0f) {
+        // Zooms about the time under the pointer.
+        const double under = canvas.Seconds(io.MousePos.x);
+        pixelsPerSecond_ = std::clamp(pixelsPerSecond_ * std::pow(double(kWheelZoomStep), double(io.MouseWheel)),
+                                      kLeastZoom, kMostZoom);
+        viewStart_ = std::max(0.0, under - double(io.MousePos.x - canvas.origin.x - kLaneLabelWidth) / pixelsPerSecond_);
+    }
+    // The right button drags the view along the music.
+    if (ImGui::IsItemHovered() && io.MouseDown[1])
+        viewStart_ = std::max(0.0, viewStart_ - double(io.MouseDelta.x) / pixelsPerSecond_);
+    if (ImGui::IsItemActivated()) {
+        const ImVec2 mouse = io.MousePos;
+        int hit = -1;
+        Drag::Part part = Drag::Part::body;
+        for (int i = model_.Count() - 1; i >= 0 && hit < 0; --i) {
+            const EditEvent& event = model_.Events()[std::size_t(i)];
+            const int lane = LaneIndex(event.Lane());
+            if (lane < 0) continue;
+            ImVec2 min, max;
+            canvas.Block(event, lane, min, max);
+            if (mouse.x < min.x || mouse.x > max.x || mouse.y < min.y || mouse.y > max.y) continue;
+            hit = i;
+            if (event.HasHold() && max.x - min.x > 3.0f * kEdgeGrip) {
+                if (mouse.x >= max.x - kEdgeGrip) part = Drag::Part::endEdge;
+                else if (mouse.x <= min.x + kEdgeGrip) part = Drag::Part::startEdge;
+            }
+        }
+        if (hit >= 0) {
+            Select(hit);
+            const EditEvent& event = model_.Events()[std::size_t(hit)];
+            std::fprintf(stderr, "demo: editor: FX %d selected (%s \"%s\" at %s s)\n", hit + 1, event.Lane().c_str(),
+                         event.Value("name").c_str(), FormatSeconds(event.Start()).c_str());
+            drag_ = std::make_unique<Drag>(Drag{part, hit, mouse.x, event.Start(), event.End()});
+            model_.BeginGesture();
+        } else if (mouse.x >= canvas.origin.x + kLaneLabelWidth) {
+            requests.seekTo = std::max(0.0, canvas.Seconds(mouse.x));
+        }
+    }
+    // The release counts where it happens, however few frames the drag lasted.
+    if (drag_) DragTo(io.MousePos.x);
+    if (drag_ && !ImGui::IsItemActive()) {
+        model_.EndGesture();
+        drag_.reset();
+    }
+}
+
+// Beats snap the dragged time; Shift leaves the grid.
+void ShowEditor::DragTo(float mouseX)
+{
+    Drag& drag = *drag_;
+    if (!drag.moved && std::fabs(mouseX - drag.pressX) < kDragThreshold) return;
+    drag.moved = true;
+    const TempoGrid grid(model_.Bpm() > 0.0 ? model_.Bpm() : TempoGrid::kDefaultBpm);
+    const bool offGrid = ImGui::GetIO().KeyShift;
+    const double delta = double(mouseX - drag.pressX) / pixelsPerSecond_;
+    switch (drag.part) {
+    case Drag::Part::body: drag.index = model_.Move(drag.index, grid.Place(drag.start + delta, offGrid)); break;
+    case Drag::Part::startEdge: drag.index = model_.SetStart(drag.index, grid.Place(drag.start + delta, offGrid)); break;
+    case Drag::Part::endEdge: model_.SetEnd(drag.index, grid.Place(drag.end + delta, offGrid)); break;
+    }
+    Select(drag.index);
+}
+
+void ShowEditor::DrawEventPanel(int width, int height)
+{
+    ImGui::SetNextWindowPos(ImVec2(float(width) - kSidePanelWidth, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(kSidePanelWidth, float(height) - kTimelineHeight));
+    // Appearing, it must not take the focus: that would end the drag that selected the event.
+    ImGui::Begin("event", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoFocusOnAppearing);
+    const EditEvent event = model_.Events()[std::size_t(selected_)];
+    ImGui::Text("FX %d of %d: %s", selected_ + 1, model_.Count(), event.Lane().c_str());
+    ImGui::TextDisabled("Enter sets a value; an empty one removes it");
+    for (const EventAttribute& attribute : EventAttributes()) {
+        if (!ActsOn(attribute, event.Lane()) && !event.Find(attribute.name)) continue;
+        char value[64];
+        std::snprintf(value, sizeof value, "%s", event.Value(attribute.name).c_str());
+        ImGui::SetNextItemWidth(110.0f);
+        if (!ImGui::InputText(attribute.name, value, sizeof value, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        } else if (std::string(attribute.name) == "start" && value[0]) {
+            Select(model_.Move(selected_, std::atof(value)));   // a typed start moves the hold along, as a drag does
+        } else {
+            Select(model_.SetAttribute(selected_, attribute.name, value));
+        }
+        ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(160, 160, 170, 255));
+        ImGui::TextWrapped("%s", attribute.meaning);
+        ImGui::PopStyleColor();
+    }
+    ImGui::End();
+}

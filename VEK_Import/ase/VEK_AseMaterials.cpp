@@ -1,0 +1,313 @@
+// The material section: "*MATERIAL_COUNT" records from the material list, each read
+// inside its own "*MATERIAL n" block (sub-materials inside their "*SUBMATERIAL" blocks),
+// so a material without a bitmap keeps an empty bitmap name.
+#include "VEK_AseSections.h"
+#include "scene/VEK_ImportTexts.h"
+#include "scene/VEK_MaterialConversion.h"
+#include "scene/VEK_TextureImport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace aseimport {
+namespace {
+using scenefile::Vec3;
+
+constexpr long long kMaxSubMaterials = 10;   // a multi-material's slots 1..9 plus itself
+
+// The surface fields shared by materials and sub-materials, as the file gives them.
+struct Surface {
+    Vec3 ambient, diffuse, specular;
+    float shine = 0, shineStrength = 0, transparency = 0, wireSize = 0;
+    bool twoSided = false;
+    bool cutout = false;
+};
+
+float FirstReal(const AseText& text, Span span, std::string_view keyword)
+{
+    Cursor cursor(text, span);
+    return cursor.find(keyword) ? cursor.real() : 0.0f;
+}
+
+Vec3 FirstColour(const AseText& text, Span span, std::string_view keyword)
+{
+    Cursor cursor(text, span);
+    Vec3 colour;
+    if (!cursor.find(keyword)) return colour;
+    colour.x = cursor.real();
+    colour.y = cursor.real();
+    colour.z = cursor.real();
+    return colour;
+}
+
+Surface ReadSurface(const AseText& text, Span span)
+{
+    Surface surface;
+    surface.ambient = FirstColour(text, span, "*MATERIAL_AMBIENT");
+    surface.diffuse = FirstColour(text, span, "*MATERIAL_DIFFUSE");
+    surface.specular = FirstColour(text, span, "*MATERIAL_SPECULAR");
+    surface.shine = FirstReal(text, span, "*MATERIAL_SHINE");
+    surface.shineStrength = FirstReal(text, span, "*MATERIAL_SHINESTRENGTH");
+    surface.transparency = FirstReal(text, span, "*MATERIAL_TRANSPARENCY");
+    surface.wireSize = FirstReal(text, span, "*MATERIAL_WIRESIZE");
+    surface.twoSided = Cursor(text, span).findAtLevel("*MATERIAL_TWOSIDED");
+    return surface;
+}
+
+void WriteSurface(scenefile::ByteWriter& out, const Surface& surface, const Vec3& sceneAmbient)
+{
+    // Max: MATERIAL_SHINE is the glossiness, MATERIAL_SHINESTRENGTH the specular level.
+    const StoredSurface stored = StoreSurface({surface.ambient, surface.diffuse, surface.specular, surface.shine,
+                                               surface.shineStrength, surface.transparency, surface.twoSided,
+                                               surface.cutout},
+                                              sceneAmbient);
+    out.vec3(stored.ambient);
+    out.vec3(stored.diffuse);
+    out.vec3(stored.specular);
+    out.f32(stored.shine);
+    out.f32(stored.shineStrength);
+    out.f32(stored.transparency);
+    out.f32(surface.wireSize);
+}
+
+std::string FirstQuoted(const AseText& text, Span span, std::string_view keyword)
+{
+    Cursor cursor(text, span);
+    return cursor.find(keyword) ? cursor.quoted() : std::string();
+}
+
+// The bitmap of the map block called map ("*MAP_DIFFUSE", "*MAP_OPACITY") of the material
+// itself (not of its sub-materials); "" when it has none.
+std::string MapBitmap(const AseText& text, Span span, std::string_view map)
+{
+    Cursor cursor(text, span);
+    return cursor.findAtLevel(map) ? FirstQuoted(text, cursor.block(), "*BITMAP") : std::string();
+}
+
+// The bitmap's file name without its directories (either kind of slash).
+std::string BareName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class MaterialWriter {
+public:
+    explicit MaterialWriter(SectionContext& context) : context_(context), text_(context.text), out_(context.out) {}
+
+    void write(std::uint32_t index, Span material)
+    {
+        const std::string name = FirstQuoted(text_, material, "*MATERIAL_NAME");
+        context_.log.write(text::kConvertingMaterial, name.c_str());
+        context_.showConsoleMessage(text::kMaterialExported, name);
+        long long subCount = 0;
+        const bool multi = isMulti(material, name, subCount);
+        out_.u32(index);
+        out_.name(context_.recordName(name, "Material", index));
+        out_.u32(multi ? 1 : 0);
+        WriteSurface(out_, surfaceOf(multi ? firstSub(material) : material), context_.sceneAmbient);
+        if (!multi) {
+            out_.f32(FirstReal(text_, material, "*MATERIAL_SELFILLUM"));
+            out_.u16(0);
+            writeBitmap(material);
+            return;
+        }
+        out_.u16(std::uint16_t(subCount));
+        Cursor cursor(text_, material);
+        for (long long slot = 0; slot < subCount; ++slot) {
+            if (!cursor.findAtLevel("*SUBMATERIAL"))
+                context_.fail(FormatText(text::kTooFewSubMaterials, name.c_str(), subCount, std::size_t(slot)));
+            writeSubMaterial(unsigned(slot), context_.requireBlock(cursor, "*SUBMATERIAL"), name);
+        }
+    }
+
+    // The material of objects without one: lit in their wireframe colour, as the
+    // artist's viewport shows them.
+    void writeWireColour(std::uint32_t index, const Vec3& colour)
+    {
+        const std::string name = FormatText("WireColour%u", unsigned(index - context_.fileMaterialCount));
+        context_.log.write(text::kConvertingMaterial, name.c_str());
+        out_.u32(index);
+        out_.name(name);
+        out_.u32(0);
+        Surface surface;
+        surface.ambient = surface.diffuse = colour;
+        WriteSurface(out_, surface, context_.sceneAmbient);
+        out_.f32(0.0f);   // self-illumination
+        out_.u16(0);
+        out_.name("");
+        if (context_.options.embedTextures) out_.u32(0);
+    }
+
+private:
+    // A class beginning with 'M' ("Multi/Sub-Object") with at most 10 sub-materials.
+    bool isMulti(Span material, const std::string& name, long long& subCount)
+    {
+        Cursor cursor(text_, material);
+        if (!cursor.find("*MATERIAL_CLASS")) return false;
+        const std::string materialClass = cursor.quoted();
+        if (materialClass.empty() || materialClass[0] != 'M') return false;
+        Cursor count(text_, material);
+        subCount = count.find("*NUMSUBMTLS") ? count.integer() : 0;
+        context_.checkRange(subCount, 0xFFFF, "the sub-material count of material", name);
+        if (subCount <= kMaxSubMaterials) return true;
+        context_.log.write(text::kMultiAsPlain, name.c_str(), subCount);
+        subCount = 0;
+        return false;
+    }
+
+    // A multi-material's faces of id 0 show its first sub-material, so its own colours are
+    // that sub-material's (its own are not shown in the artist's tool either).
+    Span firstSub(Span material) const
+    {
+        Cursor cursor(text_, material);
+        return cursor.findAtLevel("*SUBMATERIAL") ? cursor.block() : material;
+    }
+
+    // An opacity map makes a cut-out, unless textures are embedded (they stay as they are).
+    bool isCutout(Span span) const
+    {
+        return !context_.options.embedTextures && !MapBitmap(text_, span, "*MAP_OPACITY").empty();
+    }
+
+    Surface surfaceOf(Span span) const
+    {
+        Surface surface = ReadSurface(text_, span);
+        surface.cutout = isCutout(span);
+        return surface;
+    }
+
+    void writeSubMaterial(unsigned slot, Span sub, const std::string& baseName)
+    {
+        const std::string name = FirstQuoted(text_, sub, "*MATERIAL_NAME");
+        context_.log.write(text::kSubMaterial, slot, name.c_str(), baseName.c_str());
+        out_.name(context_.recordName(name, "SubMaterial", slot));
+        WriteSurface(out_, surfaceOf(sub), context_.sceneAmbient);
+        writeBitmap(sub);
+    }
+
+    // Pictures the engine does not read are named as the JPEG the import makes of them.
+    void writeBitmap(Span span)
+    {
+        if (isCutout(span)) {
+            writeCutout(span);
+            return;
+        }
+        const std::string written = FirstQuoted(text_, span, "*BITMAP");
+        const std::string bitmap = BareName(written);
+        if (context_.options.embedTextures) {
+            out_.name(context_.fitName(bitmap));
+            embedTexture(bitmap);
+            return;
+        }
+        out_.name(context_.fitName(EngineTextureName(bitmap)));
+        auto& bitmaps = context_.bitmaps;
+        if (!bitmap.empty() && std::find(bitmaps.begin(), bitmaps.end(), written) == bitmaps.end())
+            bitmaps.push_back(written);
+    }
+
+    // A cut-out's texture is made at import from its colour and opacity maps.
+    void writeCutout(Span span)
+    {
+        CutoutTexture cutout{MapBitmap(text_, span, "*MAP_DIFFUSE"), MapBitmap(text_, span, "*MAP_OPACITY"), {}};
+        auto& cutouts = context_.cutouts;
+        for (int number = 0;; ++number) {
+            cutout.name = context_.fitName(CutoutTextureName(BareName(cutout.colour), BareName(cutout.opacity), number));
+            const auto named = std::find_if(cutouts.begin(), cutouts.end(),
+                                            [&](const CutoutTexture& other) { return other.name == cutout.name; });
+            if (named == cutouts.end()) {
+                cutouts.push_back(cutout);
+                break;
+            }
+            if (named->colour == cutout.colour && named->opacity == cutout.opacity) break;   // made once
+        }
+        out_.name(cutout.name);
+    }
+
+    // The texture file's size and bytes after its name; a material without a bitmap has
+    // nothing to embed and gets size 0.
+    void embedTexture(const std::string& bitmap)
+    {
+        if (bitmap.empty()) {
+            out_.u32(0);
+            return;
+        }
+        const std::string path = context_.options.texturePrefix + bitmap;
+        std::vector<std::uint8_t> bytes;
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        bool read = file != nullptr;
+        if (file) {
+            std::uint8_t chunk[1 << 16];
+            std::size_t got = 0;
+            while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+                context_.checkSize(bytes.size() + got);
+                bytes.insert(bytes.end(), chunk, chunk + got);
+            }
+            read = std::ferror(file) == 0;
+            std::fclose(file);
+        }
+        if (!read) context_.fail(text::kFatalCaption, FormatText(text::kTextureNotFound, path.c_str()));
+        out_.u32(std::uint32_t(bytes.size()));
+        out_.raw(bytes.data(), bytes.size());
+    }
+
+    SectionContext& context_;
+    const AseText& text_;
+    scenefile::ByteWriter& out_;
+};
+}  // namespace
+
+UvPlacement MaterialUvPlacement(const SectionContext& context, long long index)
+{
+    UvPlacement placement;
+    if (index < 0 || index >= (long long)context.fileMaterialCount) return placement;
+    Cursor cursor(context.text, context.layout.materialList);
+    Span material;
+    for (long long i = 0; i <= index; ++i) {
+        if (!cursor.findAtLevel("*MATERIAL")) return placement;
+        material = cursor.block();
+    }
+    Cursor sub(context.text, material);
+    if (sub.findAtLevel("*SUBMATERIAL")) material = sub.block();
+    Cursor map(context.text, material);
+    if (!map.findAtLevel("*MAP_DIFFUSE")) return placement;
+    const Span diffuse = map.block();
+    placement.uOffset = FirstReal(context.text, diffuse, "*UVW_U_OFFSET");
+    placement.vOffset = FirstReal(context.text, diffuse, "*UVW_V_OFFSET");
+    Cursor tiling(context.text, diffuse);
+    if (tiling.find("*UVW_U_TILING")) placement.uTiling = tiling.real();
+    Cursor vTiling(context.text, diffuse);
+    if (vTiling.find("*UVW_V_TILING")) placement.vTiling = vTiling.real();
+    placement.angle = FirstReal(context.text, diffuse, "*UVW_ANGLE");
+    return placement;
+}
+
+std::uint32_t ListedMaterialCount(SectionContext& context)
+{
+    if (!context.layout.hasMaterialList) return 0;
+    Cursor cursor(context.text, context.layout.materialList);
+    const long long count = cursor.findAtLevel("*MATERIAL_COUNT") ? cursor.integer() : 0;
+    return std::uint32_t(context.checkRange(count, 0xFFFF, "the number of", "materials"));
+}
+
+std::uint32_t WriteMaterials(SectionContext& context)
+{
+    const std::uint32_t count = context.fileMaterialCount;
+    MaterialWriter writer(context);
+    if (count > 0) {
+        Cursor cursor(context.text, context.layout.materialList);
+        for (std::uint32_t index = 0; index < count; ++index) {
+            if (!cursor.findAtLevel("*MATERIAL"))
+                context.fail(FormatText(text::kTooFewMaterials, (long long)count, std::size_t(index)));
+            writer.write(index, context.requireBlock(cursor, "*MATERIAL"));
+            context.checkSize(0);
+        }
+    }
+    const auto& wireColours = context.wireColourMaterials;
+    context.checkRange((long long)count + (long long)wireColours.size(), 0xFFFF, "the number of", "materials");
+    for (std::size_t i = 0; i < wireColours.size(); ++i)
+        writer.writeWireColour(std::uint32_t(count + i), wireColours[i]);
+    return std::uint32_t(count + wireColours.size());
+}
+
+}  // namespace aseimport

@@ -1,0 +1,29 @@
+// Scenes of every format the Open Asset Import Library reads (glTF 2.0, FBX, OBJ,
+// Collada, 3DS, Blender and more), converted into the engine's scene records.
+#pragma once
+
+#include "scene/VEK_ImportLog.h"
+#include "scene/VEK_ImportedScene.h"
+
+#include <string>
+
+namespace aseimport {
+
+struct AssimpOptions {
+    std::string inputPath;
+    std::string outputPath;   // the scene file: its textures go where the engine looks for them
+    // Texture files are named after this (the scene file's name without folders and suffix).
+    std::string textureStem = "scene";
+};
+
+struct AssimpResult {
+    bool ok = false;
+    std::string message;     // why the file was not converted (assimp's reason for its own failures)
+    std::string notice;      // what was converted only in part (empty: nothing), for the user
+    ImportedScene scene;
+};
+
+// Reads inputPath with assimp and converts it. Progress goes to log.
+AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log);
+
+}  // namespace aseimport
