@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sys/inotify.h>
@@ -28,15 +29,33 @@ bool IsFile(const char* value)
     return value && *value && fs::is_regular_file(value, error);
 }
 
+bool Imports(const TiXmlElement* element) { return element && element->Attribute("import") && std::atoi(element->Attribute("import")) == 1; }
+
+// The attribute of an element that names a file the player writes when it reads the show:
+// a skin's or a scene's `file` with import="1" (packed or converted into it), a particle
+// emitter's `filename` whose texture has import="1".
+const char* WrittenAttribute(const TiXmlElement& element)
+{
+    if (Imports(&element)) return "file";
+    if (std::strcmp(element.Value(), "particle") == 0 && Imports(element.FirstChildElement("texture"))) return "filename";
+    return nullptr;
+}
+
 void CollectFiles(const TiXmlElement& element, ScriptWatch::Kind kind, const char* music,
                   std::map<std::string, ScriptWatch::Kind>& files)
 {
     if (std::strcmp(element.Value(), "engine3D") == 0) kind = ScriptWatch::Kind::scenes;
+    const char* written = WrittenAttribute(element);
     for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
         const char* value = attribute->Value();
         if (!IsFile(value)) continue;
-        const bool isMusic = music && std::strcmp(value, music) == 0 && std::strcmp(attribute->Name(), "mp3name") == 0;
-        files.emplace(Normalised(value), isMusic ? ScriptWatch::Kind::music : kind);
+        ScriptWatch::Kind fileKind = kind;
+        if (written && std::strcmp(attribute->Name(), written) == 0) fileKind = ScriptWatch::Kind::written;
+        else if (music && std::strcmp(value, music) == 0 && std::strcmp(attribute->Name(), "mp3name") == 0)
+            fileKind = ScriptWatch::Kind::music;
+        // Named as the player's output anywhere, a file's changes are the player's.
+        if (fileKind == ScriptWatch::Kind::written) files[Normalised(value)] = fileKind;
+        else files.emplace(Normalised(value), fileKind);
     }
     for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
         CollectFiles(*child, kind, music, files);
@@ -108,6 +127,7 @@ ScriptWatch::Changes ScriptWatch::Poll()
             case Kind::scenes: changes.scenes = true; break;
             case Kind::music: changes.music = true; break;
             case Kind::others: changes.others = true; break;
+            case Kind::written: break;
             }
         }
     }

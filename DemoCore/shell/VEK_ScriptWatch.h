@@ -39,10 +39,11 @@ public:
     void Refresh();
     // The changes seen since the last call; never waits.
     Changes Poll();
-    // Drops what happened so far (the files a reload itself wrote).
-    void Discard() { Poll(); }
 
-    enum class Kind { script, scenes, music, others };
+    // `written`: a file the player makes itself from others while it reads the show (a
+    // skin or particle image packed from its JPEGs, a converted scene): a change of it is
+    // the player's own, never the maker's, or each reading would start the next.
+    enum class Kind { script, scenes, music, others, written };
     // The script and every file it names, by kind: the values of its attributes that are
     // paths of existing files, as normalised relative paths. Only the script when it does
     // not parse.

@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "show/VEK_DemoEngine.h"
 #include "shell/VEK_Player.h"
+#include "VEK_JpegWriter.h"
 #include "VEK_PngFile.h"
 #include "shell/VEK_ScriptWatch.h"
 #include "authoring/VEK_TimeBar.h"
@@ -414,6 +415,31 @@ TEST_F(Authoring, ASavedAseSceneIsConvertedAndLoadedAgain)
     EXPECT_NE(errors.find(", with its scenes"), std::string::npos) << errors;
 }
 
+// A skin packed from its JPEG at every reading: the pack is the player's own writing, so a
+// saved JPEG is read once, not again after every reading.
+TEST_F(Authoring, ASkinPackedAtEveryReadingIsReadOncePerSave)
+{
+    const std::vector<unsigned char> grey(16 * 16 * 3, 128);
+    ASSERT_TRUE(WriteJpegFile((dir / "skin.jpg").string(), grey.data(), 16, 16));
+    dir.write("demotest.xml", "<demoproject><engineDEMO name=\"skins\" mp3=\"1\" mp3name=\"music.wav\"/>"
+                              "<engine2D><object class=\"skin\" name=\"s\" z=\"1\" file=\"skin.k2d\" "
+                              "texturefile=\"skin.jpg\" import=\"1\"/></engine2D></demoproject>");
+    options.watch = true;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Play([&](const DemoEngine&, uint64_t frame) {
+                  if (frame == 5) {
+                      const std::vector<unsigned char> white(16 * 16 * 3, 255);
+                      WriteJpegFile((dir / "skin.jpg").string(), white.data(), 16, 16);
+                  }
+                  return frame < 40;
+              }),
+              0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    size_t reloads = 0;
+    for (size_t at = 0; (at = errors.find("read again", at)) != std::string::npos; ++at) ++reloads;
+    EXPECT_EQ(reloads, 1u) << errors;
+}
+
 TEST(ScriptWatchFiles, TheScriptAndTheFilesItNamesByKind)
 {
     TempDir dir;
@@ -421,20 +447,24 @@ TEST(ScriptWatchFiles, TheScriptAndTheFilesItNamesByKind)
     for (const char* file : {"music.ogg", "escena/skin.k2d", "Data/skin.jpg", "escena/room.vek", "escena/room.ase",
                              "escena/sparks.k2d", "Data/spark.jpg"})
         dir.write(file, "x");
+    dir.write("escena/packed.k2d", "x");
     dir.write("demotest.xml",
               "<demoproject><engineDEMO name=\"x\" mp3=\"1\" mp3name=\"music.ogg\" loadactions=\"1\"/>"
               "<engine2D><object class=\"skin\" name=\"s\" z=\"1\" file=\"./escena/skin.k2d\" texturefile=\"Data/skin.jpg\" "
-              "texturemaskfile=\"Data/missing.jpg\"/></engine2D>"
+              "texturemaskfile=\"Data/missing.jpg\"/>"
+              "<object class=\"skin\" name=\"p\" z=\"2\" file=\"escena/packed.k2d\" texturefile=\"Data/skin.jpg\" import=\"1\"/>"
+              "</engine2D>"
               "<engine3D><scene name=\"room\" file=\"escena/room.vek\" ASE=\"escena/room.ase\" import=\"1\">"
               "<object name=\"Sparks\"><particle filename=\"escena/sparks.k2d\"><texture import=\"1\">"
               "<texturefile file=\"Data/spark.jpg\"/></texture></particle></object></scene></engine3D></demoproject>");
     using Kind = ScriptWatch::Kind;
     const std::map<std::string, Kind> expected = {
         {"demotest.xml", Kind::script},      {"music.ogg", Kind::music},          {"escena/skin.k2d", Kind::others},
-        {"Data/skin.jpg", Kind::others},     {"escena/room.vek", Kind::scenes},   {"escena/room.ase", Kind::scenes},
-        {"escena/sparks.k2d", Kind::scenes}, {"Data/spark.jpg", Kind::scenes},
+        {"Data/skin.jpg", Kind::others},     {"escena/room.vek", Kind::written},  {"escena/room.ase", Kind::scenes},
+        {"escena/sparks.k2d", Kind::written}, {"Data/spark.jpg", Kind::scenes}, {"escena/packed.k2d", Kind::written},
     };
-    EXPECT_EQ(ScriptWatch::NamedFiles("demotest.xml"), expected) << "paths normalised; missing files and numbers left out";
+    EXPECT_EQ(ScriptWatch::NamedFiles("demotest.xml"), expected)
+        << "paths normalised; missing files and numbers left out; what the player packs or converts is its own";
 
     dir.write("demotest.xml", "<demoproject><engineDEMO");   // no longer parses: only the script itself
     EXPECT_EQ(ScriptWatch::NamedFiles("demotest.xml"), (std::map<std::string, Kind>{{"demotest.xml", Kind::script}}));

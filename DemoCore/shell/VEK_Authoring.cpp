@@ -1,0 +1,233 @@
+#include "VEK_Authoring.h"
+
+#include "show/VEK_DemoEngine.h"
+#include "vekPlatform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace {
+constexpr double kJumpSeconds = 5.0;
+constexpr double kShortJumpSeconds = 1.0;
+
+// Saves that come closer together than this (in real time) are read as one; a file that
+// keeps changing is read after a second at most.
+constexpr std::chrono::milliseconds kSettleTime{60};
+constexpr std::chrono::milliseconds kLongestSettling{1000};
+constexpr std::chrono::milliseconds kSettleLook{10};
+}  // namespace
+
+Authoring::Authoring(DemoEngine& demo, ShowTime& time, bool enabled, double framesPerSecond)
+    : demo_(demo), time_(time), enabled_(enabled), framesPerSecond_(framesPerSecond)
+{
+}
+
+bool Authoring::IsAuthoringKey(int key)
+{
+    return key == kPauseKey || key == kStepKey || key == kJumpBackKey || key == kJumpAheadKey || key == kTimeBarKey;
+}
+
+void Authoring::StartWatch()
+{
+    watch_ = std::make_unique<ScriptWatch>(DemoEngine::kProjectFile);
+    std::string error;
+    if (!watch_->Start(error)) {
+        std::fprintf(stderr, "demo: %s; --watch is off.\n", error.c_str());
+        watch_.reset();
+    }
+}
+
+void Authoring::Release()
+{
+    if (paused_) SetPaused(false);
+    editor_.Release();
+    timeBar_.Release();
+    held_.Release();
+}
+
+void Authoring::OnKey(int key, bool shift)
+{
+    const double jump = shift ? kShortJumpSeconds : kJumpSeconds;
+    switch (key) {
+    case kPauseKey: SetPaused(!paused_); break;
+    case kStepKey:
+        if (paused_) StepPaused();
+        break;
+    case kJumpBackKey: JumpTo(demo_.sound.Position() - jump); break;
+    case kJumpAheadKey: JumpTo(demo_.sound.Position() + jump); break;
+    case kTimeBarKey: userTimeBar_ = !userTimeBar_; break;
+    case ShowEditor::kOpenKey: ToggleEditor(); break;
+    default: break;
+    }
+}
+
+void Authoring::OnTrackPause(float hold)
+{
+    SetPaused(true);
+    trackPause_ = true;
+    trackPauseHold_ = hold;
+    trackPauseFrames_ = 0;
+    trackPauseStart_ = std::chrono::steady_clock::now();
+}
+
+// A paused show's clock stands still, and with it the music, the fades, the holds and
+// the scenes' animation; the picture is the frame drawn as it stopped.
+void Authoring::SetPaused(bool paused, bool holdPicture)
+{
+    if (paused == paused_) return;
+    paused_ = paused;
+    trackPause_ = false;
+    if (paused) {
+        plat::HoldClock(true);
+        demo_.sound.FollowClock(true);
+        if (holdPicture) HoldFrame();
+        return;
+    }
+    demo_.sound.FollowClock(false);
+    plat::HoldClock(false);
+}
+
+void Authoring::AfterPausedFrame()
+{
+    if (trackPause_ && TrackPauseOver()) SetPaused(false);
+}
+
+// A track's pause ends when it has lasted the press's hold: on the virtual clock counted in
+// the frames presented meanwhile (at least one), on the real clock in real time.
+bool Authoring::TrackPauseOver()
+{
+    if (framesPerSecond_ > 0.0) {
+        const uint64_t frames = std::max<uint64_t>(1, uint64_t(std::llround(double(trackPauseHold_) * framesPerSecond_)));
+        return ++trackPauseFrames_ >= frames;
+    }
+    return std::chrono::steady_clock::now() - trackPauseStart_ >= std::chrono::duration<double>(trackPauseHold_);
+}
+
+void Authoring::HoldFrame()
+{
+    int width = 0, height = 0;
+    plat::WindowSize(width, height);
+    demo_.RenderFrame();
+    held_.Grab(width, height);
+}
+
+// One pass of show time, then its picture is held.
+void Authoring::StepPaused()
+{
+    time_.RunOnePass();
+    HoldFrame();
+}
+
+// The scenes cannot run backwards, and running them on from where they stand would replay
+// the events before the new time on top of their state (a region or a sweep started
+// twice): they start anew and run unseen with the rest of the show, as for a start time.
+void Authoring::JumpTo(double seconds)
+{
+    demo_.RestartScenes();
+    time_.SeekTo(seconds, true);
+}
+
+void Authoring::DrawTimeBar()
+{
+    if (!TimeBarShown() || editor_.IsOpen()) return;   // the editor's timeline says as much
+    int width = 0, height = 0;
+    plat::WindowSize(width, height);
+    timeBar_.Draw(demo_, paused_, width, height);
+}
+
+// ---- reading the script again ----------------------------------------------------------
+
+void Authoring::ReloadOnChange()
+{
+    if (!watch_) return;
+    ScriptWatch::Changes changes = pendingChanges_;
+    changes |= watch_->Poll();
+    pendingChanges_ = {};
+    if (changes.Any()) Reload(SettledChanges(changes));
+}
+
+// Waits (in real time, whatever the show's clock) until no save has come for a moment,
+// so that the saves of one moment are read once, as last saved.
+ScriptWatch::Changes Authoring::SettledChanges(ScriptWatch::Changes changes)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point first = Clock::now();
+    Clock::time_point last = first;
+    while (Clock::now() - last < kSettleTime && Clock::now() - first < kLongestSettling) {
+        std::this_thread::sleep_for(kSettleLook);
+        const ScriptWatch::Changes more = watch_->Poll();
+        if (!more.Any()) continue;
+        changes |= more;
+        last = Clock::now();
+    }
+    return changes;
+}
+
+void Authoring::Reload(const ScriptWatch::Changes& changes)
+{
+    const float at = demo_.sound.Position();
+    musicChanged_ = musicChanged_ || changes.music;
+    std::string error;
+    // The scenes start anew with every reading: the show is run again from its start, and
+    // scenes left as they stood would take its key presses a second time.
+    if (!demo_.ReloadScript(true, error)) {
+        std::fprintf(stderr, "demo: %s cannot be read (%s); the show goes on with the script it had.\n", DemoEngine::kProjectFile,
+                     error.c_str());
+        return;
+    }
+    if (musicChanged_) demo_.StartMusic(0);
+    musicChanged_ = false;
+    watch_->Refresh();
+    // A save while it read is read next (what the reading itself wrote is no save: the
+    // watch knows the player's own files).
+    pendingChanges_ = watch_->Poll();
+    time_.SeekTo(at, true);
+    std::fprintf(stderr, "demo: %s read again at %.2f s%s\n", DemoEngine::kProjectFile, double(at),
+                 changes.scenes ? ", with its scenes" : "");
+}
+
+// ---- the show editor ----------------------------------------------------------------
+
+void Authoring::ToggleEditor()
+{
+    if (editor_.IsOpen()) {
+        editor_.Close();
+        return;
+    }
+    std::string error;
+    if (!editor_.Open(demo_, error))
+        std::fprintf(stderr, "demo: the editor cannot open %s: %s\n", DemoEngine::kProjectFile, error.c_str());
+}
+
+void Authoring::DrawEditor()
+{
+    if (!editor_.IsOpen()) return;
+    int width = 0, height = 0;
+    plat::WindowSize(width, height);
+    const ShowEditor::Requests requests = editor_.Draw(demo_, paused_, width, height);
+    if (requests.seekTo) editorRequests_.seekTo = requests.seekTo;
+    editorRequests_.togglePause = editorRequests_.togglePause != requests.togglePause;
+    editorRequests_.eventsChanged = editorRequests_.eventsChanged || requests.eventsChanged;
+}
+
+void Authoring::HandleEditorRequests()
+{
+    const ShowEditor::Requests requests = editorRequests_;
+    editorRequests_ = {};
+    if (requests.togglePause) SetPaused(!paused_);
+    const bool read = requests.eventsChanged && ReadEditedEvents();
+    // One run from the start serves both: the jump, and the edit seen where the show stands.
+    if (requests.seekTo) JumpTo(*requests.seekTo);
+    else if (read) JumpTo(demo_.sound.Position());
+    if (read) std::fprintf(stderr, "demo: the edited events read at %.2f s\n", double(demo_.sound.Position()));
+}
+
+bool Authoring::ReadEditedEvents()
+{
+    if (demo_.LoadEffectsText(editor_.Model().Text())) return true;
+    std::fprintf(stderr, "demo: the edited %s does not parse; the show goes on with its events as they were.\n",
+                 DemoEngine::kProjectFile);
+    return false;
+}

@@ -1,0 +1,115 @@
+// Authoring: what a demo maker has while writing a show, over the frame loop: pausing and
+// stepping, jumps, the time bar, the show editor, and reading the script again when it is
+// saved (--watch). The frame loop owns one, hands it the keys meant for it, and moves the
+// show's time when it asks (ShowTime).
+#pragma once
+
+#include "VEK_HeldFrame.h"
+#include "VEK_ScriptWatch.h"
+#include "authoring/VEK_ShowEditor.h"
+#include "authoring/VEK_TimeBar.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class DemoEngine;
+
+// How authoring moves the show's time; the frame loop does it.
+class ShowTime {
+public:
+    // Runs the show unseen from its start to `seconds`, so that events and fades stand
+    // where a run from the start has them; with `advanceScenes` the 3D scenes move along.
+    virtual void SeekTo(double seconds, bool advanceScenes) = 0;
+    // One pass of show time, unseen: due events, the clock, the update tick.
+    virtual void RunOnePass() = 0;
+
+protected:
+    ~ShowTime() = default;
+};
+
+class Authoring {
+public:
+    // The authoring keys: pressed once, they act once (the key table's keys act while held).
+    // The arrows move the free camera, so the jumps sit on the bracket keys.
+    static constexpr int kPauseKey = 0x20;       // Space
+    static constexpr int kStepKey = 0xBE;        // .
+    static constexpr int kJumpBackKey = 0xDB;    // [
+    static constexpr int kJumpAheadKey = 0xDD;   // ]
+    static constexpr int kTimeBarKey = 0x09;     // Tab
+
+    // enabled: the authoring keys act (an interactive show, --watch or --edit).
+    // framesPerSecond: the frame rate on the virtual clock (0: the real clock), by which
+    // a key track's pause counts its hold.
+    Authoring(DemoEngine& demo, ShowTime& time, bool enabled, double framesPerSecond);
+
+    bool Enabled() const { return enabled_; }
+    bool Paused() const { return paused_; }
+    // holdPicture: the picture to hold is drawn now (otherwise by a seek that follows).
+    void SetPaused(bool paused, bool holdPicture = true);
+    // Starts watching the script and the files it names; says so when it cannot.
+    void StartWatch();
+    void ToggleEditor();
+    // Gives the editor up and lets the clock run (the show's end).
+    void Release();
+
+    // A key typed by the maker: true when the editor took it (the show does not see it).
+    bool TakeEditorKey(int key, bool control, bool shift) { return editor_.TakeKey(key, control, shift); }
+    void OnKey(int key, bool shift);
+    // Keys pressed by the key track.
+    void OnTrackTimeBarKey() { trackTimeBar_ = !trackTimeBar_; }
+    // A pause pressed by the track on a playing show lasts the press's hold.
+    void OnTrackPause(float hold);
+    static bool IsAuthoringKey(int key);
+
+    // At the start of a pass: what the editor asked for in the last one, and a script
+    // saved meanwhile read again.
+    void HandleEditorRequests();
+    void ReloadOnChange();
+    // A seek is starting: the key track's time bar is as the track has it from the start.
+    void OnSeekStart() { trackTimeBar_ = false; }
+    // The show's picture now, held while paused.
+    void HoldFrame();
+
+    // A paused pass: the held picture, then the time bar; after it is presented, the
+    // key track's pause ends when its hold is over.
+    void DrawHeldFrame() { held_.Draw(); }
+    void AfterPausedFrame();
+    void DrawTimeBar();
+    // Over the finished and captured frame.
+    void DrawEditor();
+
+private:
+    bool TimeBarShown() const { return userTimeBar_ != trackTimeBar_; }
+    bool TrackPauseOver();
+    void StepPaused();
+    // The scenes start anew, and the show runs unseen to `seconds`.
+    void JumpTo(double seconds);
+    ScriptWatch::Changes SettledChanges(ScriptWatch::Changes changes);
+    void Reload(const ScriptWatch::Changes& changes);
+    // The editor's script read as the show's: its events anew (the show is then run again
+    // from its start to the time it stands at, as a jump does). False when it does not parse.
+    bool ReadEditedEvents();
+
+    DemoEngine& demo_;
+    ShowTime& time_;
+    const bool enabled_;
+    const double framesPerSecond_;
+    bool paused_ = false;
+    HeldFrame held_;
+    TimeBar timeBar_;
+    ShowEditor editor_;
+    ShowEditor::Requests editorRequests_;        // acted on at the start of the next pass
+    std::unique_ptr<ScriptWatch> watch_;         // --watch
+    ScriptWatch::Changes pendingChanges_;        // saved while the script was read
+    bool musicChanged_ = false;                  // waiting for a script that reads
+    // The time bar is on when the author's Tab presses and the track's disagree, so a
+    // start or a jump shows it as the track has it there without losing the author's choice.
+    bool userTimeBar_ = false;
+    bool trackTimeBar_ = false;
+    // A pause pressed by the track lasts the press's hold.
+    bool trackPause_ = false;
+    float trackPauseHold_ = 0.0f;
+    uint64_t trackPauseFrames_ = 0;
+    std::chrono::steady_clock::time_point trackPauseStart_;
+};
