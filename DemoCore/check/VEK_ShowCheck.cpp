@@ -7,8 +7,9 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 
 namespace showcheck {
 namespace {
@@ -61,9 +62,10 @@ void Checker::CheckWords(const TiXmlElement& element, const std::string& parentK
         const std::size_t slash = parentKey.rfind('/');
         const std::string parent = slash == std::string::npos ? parentKey : parentKey.substr(slash + 1);
         std::string text = "no reader knows the element <" + name + "> in <" + parent + ">";
-        if (std::string near = vocabulary::NearestName(name, vocabulary::ChildNames(parentKey)); !near.empty())
-            text += "; did you mean <" + near + ">?";
-        Problem(&element, Severity::warning, text);
+        // A near miss of a known element is a typo: what the maker wrote there is lost.
+        const std::string near = vocabulary::NearestName(name, vocabulary::ChildNames(parentKey));
+        if (!near.empty()) text += "; did you mean <" + near + ">? Nothing it holds is read";
+        Problem(&element, near.empty() ? Severity::warning : Severity::error, text);
         return;   // what it holds is not read either
     }
     const std::vector<std::string> known = vocabulary::AttributeNames(*words);
@@ -72,6 +74,7 @@ void Checker::CheckWords(const TiXmlElement& element, const std::string& parentK
     const std::vector<std::string> children = vocabulary::ChildNames(key);
     for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
         const std::string attributeName = attribute->Name();
+        CheckValue(element, attributeName, attribute->Value());
         if (vocabulary::KnowsAttribute(*words, attributeName)) continue;
         std::string text = "no reader knows the attribute " + attributeName + " of <" + name + ">";
         if (std::find(children.begin(), children.end(), attributeName) != children.end())
@@ -83,6 +86,29 @@ void Checker::CheckWords(const TiXmlElement& element, const std::string& parentK
     }
     for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
         CheckWords(*child, key);
+}
+
+// Values that read otherwise than the maker meant: a decimal comma (numbers are read up to
+// it: "4,5" is 4), and a Windows path (on Linux a backslash is part of a file's name).
+void Checker::CheckValue(const TiXmlElement& element, const std::string& name, const std::string& value)
+{
+    static const std::regex decimalComma(R"(\s*[-+]?[0-9]+,[0-9]+\s*)");
+    if (std::regex_match(value, decimalComma)) {
+        std::string point = value;
+        point[point.find(',')] = '.';
+        Problem(&element, Severity::error,
+                name + "=" + Quoted(value) + " is read as " + std::to_string(std::atoi(value.c_str())) +
+                    ": numbers take a decimal point (" + point + ")");
+        return;
+    }
+    if (value.find('\\') == std::string::npos) return;
+    std::string slashes = value;
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    std::error_code noFile;
+    const bool meantThat = std::filesystem::exists(slashes, noFile);
+    Problem(&element, meantThat ? Severity::error : Severity::warning,
+            name + "=" + Quoted(value) + " holds a \\: folders are separated by / (" + Quoted(slashes) +
+                (meantThat ? " is there)" : ")"));
 }
 
 void Checker::CheckProject(const TiXmlElement* demo)
@@ -118,7 +144,7 @@ void Checker::CheckMusic(const TiXmlElement& demo)
         Problem(&demo, Severity::error, "mp3=\"1\" but no mp3name: there is no music, and the show never ends by itself");
         return;
     }
-    NamedFile(demo, file, MusicProblem(file), "the music");
+    if (NamedFile(demo, file, MusicProblem(file), "the music")) musicSeconds_ = MusicSeconds(file);
 }
 
 // The engine's own files: its font, the glow images and the lens flares, and the loading

@@ -103,6 +103,14 @@ std::string MusicProblem(const std::string& path)
     return "";
 }
 
+double MusicSeconds(const std::string& path)
+{
+    AudioDecoder decoder;
+    std::string error;
+    if (!decoder.Open(path.c_str(), 0, error) || decoder.Rate() <= 0) return 0;
+    return double(decoder.Frames()) / decoder.Rate();
+}
+
 namespace {
 // The whole file, as the scene loader and the converter take it.
 bool ReadBytes(const std::string& path, scenefile::FileBytes& bytes, std::string& problem)

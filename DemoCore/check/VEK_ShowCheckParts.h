@@ -40,6 +40,7 @@ public:
 
 private:
     void CheckWords(const TiXmlElement& element, const std::string& parentKey);
+    void CheckValue(const TiXmlElement& element, const std::string& name, const std::string& value);
     void CheckProject(const TiXmlElement* demo);
     void CheckMusic(const TiXmlElement& demo);
     void Check2D(const TiXmlElement* section);
@@ -50,6 +51,7 @@ private:
     void CheckParticle(const TiXmlElement& particle);
     void CheckCameraFile(const TiXmlElement& element, SceneNames& scene);
     void CheckEvents(const TiXmlElement* demo);
+    void CheckEventTimes(const TiXmlElement& fx, double start);
     void Check2DEvent(const TiXmlElement& fx, const std::string& kind, const std::string& name);
     void Check3DEvent(const TiXmlElement& fx, bool hitcam, const std::string& name);
     void CheckEngineFiles();
@@ -60,6 +62,7 @@ private:
     bool lensFlares_ = false;   // a light asks for escena/lens.k2d
     bool omniLights_ = false;   // some scene has omni lights, which draw the glow images
     bool engine3D_ = false;
+    double musicSeconds_ = 0;   // the music's length, 0 when unknown
     std::set<std::string> uncertainNames_;   // 3D event names that may be in an unread scene
 };
 
@@ -77,6 +80,8 @@ std::string SkinFileProblem(const std::string& path, bool withMask);
 std::string SequenceFileProblem(const std::string& path);
 std::string SlotFileProblem(const std::string& path);
 std::string MusicProblem(const std::string& path);
+// The length of a music file that plays (MusicProblem says nothing), in seconds.
+double MusicSeconds(const std::string& path);
 // Reads a scene file as the engine's loader does; false with the reason when it cannot.
 bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records, std::string& problem);
 // Converts a source scene (ASE in memory, other formats through assimp in a child process)

@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace showcheck {
@@ -263,6 +264,23 @@ void Checker::Check3DEvent(const TiXmlElement& fx, bool hitcam, const std::strin
                 (unread ? " that could be read" : ": it does nothing") + DidYouMean(name, everything));
 }
 
+// An event the music does not reach never fires; a hold past the music's end is cut short
+// (the show ends with its music, or starts over).
+void Checker::CheckEventTimes(const TiXmlElement& fx, double start)
+{
+    if (musicSeconds_ <= 0) return;
+    char length[32];
+    std::snprintf(length, sizeof length, "%.2f", musicSeconds_);
+    if (start > musicSeconds_) {
+        Problem(&fx, Severity::warning,
+                "FX at " + Text(fx, "start") + " s comes after the music's end at " + length + " s: it never fires");
+        return;
+    }
+    if (Has(fx, "end") && std::atof(Text(fx, "end").c_str()) > musicSeconds_)
+        Problem(&fx, Severity::warning,
+                "FX holds to " + Text(fx, "end") + " s, after the music's end at " + length + " s: the hold is cut short");
+}
+
 void Checker::CheckEvents(const TiXmlElement* demo)
 {
     double previousStart = 0;
@@ -283,6 +301,7 @@ void Checker::CheckEvents(const TiXmlElement* demo)
             previous = fx;
             previousStart = start;
         }
+        CheckEventTimes(*fx, start);
         const bool needsName = !(type == "2d" && (kind == "glow" || kind == "r2txt"));
         if (needsName && name.empty()) {
             Problem(fx, Severity::warning, "FX without name is skipped");

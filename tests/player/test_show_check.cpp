@@ -119,7 +119,7 @@ const Case kCases[] = {
     {"MisspeltAttribute", [](auto& s, auto&) { s[13] = std::regex_replace(s[13], std::regex("strenght"), "strength"); },
      "demotest.xml:14:37: warning: no reader knows the attribute strength of <layer>; did you mean strenght?"},
     {"MisspeltElement", [](auto& s, auto&) { s[11] = std::regex_replace(s[11], std::regex("<color"), "<colour"); },
-     "demotest.xml:12:63: warning: no reader knows the element <colour> in <object>; did you mean <color>?"},
+     "demotest.xml:12:63: error: no reader knows the element <colour> in <object>; did you mean <color>? Nothing it holds is read"},
     {"ChildWrittenAsAttribute", [](auto& s, auto&) { Replace(s, 18, R"(<camera name="Camera01" fogosity="1"/>)"); },
      "demotest.xml:18:1: warning: fogosity is an element, not an attribute: write <fogosity …/> inside <camera>"},
     {"ParticleImagesAsAttribute",
@@ -161,6 +161,16 @@ const Case kCases[] = {
      "Data/raw1.bin: error: the first glow image of the lights is not a readable JPEG (…"},
     {"LensFlaresMissing", [](auto&, const TempDir& d) { fs::remove(d / "escena/lens.k2d"); },
      "escena/lens.k2d: error: the lens-flare file is missing; `vekcontent --engine-files DIR` makes one"},
+    {"MisspeltEvent", [](auto& s, auto&) { s[7] = std::regex_replace(s[7], std::regex("<FX"), "<Fx"); },
+     "demotest.xml:8:1: error: no reader knows the element <Fx> in <engineDEMO>; did you mean <FX>? Nothing it holds is read"},
+    {"DecimalComma", [](auto& s, auto&) { Replace(s, 8, R"(<FX type="2d" class="layer" name="trails" start="4,5"/>)"); },
+     R"(demotest.xml:8:1: error: start="4,5" is read as 4: numbers take a decimal point (4.5))"},
+    {"BackslashInPath", [](auto& s, auto&) { s[12] = std::regex_replace(s[12], std::regex("escena/skin"), "escena\\skin"); },
+     R"(demotest.xml:13:1: error: file="escena\skin.k2d" holds a \: folders are separated by / ("escena/skin.k2d" is there))"},
+    {"EventAfterTheMusic", [](auto& s, auto&) { Replace(s, 9, R"(<FX type="3d" name="Emit01" start="7"/>)"); },
+     "demotest.xml:9:1: warning: FX at 7 s comes after the music's end at 6.00 s: it never fires"},
+    {"HoldPastTheMusic", [](auto& s, auto&) { s[5] = std::regex_replace(s[5], std::regex("end=\"1\""), "end=\"6.5\""); },
+     "demotest.xml:6:1: warning: FX holds to 6.5 s, after the music's end at 6.00 s: the hold is cut short"},
 };
 
 // A line of the output that the expected line matches ("…" for any text).
