@@ -53,7 +53,7 @@ bool FrameLoop::Begin()
     if (options_.watch) authoring_.StartWatch();
     if (options_.edit) authoring_.ToggleEditor();
     if (!options_.Offline()) return true;
-    if (!demo_.sound.stream && options_.frames < 0) {
+    if (!demo_.sound.stream && !demo_.MusicMissing() && options_.frames < 0) {
         std::fprintf(stderr, "demo: a show without music never ends: give --frames to record it.\n");
         return false;
     }

@@ -61,6 +61,11 @@ public:
     void RunTimeline(const unsigned char* keys);
     void StepEffects();
     bool CheckMusic();
+    // Music was asked for but cannot be played: the show runs on the clock and ends this
+    // long after its last event (unless it loops).
+    bool MusicMissing() const;
+    float LastEventSeconds() const;
+    static constexpr float kMissingMusicTailSeconds = 5.0f;
     void Shutdown();
 
     // Run-time state.

@@ -4,10 +4,21 @@
 
 #include "vekEngineFW.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 constexpr int kRestartFlashes = 10;   // flash enable bytes cleared by a restart
+}
+
+bool DemoEngine::MusicMissing() const { return musicEnabled && !sound.stream; }
+
+// The time the last event fires or holds to.
+float DemoEngine::LastEventSeconds() const
+{
+    float last = 0.0f;
+    for (int i = 0; i < events.count; ++i) last = std::max({last, events.entries[i].start, events.entries[i].end});
+    return last;
 }
 
 void DemoEngine::StartMusic(unsigned fileOffset)
@@ -25,6 +36,10 @@ void DemoEngine::SeekToStart()
 
 bool DemoEngine::CheckMusic()
 {
+    // A show whose music cannot be played runs on the clock, and ends a little after its
+    // last event as it would with its music (a show that never ended would record black
+    // frames for ever).
+    if (MusicMissing() && !sound.loop && sound.Position() >= LastEventSeconds() + kMissingMusicTailSeconds) return true;
     const bool ended = sound.Update();
     if (!sound.restarted) return ended;
 

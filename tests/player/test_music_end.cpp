@@ -61,6 +61,39 @@ TEST_F(MusicEnd, WithoutLoopTheEndOfTheMusicEndsTheShow)
     EXPECT_EQ(demo->sound.stream->PositionBytes(), demo->sound.lengthBytes);
 }
 
+// Music asked for but missing: the show runs on the clock and ends a little after its last
+// event (1.5 s); without music asked for, the clock never ends the show.
+TEST_F(MusicEnd, ShowWhoseMusicCannotPlayEndsAfterItsLastEvent)
+{
+    struct Case {
+        const char* music;
+        double endsAt;   // negative: never within the time tried
+    };
+    const Case cases[] = {
+        {R"(mp3="1" mp3name="gone.wav")", 1.5 + DemoEngine::kMissingMusicTailSeconds},
+        {R"(mp3="1" mp3name="demotest.xml")", 1.5 + DemoEngine::kMissingMusicTailSeconds},
+        {R"(mp3="0")", -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.music);
+        demo->sound.Close();
+        demo = std::make_unique<DemoEngine>();
+        dir.write("demotest.xml", std::string("<demoproject><engineDEMO name=\"t\" ") + c.music +
+                                      " loadactions=\"1\"><FX type=\"2d\" class=\"r2txt\" name=\"b\" start=\"1.5\"/>"
+                                      "</engineDEMO></demoproject>");
+        demo->LoadProject("demotest.xml");
+        demo->StartMusic(0);
+        demo->LoadEffects("demotest.xml");
+        const int tick = TicksUntilEnd(10.0);
+        if (c.endsAt < 0) {
+            EXPECT_EQ(tick, -1) << "ended at " << demo->sound.Position();
+            continue;
+        }
+        ASSERT_GE(tick, 0) << "the show never ended";
+        EXPECT_NEAR(demo->sound.Position(), c.endsAt, 0.011);
+    }
+}
+
 TEST_F(MusicEnd, WithLoopTheShowRestartsWithEveryObjectOff)
 {
     demo->SetLoop(true);
