@@ -6,6 +6,7 @@
 #include "assimp/VEK_IsolatedImport.h"
 #include "VEK_JpegReader.h"
 #include "VEK_K2DFile.h"
+#include "VEK_K2DImages.h"
 #include "VEK_OutputFile.h"
 #include "VEK_PngReader.h"
 #include "VEK_ShowCheckParts.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace showcheck {
 namespace {
@@ -67,9 +69,18 @@ std::string TextureProblem(const std::string& path, bool withAlpha)
     File file;
     if (std::string problem = OpenProblem(path, file); !problem.empty()) return problem;
     if (!PngReader::HasSignature(file.get())) return JpegProblem(path);
+    // Decoded whole, as the engine decodes it: a damaged or cut picture is left out there.
     PngReader reader;
-    if (std::fseek(file.get(), 0, SEEK_SET) == 0 && reader.ReadHeader(file.get())) return "";
-    return std::string("is not a readable PNG (") + reader.LastMessage() + ")";
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0 || !reader.ReadHeader(file.get()))
+        return std::string("is not a readable PNG (") + reader.LastMessage() + ")";
+    const std::uint32_t side = std::uint32_t(k2d::kMaxImageSide);
+    if (reader.Width() > side || reader.Height() > side)
+        return "is " + std::to_string(reader.Width()) + " x " + std::to_string(reader.Height()) +
+               " pixels, more than the engine's " + std::to_string(side) + " a side";
+    std::vector<unsigned char> pixels(reader.ByteSize());
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0 || !reader.Decode(file.get(), pixels.data(), pixels.size()))
+        return std::string("is not a readable PNG (") + reader.LastMessage() + ")";
+    return "";
 }
 
 std::string SkinFileProblem(const std::string& path, bool withMask)

@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "VEK_JpegWriter.h"
 #include "VEK_K2DPack.h"
+#include "VEK_PngFile.h"
 #include "VEK_SceneFile.h"
 #include "../sound/SoundFixtures.h"
 
@@ -53,7 +54,8 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-bool WriteSceneFile(const fs::path& path)
+// cutoutBitmap: the triangle's material is a cut-out with that texture in Data/.
+bool WriteSceneFile(const fs::path& path, const std::string& cutoutBitmap = "")
 {
     scenefile::SceneRecords scene;
     scene.header.lastFrame = 1;
@@ -63,7 +65,24 @@ bool WriteSceneFile(const fs::path& path)
     scene.materials = {fixtures::PlainMaterial(0, "Plain", "")};
     scene.cameras = {fixtures::StillCamera("Camera01")};
     scene.lights = {fixtures::Omni("Omni01")};
+    if (!cutoutBitmap.empty()) {
+        scene.header.features = scenefile::kTrueMaterials;
+        scene.materials = {fixtures::PlainMaterial(0, "Leaves", cutoutBitmap)};
+        scene.materials[0].shine = float(scenefile::kShineCutout);
+    }
     return scenefile::WriteFileAtomically(path.string(), scenefile::WriteScene(scene));
+}
+
+// A scene whose material is a cut-out with a PNG texture of width x height, cut to `keep`
+// of its bytes.
+void WriteCutoutScene(const TempDir& dir, int width, int height, double keep)
+{
+    const std::vector<unsigned char> rgba(std::size_t(width) * height * 4, 128);
+    std::string error;
+    const std::string png = (dir / "Data/leaf_cut.png").string();
+    ASSERT_TRUE(WriteTopDownRgbaPng(png, rgba.data(), width, height, error)) << error;
+    fs::resize_file(png, std::uintmax_t(double(fs::file_size(png)) * keep));
+    ASSERT_TRUE(WriteSceneFile(dir / "escena/scene.vek", "leaf_cut.png"));
 }
 
 // Every file the script names, and the engine's own.
@@ -171,6 +190,11 @@ const Case kCases[] = {
      "demotest.xml:9:1: warning: FX at 7 s comes after the music's end at 6.00 s: it never fires"},
     {"HoldPastTheMusic", [](auto& s, auto&) { s[5] = std::regex_replace(s[5], std::regex("end=\"1\""), "end=\"6.5\""); },
      "demotest.xml:6:1: warning: FX holds to 6.5 s, after the music's end at 6.00 s: the hold is cut short"},
+    // A cut-out's PNG is decoded whole, as the engine does: a good header is not enough.
+    {"CutoutTextureCutShort", [](auto&, const TempDir& d) { WriteCutoutScene(d, 64, 64, 0.6); },
+     R"(demotest.xml:17:1: warning: Data/leaf_cut.png (a texture of material "Leaves") is not a readable PNG (…: the material draws untextured)"},
+    {"CutoutTextureTooLarge", [](auto&, const TempDir& d) { WriteCutoutScene(d, 4097, 1, 1.0); },
+     R"(demotest.xml:17:1: warning: Data/leaf_cut.png (a texture of material "Leaves") is 4097 x 1 pixels, more than the engine's 4096 a side: the material draws untextured)"},
 };
 
 // A line of the output that the expected line matches ("…" for any text).
