@@ -177,6 +177,7 @@ Report Checker::Run()
         return std::move(report_);
     }
     if (const char* error = LoadScriptDocument(document, script_.c_str())) {
+        report_.scriptUnparsable = true;
         report_.findings.push_back(
             {script_, ScriptErrorRow(document), ScriptErrorColumn(document), Severity::error, std::string("does not parse: ") + error});
         return std::move(report_);

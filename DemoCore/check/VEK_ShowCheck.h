@@ -2,7 +2,8 @@
 // without a window, and reports what would make the show go wrong silently: a script that
 // does not parse, names no reader knows, events that address nothing, events out of time
 // order, files that are missing or do not read, and the settings that leave the screen
-// black. The player prints the same findings when it starts; they never stop the show.
+// black. The player prints the same findings when it starts; only a script that does not
+// parse stops the show (what it would play is a black screen that never ends).
 #pragma once
 
 #include <string>
@@ -22,6 +23,8 @@ struct Finding {
 
 struct Report {
     std::vector<Finding> findings;
+    // The script is there but does not parse: `findings` says where the parser stopped.
+    bool scriptUnparsable = false;
     int Count(Severity severity) const;
 };
 

@@ -25,6 +25,7 @@ SpriteSet theLoadingScreen;  // process-global; defined before theDemo, so built
 namespace {
 constexpr int kPlayerUpdateRate = 90;
 constexpr const char* kErrorCaption = "ERROR";
+constexpr const char* kScriptCaption = "XML parser";
 
 // Process-global, as the player has one of each.
 DemoEngine theDemo;
@@ -98,14 +99,24 @@ bool PrepareOutput(const PlayerOptions& options)
 }
 
 // The checker's findings, before the show plays: a show that would go wrong silently says
-// why on standard error, and plays all the same.
-void ReportShowProblems()
+// why on standard error, and plays all the same. Returns the report.
+showcheck::Report ReportShowProblems()
 {
-    const showcheck::Report report = showcheck::CheckShow(DemoEngine::kProjectFile);
-    if (report.findings.empty()) return;
+    showcheck::Report report = showcheck::CheckShow(DemoEngine::kProjectFile);
+    if (report.findings.empty()) return report;
     for (const showcheck::Finding& finding : report.findings)
         std::fprintf(stderr, "%s\n", showcheck::FormatFinding(finding).c_str());
     std::fprintf(stderr, "%s\n", showcheck::Summary(report).c_str());
+    return report;
+}
+
+// A script that does not parse would play as a black screen without music that never ends
+// (every reader falls back to its defaults): the show stops at once, saying where.
+void SayScriptUnparsable(const showcheck::Report& report)
+{
+    const std::string where = report.findings.empty() ? std::string(DemoEngine::kProjectFile)
+                                                      : showcheck::FormatFinding(report.findings.front());
+    plat::ShowMessage(kScriptCaption, (where + "\nThe show is not played: mend the script and start it again.").c_str());
 }
 
 bool EnterShowFolder(const PlayerOptions& options)
@@ -220,7 +231,7 @@ int RunPlayer(const PlayerOptions& options, PlayerReport* reportOut, PlayerObser
     if (!EnterShowFolder(options)) return 1;
     // Output paths, like every other path, are taken from the show's folder.
     if (!PrepareOutput(options)) return 2;
-    ReportShowProblems();
+    const showcheck::Report problems = ReportShowProblems();
     KeyTrack keys;
     std::string keyError;
     if (!options.keyTrack.empty() && !keys.Load(options.keyTrack, keyError)) {
@@ -232,6 +243,11 @@ int RunPlayer(const PlayerOptions& options, PlayerReport* reportOut, PlayerObser
     if (options.batch || offline) plat::SetBatchMode(true);
     if (options.fixedFps > 0 || offline) plat::UseVirtualClock(true);
     if (!plat::Init()) return 1;
+    if (problems.scriptUnparsable) {
+        SayScriptUnparsable(problems);
+        plat::Quit();
+        return 1;
+    }
 
     StartupSettings settings;
     if (options.window || offline) settings.fullscreen = false;

@@ -136,6 +136,23 @@ TEST(DemoProgram, RefusesABadKeyTrackAtStart)
     }
 }
 
+// One typo that breaks the XML: the show is not played (it would be black, silent and
+// endless), and the message says where the parser stopped. Without --frames: nothing waits.
+TEST(DemoProgram, StopsAtAScriptThatDoesNotParse)
+{
+    TempDir dir;
+    dir.write("demotest.xml", "<demoproject>\n<engineDEMO name=\"typo\" mp3=\"1\" mp3name=\"music.ogg\">\n"
+                              "<FX type=\"2d\" class=\"flash\" name=\"a\" start=\"1\">\n</engineDEMO>\n</demoproject>\n");
+    for (const char* mode : {"--batch --fixed-fps 60", "--render out.mkv"}) {
+        SCOPED_TRACE(mode);
+        const DemoRun run = RunDemo(dir.path(), std::string("--no-dialog --window ") + mode);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find("[XML parser] demotest.xml:4:1: error: does not parse"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("frames presented"), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.mkv"));
+    }
+}
+
 TEST(DemoProgram, RunsWithoutAProjectScriptAndLogsIt)
 {
     TempDir dir;
