@@ -1,7 +1,7 @@
 // Reading the engine3D section of the project script: each scene element is converted
 // from ASE when it asks for it, loaded, and configured by its engine script.
 #include "VEK_EngineScript.h"
-#include "VEK_ImportPlugin.h"
+#include "VEK_ImportPluginLibrary.h"
 #include "VEK_Scene.h"
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptLog.h"
@@ -33,49 +33,38 @@ bool FileExists(const char* path)
 // The import plug-in while one script is parsed: loaded at the start, unloaded at the end.
 class PluginLibrary {
 public:
-    PluginLibrary(FrameWork& frameWork, const std::string& fileName) : frameWork_(frameWork), fileName_(fileName)
+    PluginLibrary(FrameWork& frameWork, const std::string& fileName)
+        : frameWork_(frameWork), library_(EngineModuleAddress(), fileName)
     {
-        frameWork_.pluginModule = plat::LoadLibraryBeside(EngineModuleAddress(), fileName_.c_str());
-        getPlugin_ = reinterpret_cast<GetPluginFunction>(plat::FindSymbol(frameWork_.pluginModule, kGetPluginSymbol));
-        if (!getPlugin_) reason_ = plat::LastLoadError();
+        frameWork_.pluginModule = library_.module();
     }
-    ~PluginLibrary()
-    {
-        plat::FreeLibrary(frameWork_.pluginModule);
-        frameWork_.pluginModule = nullptr;
-    }
+    ~PluginLibrary() { frameWork_.pluginModule = nullptr; }
     PluginLibrary(const PluginLibrary&) = delete;
     PluginLibrary& operator=(const PluginLibrary&) = delete;
 
-    // A new converter, or null (after one message per parse) when the plug-in is missing.
-    ImportPlugin* create()
+    // True when the plug-in is there (after one message per parse when it is not).
+    bool available()
     {
-        if (getPlugin_) {
-            ImportPlugin* plugin = nullptr;
-            getPlugin_(&plugin);
-            return plugin;
-        }
+        if (library_.loaded()) return true;
         if (!reported_) {
             reported_ = true;
-            const std::string text = "vek engine: the import plug-in " + plat::ModuleDirectory(EngineModuleAddress()) +
-                                     fileName_ + " could not be loaded (" + reason_ +
-                                     "); scenes load from their existing binary scene files.";
+            const std::string text = "vek engine: the import plug-in " + library_.path() + " could not be loaded (" +
+                                     library_.loadError() + "); scenes load from their existing binary scene files.";
             plat::ShowMessage(kCaption, text.c_str());
         }
-        return nullptr;
+        return false;
     }
+    bool convert(const char* ase, const char* file) const { return library_.convert(ase, file); }
 
 private:
     FrameWork& frameWork_;
-    std::string fileName_;
-    GetPluginFunction getPlugin_ = nullptr;
-    std::string reason_;
+    ImportPluginLibrary library_;
     bool reported_ = false;
 };
 
-// Converts ase into file; the loop ends at done (0) or at the first failure (10). The
-// plug-in has shown why a conversion failed; what the engine does next goes to the log.
-// False when the conversion failed and no file of an earlier one is there to load.
+// Converts ase into file. The plug-in has shown why a conversion failed; what the engine
+// does next goes to the log. False when the conversion failed and no file of an earlier
+// one is there to load.
 bool ConvertScene(PluginLibrary& library, const char* name, const char* ase, const char* file, ScriptLog& log)
 {
     const std::string refusal = showfiles::WriteRefusal(file);
@@ -87,16 +76,8 @@ bool ConvertScene(PluginLibrary& library, const char* name, const char* ase, con
         plat::ShowMessage(kCaption, text.c_str());
         return false;
     }
-    ImportPlugin* plugin = library.create();
-    if (!plugin) return true;   // the scene loads from its existing file, as without import
-    plugin->setInputPath(ase);
-    plugin->setOutputPath(file);
-    plugin->setTexturePrefix("");
-    std::uint8_t status;
-    while ((status = plugin->convertStep()) != kImportDone && status != kImportFailed) {
-    }
-    delete plugin;
-    if (status == kImportDone) return true;
+    if (!library.available()) return true;   // the scene loads from its existing file, as without import
+    if (library.convert(ase, file)) return true;
     const bool earlier = FileExists(file);
     const std::string text = std::string("vek engine: scene '") + (name ? name : "") + "' could not be converted from " +
                              ase + (earlier ? "; it loads from the existing " + std::string(file) + "."

@@ -3,7 +3,8 @@
 // libVEK_Import.so exports one C function, GetPlugin, that creates an ImportPlugin. The
 // host sets the paths, calls convertStep until it returns kImportDone or kImportFailed,
 // and deletes the object. One conversion at a time; the plug-in writes "debug.log" in
-// the working directory.
+// the working directory. Hosts load and run it through ImportPluginLibrary
+// (VEK_ImportPluginLibrary.h).
 #ifndef VEK_IMPORT_PLUGIN_H
 #define VEK_IMPORT_PLUGIN_H
 
@@ -36,21 +37,6 @@ public:
 extern "C" {
 // Creates a plug-in object, stores it in *out (when out is not null) and returns it.
 typedef ImportPlugin* (*GetPluginFunction)(ImportPlugin** out);
-}
-
-// A host's whole conversion as the engine runs it: a new object, the input and output
-// paths, an empty texture prefix, convertStep until it is done or fails. True when done.
-inline bool ConvertWithPlugin(GetPluginFunction getPlugin, const char* input, const char* output)
-{
-    ImportPlugin* plugin = getPlugin(nullptr);
-    plugin->setInputPath(input);
-    plugin->setOutputPath(output);
-    plugin->setTexturePrefix("");
-    std::uint8_t status = kImportFailed;
-    while ((status = plugin->convertStep()) != kImportDone && status != kImportFailed) {
-    }
-    delete plugin;
-    return status == kImportDone;
 }
 
 #endif  // VEK_IMPORT_PLUGIN_H

@@ -13,6 +13,17 @@ namespace {
 bool batchMode = false;
 MessageHook messageHook = nullptr;
 void* messageHookUser = nullptr;
+// Per thread, so that a catch on one thread never hides another thread's messages.
+thread_local MessageHook messageCatcher = nullptr;
+thread_local void* messageCatcherUser = nullptr;
+
+// True when the message went to this thread's catcher and nowhere else.
+bool Caught(const char* caption, const char* text)
+{
+    if (!messageCatcher) return false;
+    messageCatcher(caption ? caption : "", text ? text : "", messageCatcherUser);
+    return true;
+}
 
 bool BatchFromEnvironment()
 {
@@ -40,10 +51,17 @@ void SetMessageHook(MessageHook hook, void* user)
     messageHookUser = user;
 }
 
+void SetMessageCatcher(MessageHook catcher, void* user)
+{
+    messageCatcher = catcher;
+    messageCatcherUser = catcher ? user : nullptr;
+}
+
 void ShowMessage(const char* caption, const char* text) { ShowFileMessage(caption, text, nullptr); }
 
 void ShowFileMessage(const char* caption, const char* text, const char* path)
 {
+    if (Caught(caption, text)) return;
     Report(caption, text, path);
     if (IsBatchMode()) return;
     // No owner window, as the original modal boxes had none.
@@ -52,6 +70,7 @@ void ShowFileMessage(const char* caption, const char* text, const char* path)
 
 bool AskYesNo(const char* caption, const char* text, bool batchAnswer)
 {
+    if (Caught(caption, text)) return batchAnswer;
     Report(caption, text);
     if (IsBatchMode()) {
         std::fprintf(stderr, "[%s] answered %s (batch mode)\n", caption, batchAnswer ? "Yes" : "No");

@@ -37,6 +37,11 @@ VEKPLAT_API bool AskYesNo(const char* caption, const char* text, bool batchAnswe
 // Every message and question, in either mode, is also handed to this hook (tests use it).
 using MessageHook = void (*)(const char* caption, const char* text, void* user);
 VEKPLAT_API void SetMessageHook(MessageHook hook, void* user);
+// While a catcher is set on a thread, the messages and questions of that thread go to it
+// alone: no box, no line on standard error, no hook (a question gets its batch answer).
+// A host that runs a plug-in only to learn whether it would succeed takes its messages
+// this way. A null catcher ends the catch.
+VEKPLAT_API void SetMessageCatcher(MessageHook catcher, void* user);
 
 // ---- clock --------------------------------------------------------------------------
 // One clock source for player and engine. Under the virtual clock time only moves when

@@ -1,9 +1,7 @@
 // The show checker's file readers: each opens a file the way the show's reader does and
 // says why it would not load.
-#include "ase/VEK_AseConverter.h"
-#include "assimp/VEK_AssimpImport.h"
 #include "audio/VEK_AudioDecoder.h"
-#include "assimp/VEK_IsolatedImport.h"
+#include "check/VEK_TrialConversion.h"
 #include "VEK_JpegReader.h"
 #include "VEK_K2DFile.h"
 #include "VEK_K2DImages.h"
@@ -149,26 +147,19 @@ bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records,
 bool ConvertSourceRecords(const std::string& path, const std::string& output, scenefile::SceneRecords& records,
                           std::string& problem)
 {
-    scenefile::FileBytes bytes;
-    if (!ReadBytes(path, bytes, problem)) return false;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    aseimport::ImportLog silent;   // no file: the checker leaves no debug.log behind
-    if (!aseimport::IsAseSource(path, text)) {
-        // Other formats go through assimp, in a child process as the plug-in runs it.
-        aseimport::AssimpOptions options;
-        options.inputPath = path;
-        options.outputPath = output;
-        aseimport::AssimpResult result = aseimport::ImportIsolated(options, silent);
-        if (!result.ok) return problem = "does not convert (" + result.message + ")", false;
-        records = std::move(result.scene.records);
-        return true;
+    {
+        // A source that does not read is reported in the words used for every other file
+        // (the plug-in would only say that it cannot open it).
+        scenefile::FileBytes bytes;
+        if (!ReadBytes(path, bytes, problem)) return false;
     }
-    aseimport::ConvertOptions options;
-    options.inputName = path;
-    const aseimport::ConvertResult result = aseimport::ConvertAse(text, options, silent);
-    if (!result.ok) return problem = "does not convert (" + result.message + ")", false;
+    const TrialConversion conversion(path, output);
+    if (!conversion.ok()) return problem = conversion.problem(), false;
+    scenefile::FileBytes bytes;
+    std::string error;
     scenefile::ReadError readError;
-    if (scenefile::ReadScene(result.bytes.data(), result.bytes.size(), records, &readError)) return true;
+    if (!bytes.open(conversion.outputPath(), &error)) readError.what = error;
+    else if (scenefile::ReadScene(bytes.data(), bytes.size(), records, &readError)) return true;
     return problem = "converts into a scene file the engine cannot load (" + readError.what + ")", false;
 }
 

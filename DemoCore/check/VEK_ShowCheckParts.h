@@ -84,8 +84,8 @@ std::string MusicProblem(const std::string& path);
 double MusicSeconds(const std::string& path);
 // Reads a scene file as the engine's loader does; false with the reason when it cannot.
 bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records, std::string& problem);
-// Converts a source scene (ASE in memory, other formats through assimp in a child process)
-// as the import plug-in would for the scene file output, and reads the result.
+// Converts a source scene through the import plug-in as the engine would for the scene
+// file output, into a temporary folder outside the show, and reads the result.
 bool ConvertSourceRecords(const std::string& path, const std::string& output, scenefile::SceneRecords& records,
                           std::string& problem);
 

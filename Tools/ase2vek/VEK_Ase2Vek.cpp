@@ -2,7 +2,7 @@
 // 3DS, Blender and the other formats the plug-in reads) into a binary scene file with the
 // import plug-in, loaded exactly as the engine loads it: libVEK_Import.so from the folder
 // of libvekEngineFW.so, its GetPlugin export, the same set-up calls and convertStep.
-#include "VEK_ImportPlugin.h"
+#include "VEK_ImportPluginLibrary.h"
 #include "VEK_OutputFile.h"
 #include "VEK_SceneFile.h"
 #include "VEK_Version.h"
@@ -35,13 +35,6 @@ int Usage(std::FILE* out, int code)
                  "2 bad arguments, 3 the import plug-in could not be loaded.\n",
                  kTool);
     return code;
-}
-
-void PrintLog(ImportPlugin& plugin)
-{
-    std::vector<char> text(plugin.readLog(nullptr, 0) + 1);
-    plugin.readLog(text.data(), text.size());
-    std::printf("%s\n", text.data());
 }
 
 // What the written file holds, from its header.
@@ -90,27 +83,17 @@ int main(int argc, char** argv)
     // A command-line tool never opens a dialog: the plug-in's messages go to standard error.
     plat::SetBatchMode(true);
 
-    void* library = plat::LoadLibraryBeside(reinterpret_cast<const void*>(&vekInitFrameWork), kImportPluginFile);
-    auto getPlugin = reinterpret_cast<GetPluginFunction>(plat::FindSymbol(library, kGetPluginSymbol));
-    if (!getPlugin) {
+    const ImportPluginLibrary library(reinterpret_cast<const void*>(&vekInitFrameWork));
+    if (!library.loaded()) {
         std::fprintf(stderr, "%s: cannot load the import plug-in %s: %s\n", kTool, kImportPluginFile,
-                     plat::LastLoadError().c_str());
-        plat::FreeLibrary(library);
+                     library.loadError().c_str());
         return kNoPlugin;
     }
-    ImportPlugin* plugin = nullptr;
-    getPlugin(&plugin);
-    plugin->setInputPath(paths[0]);
-    plugin->setOutputPath(paths[1]);
-    plugin->setTexturePrefix("");
-    std::uint8_t status = kImportFailed;
-    while ((status = plugin->convertStep()) != kImportDone && status != kImportFailed) {
-    }
-    if (printLog) PrintLog(*plugin);
-    delete plugin;
-    plat::FreeLibrary(library);
+    std::string log;
+    const bool converted = library.convert(paths[0], paths[1], printLog ? &log : nullptr);
+    if (printLog) std::printf("%s\n", log.c_str());
 
-    if (status != kImportDone) {
+    if (!converted) {
         std::fprintf(stderr, "%s: %s was not converted; %s is unchanged%s\n", kTool, paths[0], paths[1],
                      printLog ? "" : " (--log prints the converter's log)");
         return kConversionFailed;

@@ -5,7 +5,7 @@
 // times; the best times are compared. Target: the plug-in at least 2 x faster.
 //   bench_ase_import                    the comparison (run_bench.sh installs assimp first)
 //   bench_ase_import --generate FILE    only writes the ASE file
-#include "VEK_ImportPlugin.h"
+#include "VEK_ImportPluginLibrary.h"
 #include "vekEngineFW.h"
 #include "vekPlatform.h"
 
@@ -123,10 +123,10 @@ double Seconds(std::chrono::steady_clock::duration duration)
 
 // One conversion through the plug-in, as the engine drives it; the time in seconds, or a
 // negative value when it failed.
-double TimedConversion(GetPluginFunction getPlugin, const fs::path& input, const fs::path& output)
+double TimedConversion(const ImportPluginLibrary& library, const fs::path& input, const fs::path& output)
 {
     const auto start = std::chrono::steady_clock::now();
-    const bool converted = ConvertWithPlugin(getPlugin, input.c_str(), output.c_str());
+    const bool converted = library.convert(input, output);
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
     return converted ? seconds : -1.0;
 }
@@ -147,10 +147,9 @@ int main(int argc, char** argv)
     // "--generate FILE" only writes the ASE file (for profiling the converter on it).
     if (argc == 3 && std::string(argv[1]) == "--generate") return WriteBigAse(argv[2]) > 0 ? 0 : 1;
     plat::SetBatchMode(true);
-    void* library = plat::LoadLibraryBeside(reinterpret_cast<const void*>(&vekInitFrameWork), kImportPluginFile);
-    auto getPlugin = reinterpret_cast<GetPluginFunction>(plat::FindSymbol(library, kGetPluginSymbol));
-    if (!getPlugin) {
-        std::fprintf(stderr, "bench_ase_import: cannot load %s: %s\n", kImportPluginFile, plat::LastLoadError().c_str());
+    const ImportPluginLibrary library(reinterpret_cast<const void*>(&vekInitFrameWork));
+    if (!library.loaded()) {
+        std::fprintf(stderr, "bench_ase_import: cannot load %s: %s\n", kImportPluginFile, library.loadError().c_str());
         return 1;
     }
     const fs::path folder = fs::temp_directory_path() / ("vek-ase-bench-" + std::to_string(::getpid()));
@@ -165,7 +164,7 @@ int main(int argc, char** argv)
     double ours = 1e30, theirs = 1e30;
     bool assimpRan = true;
     for (int run = 0; run < kRuns; ++run) {
-        const double plugin = TimedConversion(getPlugin, input, output);
+        const double plugin = TimedConversion(library, input, output);
         const double assimp = ImportWithAssimp(input);
         if (plugin < 0) {
             std::fprintf(stderr, "bench_ase_import: the plug-in failed to convert the file\n");
@@ -191,6 +190,5 @@ int main(int argc, char** argv)
     }
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(folder);
-    plat::FreeLibrary(library);
     return status;
 }

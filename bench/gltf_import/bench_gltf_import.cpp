@@ -4,7 +4,7 @@
 // loads it), imports it with "assimp info FILE", and loads the converted scene file with
 // the engine's loader. Each is run three times; the best times are compared. Targets:
 // conversion within 1.5 x assimp's own import, loading at least 5 x faster than converting.
-#include "VEK_ImportPlugin.h"
+#include "VEK_ImportPluginLibrary.h"
 #include "VEK_Scene.h"
 #include "vekEngineFW.h"
 #include "vekPlatform.h"
@@ -116,10 +116,9 @@ void Best(double& best, double value) { best = value < 0 ? best : std::min(best,
 int main()
 {
     plat::SetBatchMode(true);
-    void* library = plat::LoadLibraryBeside(reinterpret_cast<const void*>(&vekInitFrameWork), kImportPluginFile);
-    auto getPlugin = reinterpret_cast<GetPluginFunction>(plat::FindSymbol(library, kGetPluginSymbol));
-    if (!getPlugin) {
-        std::fprintf(stderr, "bench_gltf_import: cannot load %s: %s\n", kImportPluginFile, plat::LastLoadError().c_str());
+    const ImportPluginLibrary library(reinterpret_cast<const void*>(&vekInitFrameWork));
+    if (!library.loaded()) {
+        std::fprintf(stderr, "bench_gltf_import: cannot load %s: %s\n", kImportPluginFile, library.loadError().c_str());
         return 1;
     }
     const fs::path folder = fs::temp_directory_path() / ("vek-gltf-bench-" + std::to_string(::getpid()));
@@ -132,7 +131,7 @@ int main()
 
     double ours = 1e30, theirs = 1e30, load = 1e30;
     for (int run = 0; run < kRuns; ++run) {
-        const double convert = Seconds([&] { return ConvertWithPlugin(getPlugin, input.c_str(), output.c_str()); });
+        const double convert = Seconds([&] { return library.convert(input, output); });
         const double assimp = Seconds([&] {
             return std::system(("assimp info '" + input.string() + "' > /dev/null 2>&1").c_str()) == 0;
         });
@@ -161,6 +160,5 @@ int main()
     status = speedUp >= 5 ? status : 2;
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(folder);
-    plat::FreeLibrary(library);
     return status;
 }

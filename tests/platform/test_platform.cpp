@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,33 @@ TEST(PlatformMessages, BatchModeReportsWithoutBlocking)
     ASSERT_EQ(captured.messages.size(), 3u);
     EXPECT_EQ(captured.messages[0], std::make_pair(std::string("XML parser"), std::string("some text")));
     EXPECT_EQ(captured.messages[1].first, "Tamo GL");
+}
+
+// A catcher takes the messages of its own thread, and only those, from the boxes, the
+// standard error and the hook; a question gets its batch answer.
+TEST(PlatformMessages, ACatcherTakesItsOwnThreadsMessagesAlone)
+{
+    Captured hooked, caught;
+    plat::SetMessageHook(Capture, &hooked);
+    plat::SetBatchMode(false);   // caught, no box may open even in interactive mode
+    plat::SetMessageCatcher(Capture, &caught);
+    plat::ShowMessage("vek Import", "caught text");
+    plat::ShowFileMessage("vek Import", "file text", "escena/a.ase");
+    EXPECT_TRUE(plat::AskYesNo("Tamo GL", "asked", true));
+    EXPECT_FALSE(plat::AskYesNo("Tamo GL", "asked again", false));
+    plat::SetBatchMode(true);
+    std::thread other([] { plat::ShowMessage("other thread", "not caught"); });
+    other.join();
+    plat::SetMessageCatcher(nullptr, nullptr);
+    plat::ShowMessage("after", "not caught either");
+    plat::SetMessageHook(nullptr, nullptr);
+
+    using Message = std::pair<std::string, std::string>;
+    const std::vector<Message> expectCaught = {
+        {"vek Import", "caught text"}, {"vek Import", "file text"}, {"Tamo GL", "asked"}, {"Tamo GL", "asked again"}};
+    const std::vector<Message> expectHooked = {{"other thread", "not caught"}, {"after", "not caught either"}};
+    EXPECT_EQ(caught.messages, expectCaught);
+    EXPECT_EQ(hooked.messages, expectHooked);
 }
 
 TEST(PlatformLibraries, LoadsOnlyFromBesideTheModule)

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -216,6 +217,232 @@ bool HasLine(const std::string& output, const std::string& expected)
     for (std::string text; std::getline(in, text);)
         if (std::regex_match(text, line)) return true;
     return false;
+}
+
+// ---- scenes converted by the import plug-in -------------------------------------------
+
+// An ASE text scene with the names the script addresses: the object Emit01, the omni light
+// Omni01 and, when withCamera, the camera Camera01.
+std::string AseScene(bool withCamera)
+{
+    const std::string objects = R"(*3DSMAX_ASCIIEXPORT	200
+*SCENE {
+	*SCENE_FIRSTFRAME 0
+	*SCENE_LASTFRAME 1
+	*SCENE_FRAMESPEED 30
+	*SCENE_TICKSPERFRAME 160
+}
+*MATERIAL_LIST {
+	*MATERIAL_COUNT 1
+	*MATERIAL 0 {
+		*MATERIAL_NAME "Plain"
+		*MATERIAL_CLASS "Standard"
+		*MATERIAL_AMBIENT 0.1000	0.1000	0.1000
+		*MATERIAL_DIFFUSE 0.5000	0.5000	0.5000
+		*MATERIAL_SPECULAR 0.9000	0.9000	0.9000
+		*MATERIAL_SHINE 0.1000
+		*MATERIAL_SHINESTRENGTH 0.2000
+		*MATERIAL_TRANSPARENCY 0.0000
+		*MATERIAL_WIRESIZE 1.0000
+		*MATERIAL_SELFILLUM 0.0000
+	}
+}
+*GEOMOBJECT {
+	*NODE_NAME "Emit01"
+	*NODE_TM {
+		*NODE_NAME "Emit01"
+		*TM_POS 0.0000	0.0000	0.0000
+		*TM_ROTAXIS 0.0000	0.0000	1.0000
+		*TM_ROTANGLE 0.0000
+	}
+	*MESH {
+		*TIMEVALUE 0
+		*MESH_NUMVERTEX 3
+		*MESH_NUMFACES 1
+		*MESH_VERTEX_LIST {
+			*MESH_VERTEX    0	0.0000	0.0000	0.0000
+			*MESH_VERTEX    1	1.0000	0.0000	0.0000
+			*MESH_VERTEX    2	0.0000	1.0000	0.0000
+		}
+		*MESH_FACE_LIST {
+			*MESH_FACE    0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    0	 *MESH_SMOOTHING 1 	*MESH_MTLID 0
+		}
+	}
+	*MATERIAL_REF 0
+}
+)";
+    const std::string camera = R"(*CAMERAOBJECT {
+	*NODE_NAME "Camera01"
+	*CAMERA_TYPE Target
+	*NODE_TM {
+		*NODE_NAME "Camera01"
+		*TM_POS 0.0000	-100.0000	20.0000
+		*TM_ROTAXIS 1.0000	0.0000	0.0000
+		*TM_ROTANGLE 1.3700
+	}
+	*NODE_TM {
+		*NODE_NAME "Camera01.Target"
+		*TM_POS 0.0000	0.0000	0.0000
+		*TM_ROTAXIS 0.0000	0.0000	0.0000
+		*TM_ROTANGLE 0.0000
+	}
+	*CAMERA_SETTINGS {
+		*TIMEVALUE 0
+		*CAMERA_NEAR 0.0000
+		*CAMERA_FAR 1000.0000
+		*CAMERA_FOV 0.7854
+		*CAMERA_TDIST 100.0000
+	}
+}
+)";
+    const std::string light = R"(*LIGHTOBJECT {
+	*NODE_NAME "Omni01"
+	*LIGHT_TYPE Omni
+	*NODE_TM {
+		*NODE_NAME "Omni01"
+		*TM_POS -30.0000	10.0000	60.0000
+		*TM_ROTAXIS 0.0000	0.0000	0.0000
+		*TM_ROTANGLE 0.0000
+	}
+	*LIGHT_SHADOWS Off
+	*LIGHT_USELIGHT 1
+	*LIGHT_SETTINGS {
+		*TIMEVALUE 0
+		*LIGHT_COLOR 0.5000	0.5000	1.0000
+		*LIGHT_INTENS 0.8000
+		*LIGHT_ASPECT 1.0000
+		*LIGHT_HOTSPOT 43.0000
+		*LIGHT_FALLOFF 45.0000
+		*LIGHT_TDIST 240.0000
+	}
+}
+)";
+    return objects + (withCamera ? camera : "") + light;
+}
+
+// Every file and folder under folder, a file with its size and a hash of its bytes.
+std::map<std::string, std::string> Contents(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string& about = files[fs::relative(entry.path(), folder).string()];
+        if (!entry.is_regular_file()) continue;
+        const std::string bytes = TempDir::ReadFile(entry.path());
+        about = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return files;
+}
+
+// The system's temporary folder for the programs this test runs, while it lives.
+class TemporaryFolderOfPrograms {
+public:
+    explicit TemporaryFolderOfPrograms(const fs::path& folder)
+    {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old, hadOld_ = true;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderOfPrograms()
+    {
+        if (hadOld_) setenv("TMPDIR", old_.c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+    TemporaryFolderOfPrograms(const TemporaryFolderOfPrograms&) = delete;
+    TemporaryFolderOfPrograms& operator=(const TemporaryFolderOfPrograms&) = delete;
+
+private:
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+// The sound show with its scene converted from escena/scene.ase at the start; the scene
+// file is not there yet, so every name the events address comes from the conversion.
+bool WriteImportingShow(const TempDir& dir)
+{
+    if (!WriteShowFiles(dir)) return false;
+    std::vector<std::string> script = kScript;
+    Replace(script, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.ase" import="1">)");
+    dir.write("demotest.xml", Joined(script));
+    dir.write("escena/scene.ase", AseScene(true));
+    return fs::remove(dir / "escena/scene.vek");
+}
+
+struct ImportCase {
+    const char* name;
+    std::function<void(const TempDir& dir)> change;   // what the show holds instead
+    const char* expected;                             // a line of the output; "…" stands for any text
+};
+
+const ImportCase kImportCases[] = {
+    {"ConvertsItAndKnowsItsNames", [](auto&) {}, "demo --check: no problems found"},
+    // The plug-in logs into the working directory; the check puts back what was there.
+    {"KeepsTheLogOfTheLastStart", [](const TempDir& d) { d.write("debug.log", "the log of the last start\n"); },
+     "demo --check: no problems found"},
+    // A log that links elsewhere is not written through.
+    {"NeverWritesThroughALinkedLog",
+     [](const TempDir& d) {
+         d.write("notes.txt", "a maker's notes\n");
+         fs::create_symlink("notes.txt", d / "debug.log");
+     },
+     "demo --check: no problems found"},
+    // The names come from the conversion, not from a scene file an earlier start wrote.
+    {"ReadsTheConversionNotAnOlderSceneFile",
+     [](const TempDir& d) {
+         WriteSceneFile(d / "escena/scene.vek");
+         d.write("escena/scene.ase", AseScene(false));
+     },
+     R"(demotest.xml:5:1: error: FX "Camera01" names no scene, camera, animated object or particle emitter of engine3D: it does nothing…)"},
+    {"SaysWhyACutSceneDoesNotConvert",
+     [](const TempDir& d) { d.write("escena/scene.ase", AseScene(true).substr(0, 900)); },
+     "demotest.xml:17:1: error: escena/scene.ase (the ASE scene) does not convert (The ASE file escena/scene.ase cannot "
+     "be converted: The block opened at line … is never closed: the file is cut short or its braces do not balance)"},
+    {"SaysWhyAFileOfNoSceneDoesNotConvert", [](const TempDir& d) { d.write("escena/scene.ase", "no scene"); },
+     "demotest.xml:17:1: error: escena/scene.ase (the ASE scene) does not convert (The file escena/scene.ase is not an "
+     "ASE scene: it does not begin with *3DSMAX_ASCIIEXPORT)"},
+};
+
+class ShowCheckImport : public ::testing::TestWithParam<ImportCase> {};
+
+// The scene is converted by the plug-in into the system's temporary folder: the show is
+// the same after the check, byte for byte, and the temporary folder is empty again.
+TEST_P(ShowCheckImport, ConvertsThroughThePlugInOutsideTheShow)
+{
+    TempDir dir, temporary;
+    ASSERT_TRUE(WriteImportingShow(dir));
+    GetParam().change(dir);
+    const auto before = Contents(dir.path());
+    const TemporaryFolderOfPrograms programsTemporary(temporary.path());
+    const DemoRun run = RunDemo(dir.path(), "--check");
+    const bool error = std::string(GetParam().expected).find(": error: ") != std::string::npos;
+    EXPECT_EQ(run.exitCode, error ? 1 : 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, GetParam().expected)) << "expected: " << GetParam().expected << "\n" << run.output;
+    EXPECT_EQ(Contents(dir.path()), before) << "the show changed";
+    EXPECT_EQ(Contents(temporary.path()), (std::map<std::string, std::string>{})) << "left in the temporary folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(ImportedScenes, ShowCheckImport, ::testing::ValuesIn(kImportCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The plug-in is loaded from the engine library's folder only: a player whose engine
+// library has no plug-in beside it says so, even with one in the show's folder.
+TEST(ShowCheckImportWithoutPlugIn, SaysThePlugInCouldNotBeLoaded)
+{
+    TempDir dir, player;
+    ASSERT_TRUE(WriteImportingShow(dir));
+    const fs::path bin(VEK_TEST_BIN_DIR);
+    for (const char* file : {"demo", "libvekEngineFW.so", "libvekPlatform.so"})
+        fs::copy_file(bin / file, player / file);
+    fs::copy_file(bin / "libVEK_Import.so", dir / "libVEK_Import.so");
+    const std::string command =
+        "cd '" + dir.path().string() + "' && '" + (player / "demo").string() + "' --check 2>&1";
+    std::string output;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 1) << output;
+    EXPECT_TRUE(HasLine(output, "demotest.xml:17:1: error: escena/scene.ase (the ASE scene) cannot be converted: the "
+                                "import plug-in " + (player / "libVEK_Import.so").string() + " could not be loaded (…"))
+        << output;
 }
 
 class ShowCheck : public ::testing::TestWithParam<Case> {};

@@ -1,0 +1,129 @@
+#include "check/VEK_TrialConversion.h"
+
+#include "VEK_ImportPluginLibrary.h"
+#include "vekEngineFW.h"
+#include "vekPlatform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace showcheck {
+namespace {
+constexpr char kPluginLog[] = "debug.log";   // the plug-in's log, in the working directory
+
+// The plug-in logs into the working directory, which is the show's folder. While a trial
+// runs, the log found there (a file or a link) is moved aside and then put back, so the
+// check neither changes it nor writes through a link; a log the trial made is removed.
+class WorkingLogKept {
+public:
+    WorkingLogKept()
+    {
+        std::error_code error;
+        existed_ = fs::exists(fs::symlink_status(kPluginLog, error));
+        if (!existed_) return;
+        std::string aside = std::string(kPluginLog) + ".check-XXXXXX";
+        const int placeholder = ::mkstemp(aside.data());   // a name of our own, replaced by the rename
+        if (placeholder < 0) return;
+        ::close(placeholder);
+        if (std::rename(kPluginLog, aside.c_str()) == 0) aside_ = aside;
+        else std::remove(aside.c_str());
+    }
+    ~WorkingLogKept()
+    {
+        if (!aside_.empty()) {
+            std::rename(aside_.c_str(), kPluginLog);
+        } else if (!existed_) {
+            std::error_code error;
+            if (fs::is_regular_file(fs::symlink_status(kPluginLog, error))) fs::remove(kPluginLog, error);
+        }
+    }
+    WorkingLogKept(const WorkingLogKept&) = delete;
+    WorkingLogKept& operator=(const WorkingLogKept&) = delete;
+
+private:
+    bool existed_ = false;
+    std::string aside_;   // where the show's own log waits; empty when it was not moved
+};
+
+// The messages this thread shows while it lives, kept instead of shown.
+class MessagesCaught {
+public:
+    MessagesCaught() { plat::SetMessageCatcher(&Catch, this); }
+    ~MessagesCaught() { plat::SetMessageCatcher(nullptr, nullptr); }
+    MessagesCaught(const MessagesCaught&) = delete;
+    MessagesCaught& operator=(const MessagesCaught&) = delete;
+    const std::string& last() const { return last_; }
+
+private:
+    static void Catch(const char*, const char* text, void* user) { static_cast<MessagesCaught*>(user)->last_ = text; }
+    std::string last_;
+};
+
+// A new folder, readable by this user only, in the system's temporary folder; empty (with
+// the reason) when none can be made.
+std::string MakeTemporaryFolder(std::string& reason)
+{
+    std::error_code error;
+    std::string pattern = (fs::temp_directory_path(error) / "vekcheck-XXXXXX").string();
+    if (error) return reason = error.message(), "";
+    if (!::mkdtemp(pattern.data())) return reason = std::strerror(errno), "";
+    return pattern;
+}
+
+// The converted file's name: the scene file's own, so that textures are named as the
+// engine's conversion names them.
+std::string ConvertedName(const std::string& sceneFile)
+{
+    const fs::path name = fs::path(sceneFile).filename();
+    if (name.empty() || name == "." || name == "..") return "scene.vek";
+    return name.string();
+}
+}  // namespace
+
+TrialConversion::TrialConversion(const std::string& source, const std::string& sceneFile)
+{
+    std::string reason;
+    folder_ = MakeTemporaryFolder(reason);
+    if (folder_.empty()) {
+        problem_ = "cannot be converted: no temporary folder (" + reason + ")";
+        return;
+    }
+    convert(source, sceneFile);
+}
+
+TrialConversion::~TrialConversion()
+{
+    std::error_code ignored;
+    if (!folder_.empty()) fs::remove_all(folder_, ignored);
+}
+
+void TrialConversion::convert(const std::string& source, const std::string& sceneFile)
+{
+    const ImportPluginLibrary plugin(reinterpret_cast<const void*>(&vekInitFrameWork));
+    if (!plugin.loaded()) {
+        problem_ = "cannot be converted: the import plug-in " + plugin.path() + " could not be loaded (" +
+                   plugin.loadError() + ")";
+        return;
+    }
+    // In a folder named "escena" the plug-in writes the scene's textures into "Data"
+    // beside it, that is inside the temporary folder too.
+    std::error_code error;
+    const fs::path sceneFolder = fs::path(folder_) / "escena";
+    if (!fs::create_directory(sceneFolder, error)) {
+        problem_ = "cannot be converted: no temporary folder (" + error.message() + ")";
+        return;
+    }
+    output_ = (sceneFolder / ConvertedName(sceneFile)).string();
+    const WorkingLogKept log;
+    const MessagesCaught messages;
+    if (plugin.convert(source, output_)) return;
+    problem_ = messages.last().empty() ? "does not convert" : "does not convert (" + messages.last() + ")";
+}
+
+}  // namespace showcheck

@@ -1,0 +1,32 @@
+// A source scene converted by the import plug-in, as the engine converts it when the show
+// starts, but into a temporary folder of its own outside the show: the checker reads what
+// the conversion gives without writing a file into the show.
+#pragma once
+
+#include <string>
+
+namespace showcheck {
+
+class TrialConversion {
+public:
+    // Converts source for the scene file sceneFile (whose name the converted file and its
+    // textures take). The plug-in's messages are not shown: the last one becomes the
+    // problem when the conversion fails.
+    TrialConversion(const std::string& source, const std::string& sceneFile);
+    ~TrialConversion();   // removes the temporary folder with everything in it
+    TrialConversion(const TrialConversion&) = delete;
+    TrialConversion& operator=(const TrialConversion&) = delete;
+
+    bool ok() const { return problem_.empty(); }
+    const std::string& problem() const { return problem_; }   // "does not convert (…)" and the like
+    const std::string& outputPath() const { return output_; }   // the converted scene file
+
+private:
+    void convert(const std::string& source, const std::string& sceneFile);
+
+    std::string folder_;   // empty when none could be made
+    std::string output_;
+    std::string problem_;
+};
+
+}  // namespace showcheck

@@ -1,0 +1,35 @@
+// The import plug-in as every host loads and runs it (the engine, the player's show
+// checker, the tool vekimport): libVEK_Import.so from the folder of the engine library,
+// never from the working directory or a search path, and one whole conversion.
+#pragma once
+
+#include "VEK_ImportPlugin.h"
+
+#include <string>
+
+class ImportPluginLibrary {
+public:
+    // Loads fileName from the folder of the module that holds engineAddress (any address
+    // inside the engine library: one of its exports for a program that links it).
+    explicit ImportPluginLibrary(const void* engineAddress, const std::string& fileName = kImportPluginFile);
+    ~ImportPluginLibrary();   // unloads the plug-in
+    ImportPluginLibrary(const ImportPluginLibrary&) = delete;
+    ImportPluginLibrary& operator=(const ImportPluginLibrary&) = delete;
+
+    bool loaded() const { return getPlugin_ != nullptr; }
+    void* module() const { return module_; }
+    const std::string& path() const { return path_; }               // the file loaded, or tried
+    const std::string& loadError() const { return loadError_; }     // why it did not load
+
+    // Converts input into output with a new plug-in object: both paths, an empty texture
+    // prefix, convertStep until it is done or fails. True when done; false when it failed
+    // (the plug-in has shown why) or the plug-in is not loaded. log, when given, receives
+    // the conversion's log text.
+    bool convert(const std::string& input, const std::string& output, std::string* log = nullptr) const;
+
+private:
+    std::string path_;
+    void* module_ = nullptr;
+    GetPluginFunction getPlugin_ = nullptr;
+    std::string loadError_;
+};
