@@ -132,6 +132,21 @@ TEST_F(ImportPluginTest, LongPathsWork)
     EXPECT_TRUE(fs::exists(folder.path() / (base + "scene.vek")));
 }
 
+// The converter's log, planted by the show as a link to a file of the user's, is not
+// written through; the conversion goes on.
+TEST_F(ImportPluginTest, ADebugLogLinkedOutIsNotWrittenThrough)
+{
+    const TempDir outside;
+    outside.write("notes.txt", "the user's notes");
+    fs::create_symlink(outside.path() / "notes.txt", folder.path() / "debug.log");
+    folder.write("scene.ase", asetest::Fixture("everything.ase"));
+    auto importer = plugin("scene.ase", "scene.vek");
+    EXPECT_EQ(importer->convertStep(), kImportDone);
+    EXPECT_EQ(outside.read("notes.txt"), "the user's notes");
+    EXPECT_EQ(importer->readLog(nullptr, 0), 0u);   // nor read back through it
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "debug.log"));
+}
+
 // The plug-in writes "debug.log" and the loader "Loader.LOG" in the working directory: a
 // test program starts in a temporary folder of its own, so a test that forgets to move
 // into one still writes nothing into the source tree.
