@@ -55,10 +55,7 @@ public:
         std::string reason;
         if (!scenefile::WriteFileAtomically(outputPath_, result.bytes, &reason)) return cantWrite(reason, log);
         stage_ = Stage::lights;
-        if (!embedTextures_) {
-            PrepareTextures(result.bitmaps, inputPath_, outputPath_, log);
-            PrepareCutoutTextures(result.cutouts, inputPath_, outputPath_, log);
-        }
+        if (!embedTextures_) prepareTextures(result, log);
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
         return kImportDone;
     }
@@ -95,6 +92,20 @@ private:
                   result.scene.textures.size());
         stage_ = Stage::lights;
         return kImportDone;
+    }
+
+    // The scene's bitmaps made into textures, unless the texture folder leads out of the
+    // show (said once; the scene file is written all the same).
+    void prepareTextures(const ConvertResult& result, ImportLog& log) const
+    {
+        const std::string refusal = TextureFolderRefusal(TextureFolderFor(outputPath_));
+        if (!refusal.empty()) {
+            log.write("\n%s", refusal);
+            plat::ShowMessage(text::kDllCaption, refusal.c_str());
+            return;
+        }
+        PrepareTextures(result.bitmaps, inputPath_, outputPath_, log);
+        PrepareCutoutTextures(result.cutouts, inputPath_, outputPath_, log);
     }
 
     std::uint8_t cantWrite(const std::string& reason, ImportLog& log) const

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,32 @@ std::string FolderInsteadOfFile(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::is_directory(path, error) ? path + " is a folder" : std::string();
+}
+
+std::string ResolvedPath(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::absolute(path, error);
+    if (error) return {};
+    // weakly_canonical follows every symbolic link of the part that exists; a last link
+    // whose target does not exist yet is followed here.
+    for (int hops = 0;; ++hops) {
+        resolved = std::filesystem::weakly_canonical(resolved, error);
+        if (error || hops > 40) return {};
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(resolved, error))) break;
+        const std::filesystem::path target = std::filesystem::read_symlink(resolved, error);
+        if (error) return {};
+        resolved = target.is_absolute() ? target : resolved.parent_path() / target;
+    }
+    return resolved.string();
+}
+
+bool LiesInside(const std::string& path, const std::string& folder)
+{
+    const std::filesystem::path inner(ResolvedPath(path)), outer(ResolvedPath(folder));
+    if (inner.empty() || outer.empty()) return false;
+    const auto [end, rest] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return end == outer.end() && rest != inner.end();
 }
 
 AtomicFile::AtomicFile(std::string path, bool durable) : path_(std::move(path)), durable_(durable) {}

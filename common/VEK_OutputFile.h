@@ -24,6 +24,15 @@ std::string OverwritesInput(const std::string& output, const std::vector<std::st
 // "PATH is a folder" when path names a folder; empty otherwise.
 std::string FolderInsteadOfFile(const std::string& path);
 
+// The absolute path of the file path names once every symbolic link on its way is
+// followed, the last one too even when its target does not exist yet (a write would create
+// that). Relative paths start at the working directory. Empty when it cannot be told (a
+// loop of links, a folder that cannot be read).
+std::string ResolvedPath(const std::string& path);
+
+// True when path, once resolved, lies inside folder (resolved too), not being folder itself.
+bool LiesInside(const std::string& path, const std::string& folder);
+
 // An output written into a temporary file in the folder of its final path (so the rename
 // stays within one file system) and renamed into place by Commit. The temporary file keeps
 // the final name's extension, for writers that tell the format by it.

@@ -1,8 +1,9 @@
 // What the writers do to a file a show ships in place of their own: a log never goes
 // through a link, a FIFO or a second name of another file, and a name from the show never
-// starts a line of its own in it.
+// starts a line of its own in it; where a path leads once its links are followed.
 #include "TempDir.h"
 #include "VEK_LogFile.h"
+#include "VEK_OutputFile.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,31 @@ TEST(LogFile, NamesFromTheShowStayOnTheirLine)
         std::fclose(log);
         EXPECT_EQ(dir.read("debug.log"), "\nlight " + c.written + " of " + c.written) << c.name;
     }
+}
+
+// ---- where a path leads -------------------------------------------------------------------
+
+TEST(LiesInside, FollowsEveryLinkOnTheWay)
+{
+    const ShowAndVictim where;
+    fs::create_directories(where.show / "Data");
+    fs::create_directories(where.dir / "elsewhere");
+    fs::create_symlink("../elsewhere", where.show / "out");
+    fs::create_symlink("Data", where.show / "textures");
+    fs::create_symlink("../victim.txt", where.show / "to-victim");
+    fs::create_symlink("loop2", where.show / "loop1");
+    fs::create_symlink("loop1", where.show / "loop2");
+    struct Case {
+        const char* path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"Data/a.jpg", true},     {"textures/a.jpg", true},  {"Data/../Data/x", true},  {"out/a.jpg", false},
+        {"../victim.txt", false}, {"to-victim", false}, {"Data/../../x", false},   {"loop1", false},
+        {"new-file", true},       {".", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(outputfile::LiesInside(where.at(c.path), where.show.string()), c.inside) << c.path;
 }
 
 }  // namespace
