@@ -1,5 +1,6 @@
 // A show writes only inside its own folder: the logs it ships as links to files of the
-// user's are not written through (nor is a show-chosen line put into them).
+// user's are not written through (nor is a show-chosen line put into them), and a skin or
+// particle file packed outside the show is refused by the player and reported by the checker.
 #include "DemoRun.h"
 #include "TempDir.h"
 
@@ -91,6 +92,50 @@ TEST(ShowLogs, ANameWithALineBreakStaysOnItsLine)
     const std::string log = dir.read("show/XMLScriptError.LOG");
     EXPECT_NE(log.find("Nowhere?echo INJECTED-COMMAND-RAN"), std::string::npos) << log;
     EXPECT_EQ(log.find("\necho INJECTED"), std::string::npos) << log;
+}
+
+// A skin or a particle emitter packed at start into a file outside the show: refused with
+// one message naming the element and the file, the file left as it was; the checker
+// reports it.
+TEST(ShowPacks, APackedFileOutsideTheShowIsRefusedAndReported)
+{
+    struct Case {
+        const char* element;
+        const char* original;   // the part of the starting script that names the packed file
+        const char* hostile;    // it, with FILE where the file outside goes
+        const char* played;     // what the player says, with FILE
+    };
+    const Case cases[] = {
+        {"skin", "file=\"escena/skin_plasma.k2d\"", "file=\"FILE\"",
+         "engine2D: skin 'plasma' file=\"FILE\" is not packed and not loaded"},
+        {"particle", "filename=\"escena/sparks.k2d\"", "filename=\"FILE\"",
+         "particle filename=\"FILE\" is not packed and not loaded"},
+    };
+    TempDir dir;
+    ASSERT_TRUE(MakeShow(dir));
+    dir.write("notes.txt", kUserData);
+    const std::string script = dir.read("show/demotest.xml");
+    for (const Case& c : cases)
+        for (const std::string& file : {std::string("../notes.txt"), (dir / "notes.txt").string()}) {
+            auto named = [&](std::string text) {
+                Replace(text, "FILE", file);
+                return text;
+            };
+            std::string hostile = script;
+            Replace(hostile, c.original, named(c.hostile));
+            dir.write("show/demotest.xml", hostile);
+
+            const DemoRun run = RunDemo(dir / "show", kPlay);
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_EQ(dir.read("notes.txt"), kUserData) << c.element << " " << file;
+            EXPECT_NE(run.output.find(named(c.played)), std::string::npos) << run.output;
+
+            const DemoRun check = RunDemo(dir / "show", "--check");
+            EXPECT_NE(check.exitCode, 0) << check.output;
+            EXPECT_NE(check.output.find(named(c.hostile) + " is not packed and not loaded"), std::string::npos)
+                << check.output;
+            EXPECT_EQ(dir.read("notes.txt"), kUserData) << c.element << " " << file;
+        }
 }
 
 }  // namespace
