@@ -1,6 +1,9 @@
 // What the writers do to a file a show ships in place of their own: a log never goes
 // through a link, a FIFO or a second name of another file, and a name from the show never
-// starts a line of its own in it; where a path leads once its links are followed.
+// starts a line of its own in it; where a path leads once its links are followed. An
+// atomic write keeps a link (writing the file it leads to, only inside the link's folder),
+// the file's rights and its hard links, refuses a read-only file and writes a device or
+// FIFO directly.
 #include "TempDir.h"
 #include "VEK_LogFile.h"
 #include "VEK_OutputFile.h"
@@ -8,10 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -154,6 +164,193 @@ TEST(LiesInside, FollowsEveryLinkOnTheWay)
     };
     for (const Case& c : cases)
         EXPECT_EQ(outputfile::LiesInside(where.at(c.path), where.show.string()), c.inside) << c.path;
+}
+
+// ---- the atomic writer and the backup writer -------------------------------------------
+
+unsigned RightsOf(const fs::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0u;
+}
+
+bool IsLink(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_symlink(fs::symlink_status(path, error));
+}
+
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+using Writer = std::function<bool(const std::string& path, const std::string& bytes, std::string& error)>;
+
+struct WriterCase {
+    const char* name;
+    Writer write;
+};
+
+const WriterCase kWriters[] = {
+    {"WriteAtomically",
+     [](const std::string& path, const std::string& bytes, std::string& error) {
+         return outputfile::WriteAtomically(path, bytes.data(), bytes.size(), error);
+     }},
+    {"ReplaceKeepingBackup",
+     [](const std::string& path, const std::string& bytes, std::string& error) {
+         return outputfile::ReplaceKeepingBackup(path, bytes.data(), bytes.size(), error);
+     }},
+};
+
+class Writers : public ::testing::TestWithParam<WriterCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Both, Writers, ::testing::ValuesIn(kWriters),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(Writers, ALinkInsideItsFolderStaysALinkAndItsFileGetsTheBytes)
+{
+    const ShowAndVictim where;
+    fs::create_directories(where.show / "shared");
+    where.dir.write("show/shared/script.xml", "before");
+    fs::create_symlink("shared/script.xml", where.show / "demotest.xml");
+    std::string error;
+    ASSERT_TRUE(GetParam().write(where.at("demotest.xml"), "after", error)) << error;
+    EXPECT_TRUE(IsLink(where.show / "demotest.xml"));
+    EXPECT_EQ(where.dir.read("show/shared/script.xml"), "after");
+    EXPECT_EQ(Names(where.show / "shared"), std::vector<std::string>{"script.xml"});
+}
+
+TEST_P(Writers, ALinkLeadingOutOfItsFolderIsRefusedAndLeftAsItIs)
+{
+    for (const std::string& target : {std::string("../victim.txt"), std::string("/nonexistent-dir-of-nobody/x"),
+                                     std::string("../planted-by-the-show.txt")}) {
+        const ShowAndVictim where;
+        const std::string link = target == "../victim.txt" ? where.victim.string() : target;
+        fs::create_symlink(link, where.show / "demotest.xml");
+        std::string error;
+        EXPECT_FALSE(GetParam().write(where.at("demotest.xml"), "the show's bytes", error)) << target;
+        EXPECT_NE(error.find("demotest.xml is a symbolic link leading out of its folder"), std::string::npos) << error;
+        EXPECT_TRUE(IsLink(where.show / "demotest.xml")) << target;
+        EXPECT_TRUE(where.victimUntouched()) << target;
+        EXPECT_FALSE(fs::exists(where.dir / "planted-by-the-show.txt")) << target;
+        EXPECT_EQ(Names(where.show), std::vector<std::string>{"demotest.xml"}) << target;
+    }
+}
+
+TEST_P(Writers, TheReplacedFileKeepsItsRights)
+{
+    for (const unsigned rights : {0600u, 0640u, 0664u, 0700u, 0604u}) {
+        const TempDir dir;
+        dir.write("demotest.xml", "before");
+        ::chmod((dir / "demotest.xml").c_str(), rights);
+        std::string error;
+        ASSERT_TRUE(GetParam().write((dir / "demotest.xml").string(), "after", error)) << error;
+        EXPECT_EQ(dir.read("demotest.xml"), "after");
+        EXPECT_EQ(RightsOf(dir / "demotest.xml"), rights) << std::oct << rights;
+    }
+}
+
+TEST_P(Writers, AReadOnlyFileIsRefusedAndSaysSo)
+{
+    const TempDir dir;
+    dir.write("demotest.xml", "the maker's script");
+    ::chmod((dir / "demotest.xml").c_str(), 0444);
+    std::string error;
+    EXPECT_FALSE(GetParam().write((dir / "demotest.xml").string(), "an edit", error));
+    EXPECT_NE(error.find("demotest.xml is read-only"), std::string::npos) << error;
+    EXPECT_EQ(dir.read("demotest.xml"), "the maker's script");
+    EXPECT_EQ(RightsOf(dir / "demotest.xml"), 0444u);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"demotest.xml"});   // no backup, no temporary file
+}
+
+TEST_P(Writers, EveryHardLinkSeesTheNewBytes)
+{
+    const TempDir dir;
+    fs::create_directories(dir / "other-show");
+    dir.write("demotest.xml", "before");
+    fs::create_hard_link(dir / "demotest.xml", dir / "other-show/demotest.xml");
+    std::string error;
+    ASSERT_TRUE(GetParam().write((dir / "demotest.xml").string(), "after, longer than before", error)) << error;
+    EXPECT_EQ(dir.read("demotest.xml"), "after, longer than before");
+    EXPECT_EQ(dir.read("other-show/demotest.xml"), "after, longer than before");
+    EXPECT_EQ(fs::hard_link_count(dir / "demotest.xml"), 2u);
+    ASSERT_TRUE(GetParam().write((dir / "demotest.xml").string(), "short", error)) << error;
+    EXPECT_EQ(dir.read("other-show/demotest.xml"), "short");
+    EXPECT_EQ(Names(dir / "other-show"), std::vector<std::string>{"demotest.xml"});
+}
+
+TEST(ReplaceKeepingBackup, TheBackupHasTheRightsOfTheFileItKeeps)
+{
+    for (const unsigned rights : {0600u, 0640u, 0644u}) {
+        const TempDir dir;
+        dir.write("demotest.xml", "before");
+        dir.write("demotest.xml~", "an older backup");
+        ::chmod((dir / "demotest.xml").c_str(), rights);
+        ::chmod((dir / "demotest.xml~").c_str(), 0666);
+        std::string error;
+        bool kept = false;
+        ASSERT_TRUE(outputfile::ReplaceKeepingBackup((dir / "demotest.xml").string(), "after", 5, error, &kept)) << error;
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(dir.read("demotest.xml~"), "before");
+        EXPECT_EQ(RightsOf(dir / "demotest.xml~"), rights) << std::oct << rights;
+    }
+}
+
+// A FIFO or a device named as the output is written as a shell redirection writes it; the
+// node stays what it was.
+TEST(AtomicFile, AFifoWithAReaderIsWrittenDirectly)
+{
+    const TempDir dir;
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = TempDir::ReadFile(fifo); });
+    // The write waits for nothing: it is refused until the reader has the FIFO open.
+    std::string error;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool written = false;
+    while (!(written = outputfile::WriteAtomically(fifo.string(), "through the pipe", 16, error)) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    if (!written) {
+        const int unblock = ::open(fifo.c_str(), O_WRONLY);   // lets the reader end
+        if (unblock >= 0) ::close(unblock);
+    }
+    reader.join();
+    EXPECT_TRUE(written) << error;
+    EXPECT_EQ(received, "through the pipe");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"pipe"});
+}
+
+TEST(AtomicFile, AFifoThatNoProgramReadsIsRefusedAtOnce)
+{
+    const TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    for (const bool backup : {false, true}) {
+        std::string error;
+        const bool written = backup ? outputfile::ReplaceKeepingBackup((dir / "pipe").string(), "x", 1, error)
+                                    : outputfile::WriteAtomically((dir / "pipe").string(), "x", 1, error);
+        EXPECT_FALSE(written);
+        EXPECT_NE(error.find("pipe"), std::string::npos) << error;
+        EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"pipe"});
+    }
+}
+
+TEST(AtomicFile, TheNullDeviceIsWrittenAndStaysADevice)
+{
+    std::string error;
+    EXPECT_TRUE(outputfile::WriteAtomically("/dev/null", "discarded", 9, error)) << error;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    outputfile::AtomicFile file("/dev/null");
+    ASSERT_TRUE(file.Open(error)) << error;
+    EXPECT_EQ(file.temporaryPath(), "/dev/null");   // written directly: there is no temporary file
+    EXPECT_TRUE(file.Commit(error)) << error;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // No tool writes over its own input: every tool that writes a file refuses an output that
 // is one of its inputs, however the path is spelt (the same name, "./", a symbolic link, a
 // hard link), with exit status 2 and the input left byte for byte as it was; a folder given
-// for a file is named as one. Outputs appear whole or not at all.
+// for a file is named as one. Outputs appear whole or not at all. A device or a FIFO named
+// as the output is written directly; a FIFO no program reads is refused.
 #include "DemoRun.h"
 #include "TempDir.h"
 #include "VEK_OutputFile.h"
@@ -176,4 +177,36 @@ TEST(SameFile, ComparesFilesNotSpellings)
     EXPECT_FALSE(outputfile::SameFile((dir / "a").string(), (dir / "b").string()));   // equal bytes, two files
     EXPECT_FALSE(outputfile::SameFile((dir / "a").string(), (dir / "missing").string()));
 }
+// ---- outputs that are no regular file ---------------------------------------------------
+
+const std::string kAseFixture = std::string(VEK_TEST_SOURCE_DIR) + "/tests/import/fixtures/everything.ase";
+
+// The null device named as the output is written as a shell redirection writes it (and
+// stays the device).
+TEST(ToolOutputDevice, TheNullDeviceTakesTheOutput)
+{
+    TempDir dir;
+    fs::copy_file(kAseFixture, dir / "scene.ase");
+    const DemoRun run = RunTool(dir.path(), "ase2vek", "scene.ase /dev/null");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A FIFO that no program reads is refused at once, by name; it stays a FIFO.
+TEST(ToolOutputDevice, AFifoNoProgramReadsIsRefused)
+{
+    for (const auto& [tool, arguments] : {std::pair<const char*, const char*>{"ase2vek", "scene.ase pipe"},
+                                          {"vekimport", "scene.ase pipe"},
+                                          {"k2d", "pack-skin pipe picture.jpg"}}) {
+        TempDir dir;
+        fs::copy_file(kAseFixture, dir / "scene.ase");
+        fs::copy_file(std::string(VEK_TEST_SOURCE_DIR) + "/tests/common/corpus/jpeg/baseline.jpg", dir / "picture.jpg");
+        ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+        const DemoRun run = RunTool(dir.path(), tool, arguments);
+        EXPECT_NE(run.exitCode, 0) << tool << "\n" << run.output;
+        EXPECT_NE(run.output.find("pipe is a FIFO that no program reads"), std::string::npos) << tool << "\n" << run.output;
+        EXPECT_TRUE(fs::is_fifo(dir / "pipe")) << tool;
+    }
+}
+
 }  // namespace
