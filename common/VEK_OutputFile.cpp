@@ -1,5 +1,7 @@
 #include "VEK_OutputFile.h"
 
+#include "VEK_TemporaryFiles.h"
+
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -149,7 +151,7 @@ bool AtomicFile::Open(std::string& error)
     const std::string extension = fs::path(path_).extension().string();
     const fs::path target(target_);
     std::string name = (target.parent_path() / ("." + target.stem().string() + ".XXXXXX" + extension)).string();
-    const int descriptor = ::mkstemps(name.data(), int(extension.size()));
+    const int descriptor = CreateTemporaryFile(name, int(extension.size()), listing_);
     if (descriptor < 0) return error = "cannot write " + path_ + ": " + Reason(), false;
     temporary_ = name;
     // mkstemps makes the file readable by its owner only: the output gets the owner (where
@@ -246,6 +248,7 @@ bool AtomicFile::Commit(std::string& error)
         Discard();
         return written;
     }
+    Unlist(listing_);
     temporary_.clear();
     if (durable_) SyncFolder(FolderOf(target_));
     return true;
@@ -255,6 +258,7 @@ void AtomicFile::Discard()
 {
     CloseStream();
     if (!temporary_.empty()) std::remove(temporary_.c_str());
+    Unlist(listing_);
     temporary_.clear();
 }
 

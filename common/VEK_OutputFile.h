@@ -1,6 +1,7 @@
 // Writing an output file safely: a tool never writes over one of its own inputs, and an
 // output appears under its name only when it is complete. A failure or an interrupted
-// run leaves the old file (or none) in place, never a half-written one.
+// run (also by Ctrl+C or a termination request) leaves the old file (or none) in place,
+// never a half-written one and no temporary file.
 //
 // What an output replaces: only a regular file the user may write (a read-only one is
 // refused), keeping its permission bits. A symbolic link named as the output stays a link:
@@ -85,6 +86,7 @@ private:
     bool direct_ = false;     // a device or FIFO, written as it is
     bool inPlace_ = false;    // a file with several hard links, copied into at Commit
     unsigned long long device_ = 0, inode_ = 0;   // the file written in place
+    int listing_ = -1;        // the temporary file's place in the list removed on a signal
 };
 
 // The whole of bytes written to path through an AtomicFile.

@@ -1,9 +1,8 @@
-// What the writers do to a file a show ships in place of their own: a log never goes
-// through a link, a FIFO or a second name of another file, and a name from the show never
-// starts a line of its own in it; where a path leads once its links are followed. An
-// atomic write keeps a link (writing the file it leads to, only inside the link's folder),
-// the file's rights and its hard links, refuses a read-only file and writes a device or
-// FIFO directly.
+// What the writers do to the file they replace and to what stands in its place: logs never
+// go through a link, a FIFO or a second name of another file; an atomic write keeps a link
+// (writing the file it leads to, only inside the link's folder), the file's rights and its
+// hard links, refuses a read-only file, writes a device or FIFO directly and leaves no
+// temporary file behind when the program is interrupted.
 #include "TempDir.h"
 #include "VEK_LogFile.h"
 #include "VEK_OutputFile.h"
@@ -11,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -351,6 +352,63 @@ TEST(AtomicFile, TheNullDeviceIsWrittenAndStaysADevice)
     ASSERT_TRUE(file.Open(error)) << error;
     EXPECT_EQ(file.temporaryPath(), "/dev/null");   // written directly: there is no temporary file
     EXPECT_TRUE(file.Commit(error)) << error;
+}
+
+// ---- an interrupted program ----------------------------------------------------------------
+
+// A child process writes part of a large output and waits; once its hidden temporary file
+// exists it is sent the signal. It ends by that signal, and the folder holds only the
+// output as it was before.
+class InterruptedWrite : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, InterruptedWrite, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::string(info.param == SIGINT ? "Sigint" : "Sigterm"); });
+
+bool HasTemporaryFile(const fs::path& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".scene.", 0) == 0) return true;
+    return false;
+}
+
+TEST_P(InterruptedWrite, RemovesTheTemporaryFile)
+{
+    const TempDir dir;
+    dir.write("scene.vek", "the old scene");
+    int hold[2];
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(hold[1]);
+        // As a tool starts: the signals at their defaults.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        outputfile::AtomicFile output((dir / "scene.vek").string());
+        std::string error;
+        if (!output.Open(error)) ::_exit(3);
+        const std::string chunk(1 << 20, 'v');
+        for (int i = 0; i < 8; ++i) std::fwrite(chunk.data(), 1, chunk.size(), output.stream());
+        std::fflush(output.stream());
+        char never;
+        while (::read(hold[0], &never, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(4);   // reached only when the parent gave up
+    }
+    ::close(hold[0]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!HasTemporaryFile(dir.path()) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    const bool started = HasTemporaryFile(dir.path());
+    // Once the file exists, the child may still be writing it: the signal comes mid-write.
+    ::kill(child, started ? GetParam() : SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(hold[1]);
+    ASSERT_TRUE(started) << "the child never created its temporary file";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), GetParam());
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"scene.vek"});
+    EXPECT_EQ(dir.read("scene.vek"), "the old scene");
 }
 
 }  // namespace
