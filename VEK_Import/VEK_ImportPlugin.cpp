@@ -25,6 +25,7 @@ public:
     void setTexturePrefix(const char* prefix) override { texturePrefix_ = prefix ? prefix : ""; }
     void setConsoleMessages(std::uint8_t on) override { consoleMessages_ = on != 0; }
     void setInputPath(const char* path) override { inputPath_ = path ? path : ""; }
+    void setLogPath(const char* path) override { logPath_ = path ? path : ""; }
 
     std::uint8_t convertStep() override
     {
@@ -41,7 +42,7 @@ public:
             return kImportFailed;
         }
         ImportLog log;
-        log.create(kLogFileName);
+        if (!logPath_.empty()) log.create(logPath_);
         log.write(text::kLogOpened);
         const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
         if (!IsAseSource(inputPath_, bytes)) {
@@ -62,7 +63,7 @@ public:
 
     std::size_t readLog(char* buffer, std::size_t size) override
     {
-        const std::string text = ReadLogFile(kLogFileName);
+        const std::string text = logPath_.empty() ? std::string() : ReadLogFile(logPath_);
         if (buffer && size > 0) {
             const std::size_t copied = std::min(text.size(), size - 1);
             std::memcpy(buffer, text.data(), copied);
@@ -135,6 +136,7 @@ private:
     std::string inputPath_;
     std::string outputPath_;
     std::string texturePrefix_;
+    std::string logPath_ = kImportLogFile;
     bool embedTextures_ = false;
     bool consoleMessages_ = false;
     Stage stage_ = Stage::nothing;

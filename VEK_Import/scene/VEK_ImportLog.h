@@ -9,8 +9,6 @@
 
 namespace aseimport {
 
-constexpr char kLogFileName[] = "debug.log";
-
 class ImportLog {
 public:
     ImportLog() = default;

@@ -186,6 +186,28 @@ TEST_F(ImportPluginTest, ADebugLogLinkedOutIsNotWrittenThrough)
     EXPECT_TRUE(fs::is_symlink(folder.path() / "debug.log"));
 }
 
+// A host (a tool run in any folder) names where the log goes, or that there is none.
+TEST_F(ImportPluginTest, TheLogGoesWhereTheHostSays)
+{
+    folder.write("scene.ase", asetest::Fixture("everything.ase"));
+    fs::create_directories(folder.path() / "out");
+    for (const std::string& logPath : {std::string("out/converter.log"), std::string()}) {
+        auto importer = plugin("scene.ase", "out/scene.vek");
+        importer->setLogPath(logPath.c_str());
+        ASSERT_EQ(importer->convertStep(), kImportDone);
+        EXPECT_FALSE(fs::exists(folder.path() / "debug.log"));
+        if (logPath.empty()) {
+            EXPECT_EQ(importer->readLog(nullptr, 0), 0u);
+            continue;
+        }
+        const std::string log = folder.read(logPath);
+        EXPECT_EQ(log.rfind(kLogStart, 0), 0u);
+        EXPECT_EQ(importer->readLog(nullptr, 0), log.size());
+        fs::remove(folder.path() / logPath);
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"out", "scene.ase"}));
+}
+
 // The plug-in writes "debug.log" and the loader "Loader.LOG" in the working directory: a
 // test program starts in a temporary folder of its own, so a test that forgets to move
 // into one still writes nothing into the source tree.
