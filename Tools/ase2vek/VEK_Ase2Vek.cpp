@@ -60,7 +60,11 @@ void PrintLog(ImportPlugin& plugin)
 void PrintSummary(const char* input, const char* output)
 {
     std::vector<std::uint8_t> bytes;
-    scenefile::ReadWholeFile(output, bytes);
+    if (!scenefile::ReadWholeFile(output, bytes)) {
+        // A device or a FIFO took the file as it was written; there is nothing to read back.
+        std::printf("%s: %s -> %s: written\n", kTool, input, output);
+        return;
+    }
     scenefile::ByteReader reader(bytes.data(), bytes.size());
     std::uint16_t objects = 0, cameras = 0, materials = 0, lights = 0, lastFrame = 0;
     reader.seek(scenefile::kObjectCountAt);

@@ -190,6 +190,7 @@ TEST(ToolOutputDevice, TheNullDeviceTakesTheOutputAndNoLogIsLeft)
     fs::copy_file(kAseFixture, dir / "scene.ase");
     const DemoRun run = RunTool(dir.path(), "ase2vek", "scene.ase /dev/null");
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("ase2vek: scene.ase -> /dev/null: written\n"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_TRUE(OnlyFile(dir, "scene.ase"));
 }
