@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -16,12 +17,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -308,22 +307,16 @@ TEST(AtomicFile, AFifoWithAReaderIsWrittenDirectly)
     const TempDir dir;
     const fs::path fifo = dir / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = TempDir::ReadFile(fifo); });
-    // The write waits for nothing: it is refused until the reader has the FIFO open.
+    // The reader: the FIFO open for reading before anything is written; what is written
+    // fits in the FIFO's buffer, so the write never waits for it.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     std::string error;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool written = false;
-    while (!(written = outputfile::WriteAtomically(fifo.string(), "through the pipe", 16, error)) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    if (!written) {
-        const int unblock = ::open(fifo.c_str(), O_WRONLY);   // lets the reader end
-        if (unblock >= 0) ::close(unblock);
-    }
-    reader.join();
-    EXPECT_TRUE(written) << error;
-    EXPECT_EQ(received, "through the pipe");
+    EXPECT_TRUE(outputfile::WriteAtomically(fifo.string(), "through the pipe", 16, error)) << error;
+    char received[64];
+    const ssize_t got = ::read(reader, received, sizeof received);
+    ::close(reader);
+    EXPECT_EQ(std::string(received, std::size_t(std::max<ssize_t>(got, 0))), "through the pipe");
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"pipe"});
 }
@@ -375,12 +368,14 @@ TEST_P(InterruptedWrite, RemovesTheTemporaryFile)
 {
     const TempDir dir;
     dir.write("scene.vek", "the old scene");
-    int hold[2];
+    int hold[2], ready[2];
     ASSERT_EQ(::pipe(hold), 0);
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(hold[1]);
+        ::close(ready[0]);
         // As a tool starts: the signals at their defaults.
         ::signal(SIGINT, SIG_DFL);
         ::signal(SIGTERM, SIG_DFL);
@@ -390,21 +385,23 @@ TEST_P(InterruptedWrite, RemovesTheTemporaryFile)
         const std::string chunk(1 << 20, 'v');
         for (int i = 0; i < 8; ++i) std::fwrite(chunk.data(), 1, chunk.size(), output.stream());
         std::fflush(output.stream());
+        // Part of the output is written: the parent may interrupt now.
+        if (::write(ready[1], "w", 1) != 1) ::_exit(5);
         char never;
         while (::read(hold[0], &never, 1) < 0 && errno == EINTR) {
         }
         ::_exit(4);   // reached only when the parent gave up
     }
     ::close(hold[0]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!HasTemporaryFile(dir.path()) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    const bool started = HasTemporaryFile(dir.path());
-    // Once the file exists, the child may still be writing it: the signal comes mid-write.
+    ::close(ready[1]);
+    pollfd written {ready[0], POLLIN, 0};
+    const bool started = ::poll(&written, 1, 60000) == 1 && HasTemporaryFile(dir.path());
     ::kill(child, started ? GetParam() : SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ::close(hold[1]);
-    ASSERT_TRUE(started) << "the child never created its temporary file";
+    ::close(ready[0]);
+    ASSERT_TRUE(started) << "the child never wrote into its temporary file";
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), GetParam());
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"scene.vek"});
