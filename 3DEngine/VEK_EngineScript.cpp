@@ -7,6 +7,7 @@
 #include "VEK_Particle_Emit.h"
 #include "VEK_RecordedCameras.h"
 #include "VEK_Transparency.h"
+#include "VEK_LogFile.h"
 #include "VEK_Scene.h"
 #include "VEK_Textures.h"
 
@@ -22,9 +23,9 @@ void ScriptLog::line(const std::string& text)
 {
     ++lines_;
     if (sink_) return sink_(text);
-    std::FILE* file = std::fopen(fileName_.c_str(), lines_ == 1 ? "w" : "a");
+    std::FILE* file = logfile::Open(fileName_, lines_ == 1 ? logfile::Opening::replace : logfile::Opening::append);
     if (!file) return;
-    std::fprintf(file, "%s\n", text.c_str());
+    logfile::Print(file, "%s\n", text);
     std::fclose(file);
 }
 

@@ -2,10 +2,10 @@
 
 #include "VEK_AnimController.h"
 #include "VEK_Camera.h"
+#include "VEK_LogFile.h"
 #include "VEK_SceneRecords.h"
 #include "vekPlatform.h"
 
-#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -143,16 +143,7 @@ float Shininess(float shineStrength)
 
 float Opacity(float transparency) { return transparency == 0.0f ? 1.0f : transparency; }
 
-std::FILE* OpenLog(const char* mode) { return std::fopen(kLogFile, mode); }
-
-void Log(std::FILE* log, const char* format, ...)
-{
-    if (!log) return;
-    va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(log, format, arguments);
-    va_end(arguments);
-}
+std::FILE* OpenLog(logfile::Opening opening) { return logfile::Open(kLogFile, opening); }
 
 float Seconds() { return float(plat::TickCount()) * 0.001f; }
 
@@ -162,9 +153,9 @@ float Seconds() { return float(plat::TickCount()) * 0.001f; }
 // spent, added to the load time, when the section completes.
 class SceneLoader::Section {
 public:
-    Section(SceneLoader& loader, const char* banner) : loader_(loader), log_(OpenLog("a")), start_(Seconds())
+    Section(SceneLoader& loader, const char* banner) : loader_(loader), log_(OpenLog(logfile::Opening::append)), start_(Seconds())
     {
-        Log(log_, banner);
+        logfile::Print(log_, banner);
     }
     ~Section()
     {
@@ -177,7 +168,7 @@ public:
     bool end(const char* endLine)
     {
         const float seconds = Seconds() - start_;
-        Log(log_, endLine, double(seconds));
+        logfile::Print(log_, endLine, double(seconds));
         loader_.loadSeconds += seconds;
         return true;
     }
@@ -193,14 +184,14 @@ SceneLoader::~SceneLoader() { file_.close(); }
 void SceneLoader::open(const std::string& filePath)
 {
     path = filePath;
-    std::FILE* log = OpenLog("w");
+    std::FILE* log = OpenLog(logfile::Opening::replace);
     if (!file_.open(path)) {
         failed = true;
         if (log) std::fclose(log);
         return;
     }
     reader_ = std::make_unique<scenefile::RecordReader>(file_.data(), file_.size());
-    Log(log, kOpened, path.c_str());
+    logfile::Print(log, kOpened, path.c_str());
     if (reader_->readHeader(header_)) {
         objectCount = header_.objectCount;
         cameraCount = header_.cameraCount;
@@ -215,7 +206,7 @@ void SceneLoader::open(const std::string& filePath)
     } else {
         problem_ = reader_->error();
         rejected_ = failed = true;
-        Log(log, kRejectedLine, problem_.offset, problem_.what.c_str());
+        logfile::Print(log, kRejectedLine, problem_.offset, problem_.what.c_str());
         reject(nullptr);
     }
     if (log) std::fclose(log);
@@ -226,7 +217,7 @@ void SceneLoader::reject(Section* section)
     if (section) {
         problem_ = reader_->error();
         rejected_ = failed = true;
-        Log(section->log(), kRejectedLine, problem_.offset, problem_.what.c_str());
+        logfile::Print(section->log(), kRejectedLine, problem_.offset, problem_.what.c_str());
     }
     const std::string text = std::string(kRejectedMessage);
     std::vector<char> message(text.size() + path.size() + problem_.what.size() + 32);
@@ -247,7 +238,7 @@ void SceneLoader::reportFarCamera(const Camera& camera) const
 void SceneLoader::logNotes(Section& section)
 {
     for (const scenefile::ReadError& note : reader_->notes())
-        Log(section.log(), kFlagNote, note.offset, note.what.c_str());
+        logfile::Print(section.log(), kFlagNote, note.offset, note.what.c_str());
     reader_->notes().clear();
 }
 
@@ -257,8 +248,8 @@ void SceneLoader::close()
     file_.close();
     reader_.reset();
     if (!complete) return;
-    std::FILE* log = OpenLog("a");
-    Log(log, kSceneEnd, double(loadSeconds));
+    std::FILE* log = OpenLog(logfile::Opening::append);
+    logfile::Print(log, kSceneEnd, double(loadSeconds));
     if (log) std::fclose(log);
 }
 
@@ -340,7 +331,7 @@ void LinkAncestors(ThingList& objects, std::FILE* log)
     for (SceneObject* object : objects.each<SceneObject>()) byName.emplace(object->name, object);
     for (SceneObject* object : objects.each<SceneObject>()) {
         if (object->parentName.empty()) {
-            Log(log, kRootLine, object->name.c_str());
+            logfile::Print(log, kRootLine, object->name.c_str());
             continue;
         }
         for (std::string parent = object->parentName; !parent.empty();) {
@@ -351,7 +342,7 @@ void LinkAncestors(ThingList& objects, std::FILE* log)
             for (std::uint32_t i = 0; i < object->ancestorCount && !repeated; ++i)
                 repeated = object->ancestors[i] == ancestor;
             if (repeated || !object->addAncestor(ancestor)) break;
-            Log(log, kLinkLine, object->name.c_str(), ancestor->name.c_str());
+            logfile::Print(log, kLinkLine, object->name.c_str(), ancestor->name.c_str());
             parent = ancestor->parentName;
         }
     }
@@ -366,13 +357,13 @@ bool SceneLoader::readObjects(ThingList& objects, ThingList& controllers)
     scenefile::ObjectRecord record;
     for (std::uint32_t i = 0; i < objectCount; ++i) {
         const bool read = reader_->readObject(i, record);
-        if (reader_->named()) Log(section.log(), kObjectLine, record.name.c_str());
+        if (reader_->named()) logfile::Print(section.log(), kObjectLine, record.name.c_str());
         logNotes(section);
         if (!read) {
             reject(&section);
             return false;
         }
-        if (!record.parent.empty()) Log(section.log(), kParentLine, record.name.c_str(), record.parent.c_str());
+        if (!record.parent.empty()) logfile::Print(section.log(), kParentLine, record.name.c_str(), record.parent.c_str());
         SceneObject* object = MakeObject(i, record);
         faceTotal += object->faceCount;
         if (AnimController* controller = MakeObjectController(record, object->transformPosition, orientationKeys())) {
@@ -394,7 +385,7 @@ bool SceneLoader::readMaterials(ThingList& materials)
     scenefile::MaterialRecord record;
     for (std::uint32_t i = 0; i < materialCount; ++i) {
         const bool read = reader_->readMaterial(i, record);
-        if (reader_->named()) Log(section.log(), kMaterialLine, record.name.c_str());
+        if (reader_->named()) logfile::Print(section.log(), kMaterialLine, record.name.c_str());
         logNotes(section);
         if (!read) {
             reject(&section);
@@ -434,7 +425,7 @@ bool SceneLoader::readCameras(ThingList& cameras, ThingList& controllers)
     scenefile::CameraRecord record;
     for (std::uint32_t i = 0; i < cameraCount; ++i) {
         const bool read = reader_->readCamera(i, record);
-        if (reader_->named()) Log(section.log(), kCameraLine, record.name.c_str());
+        if (reader_->named()) logfile::Print(section.log(), kCameraLine, record.name.c_str());
         logNotes(section);
         if (!read) {
             reject(&section);
@@ -504,7 +495,7 @@ bool SceneLoader::readLights(ThingList& targetLights, ThingList& omniLights, Thi
     scenefile::LightRecord record;
     for (std::uint32_t i = 0; i < lightCount; ++i) {
         const bool read = reader_->readLight(i, record);
-        if (reader_->named()) Log(section.log(), kLightLine, record.name.c_str());
+        if (reader_->named()) logfile::Print(section.log(), kLightLine, record.name.c_str());
         logNotes(section);
         if (!read) {
             reject(&section);

@@ -1,5 +1,6 @@
 #include "VEK_Transparency.h"
 
+#include "VEK_LogFile.h"
 #include "VEK_Scene.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@ constexpr const char* kLogFirstIndex = "\nFirst transparentObject Index=%d";
 void logOrder(std::FILE* log, const ThingList& objects)
 {
     for (const SceneObject* object : objects.each<SceneObject>())
-        std::fprintf(log, kLogLine, isTransparent(*object) ? 1 : 0, object->name.c_str());
+        logfile::Print(log, kLogLine, isTransparent(*object) ? 1 : 0, object->name);
 }
 
 // The objects in list order, in a buffer kept between frames so that sorting allocates
@@ -42,7 +43,7 @@ bool isTransparent(const SceneObject& object)
 
 void partitionTransparent(Scene& scene)
 {
-    if (std::FILE* log = std::fopen(kTransparencyLogName, "w")) {
+    if (std::FILE* log = logfile::Open(kTransparencyLogName, logfile::Opening::replace)) {
         logOrder(log, scene.objects);
         std::fputs(kLogSeparator, log);
         std::fclose(log);
@@ -63,7 +64,7 @@ void partitionTransparent(Scene& scene)
             scene.firstTransparent = i;
             break;
         }
-    if (std::FILE* log = std::fopen(kTransparencyLogName, "a")) {
+    if (std::FILE* log = logfile::Open(kTransparencyLogName, logfile::Opening::append)) {
         logOrder(log, scene.objects);
         std::fprintf(log, kLogFirstIndex, int(scene.firstTransparent));
         std::fclose(log);

@@ -25,6 +25,7 @@ public:
     void setTexturePrefix(const char* prefix) override { texturePrefix_ = prefix ? prefix : ""; }
     void setConsoleMessages(std::uint8_t on) override { consoleMessages_ = on != 0; }
     void setInputPath(const char* path) override { inputPath_ = path ? path : ""; }
+    void setLogPath(const char* path) override { logPath_ = path ? path : ""; }
 
     std::uint8_t convertStep() override
     {
@@ -41,7 +42,7 @@ public:
             return kImportFailed;
         }
         ImportLog log;
-        log.create(kLogFileName);
+        if (!logPath_.empty()) log.create(logPath_);
         log.write(text::kLogOpened);
         const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
         if (!IsAseSource(inputPath_, bytes)) {
@@ -55,17 +56,14 @@ public:
         std::string reason;
         if (!scenefile::WriteFileAtomically(outputPath_, result.bytes, &reason)) return cantWrite(reason, log);
         stage_ = Stage::lights;
-        if (!embedTextures_) {
-            PrepareTextures(result.bitmaps, inputPath_, outputPath_, log);
-            PrepareCutoutTextures(result.cutouts, inputPath_, outputPath_, log);
-        }
+        if (!embedTextures_) prepareTextures(result, log);
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
         return kImportDone;
     }
 
     std::size_t readLog(char* buffer, std::size_t size) override
     {
-        const std::string text = ReadLogFile(kLogFileName);
+        const std::string text = logPath_.empty() ? std::string() : ReadLogFile(logPath_);
         if (buffer && size > 0) {
             const std::size_t copied = std::min(text.size(), size - 1);
             std::memcpy(buffer, text.data(), copied);
@@ -97,6 +95,20 @@ private:
         return kImportDone;
     }
 
+    // The scene's bitmaps made into textures, unless the texture folder leads out of the
+    // show (said once; the scene file is written all the same).
+    void prepareTextures(const ConvertResult& result, ImportLog& log) const
+    {
+        const std::string refusal = TextureFolderRefusal(TextureFolderFor(outputPath_));
+        if (!refusal.empty()) {
+            log.write("\n%s", refusal);
+            plat::ShowMessage(text::kDllCaption, refusal.c_str());
+            return;
+        }
+        PrepareTextures(result.bitmaps, inputPath_, outputPath_, log);
+        PrepareCutoutTextures(result.cutouts, inputPath_, outputPath_, log);
+    }
+
     std::uint8_t cantWrite(const std::string& reason, ImportLog& log) const
     {
         const std::string message = FormatText(text::kCantWriteOutput, outputPath_.c_str(), reason.c_str());
@@ -124,6 +136,7 @@ private:
     std::string inputPath_;
     std::string outputPath_;
     std::string texturePrefix_;
+    std::string logPath_ = kImportLogFile;
     bool embedTextures_ = false;
     bool consoleMessages_ = false;
     Stage stage_ = Stage::nothing;

@@ -3,8 +3,8 @@
 // libVEK_Import.so exports one C function, GetPlugin, that creates an ImportPlugin. The
 // host sets the paths, calls convertStep until it returns kImportDone or kImportFailed,
 // and deletes the object. One conversion at a time; the plug-in writes "debug.log" in
-// the working directory. Hosts load and run it through ImportPluginLibrary
-// (VEK_ImportPluginLibrary.h).
+// the working directory, unless the host names another place for it. Hosts load and run
+// it through ImportPluginLibrary (VEK_ImportPluginLibrary.h).
 #ifndef VEK_IMPORT_PLUGIN_H
 #define VEK_IMPORT_PLUGIN_H
 
@@ -13,6 +13,7 @@
 
 constexpr char kImportPluginFile[] = "libVEK_Import.so";   // loaded from beside the engine library
 constexpr char kGetPluginSymbol[] = "GetPlugin";
+constexpr char kImportLogFile[] = "debug.log";                // the log's name, in the working directory by default
 
 constexpr std::uint8_t kImportDone = 0;
 constexpr std::uint8_t kImportFailed = 10;
@@ -32,6 +33,9 @@ public:
     // Copies the text of "debug.log" and a terminating zero into buffer, cut to size bytes
     // in all; returns the log's full length, so a call with size 0 asks for the size.
     virtual std::size_t readLog(char* buffer, std::size_t size) = 0;
+    // Where the log goes instead of "debug.log" in the working directory (a tool run in
+    // any folder writes it beside its output); an empty path: no log file at all.
+    virtual void setLogPath(const char* path) = 0;
 };
 
 extern "C" {

@@ -15,7 +15,8 @@ ImportPluginLibrary::ImportPluginLibrary(const void* engineAddress, const std::s
 
 ImportPluginLibrary::~ImportPluginLibrary() { plat::FreeLibrary(module_); }
 
-bool ImportPluginLibrary::convert(const std::string& input, const std::string& output, std::string* log) const
+bool ImportPluginLibrary::convert(const std::string& input, const std::string& output, std::string* log,
+                                  const char* logPath) const
 {
     if (!getPlugin_) return false;
     ImportPlugin* made = nullptr;
@@ -24,6 +25,7 @@ bool ImportPluginLibrary::convert(const std::string& input, const std::string& o
     plugin->setInputPath(input.c_str());
     plugin->setOutputPath(output.c_str());
     plugin->setTexturePrefix("");
+    if (logPath) plugin->setLogPath(logPath);
     std::uint8_t status = kImportFailed;
     while ((status = plugin->convertStep()) != kImportDone && status != kImportFailed) {
     }

@@ -24,8 +24,10 @@ public:
     // Converts input into output with a new plug-in object: both paths, an empty texture
     // prefix, convertStep until it is done or fails. True when done; false when it failed
     // (the plug-in has shown why) or the plug-in is not loaded. log, when given, receives
-    // the conversion's log text.
-    bool convert(const std::string& input, const std::string& output, std::string* log = nullptr) const;
+    // the conversion's log text; logPath, when given, is where the plug-in writes its log
+    // ("" for none; without it, "debug.log" in the working directory).
+    bool convert(const std::string& input, const std::string& output, std::string* log = nullptr,
+                 const char* logPath = nullptr) const;
 
 private:
     std::string path_;

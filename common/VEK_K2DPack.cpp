@@ -34,7 +34,7 @@ bool ReadInputs(const std::vector<const char*>& paths, std::vector<Bytes>& conte
     contents.resize(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (!ReadWholeFile(paths[i], contents[i])) {
-            status = {PackResult::inputFailed, int(i)};
+            status = {PackResult::inputFailed, int(i), {}};
             return false;
         }
     }
@@ -59,7 +59,7 @@ PackStatus WriteOutput(const char* outPath, const Bytes& bytes)
 {
     std::string error;
     if (!outPath || !outputfile::WriteAtomically(outPath, bytes.data(), bytes.size(), error))
-        return {PackResult::outputFailed, -1};
+        return {PackResult::outputFailed, -1, error};
     return {};
 }
 }  // namespace
@@ -80,7 +80,7 @@ PackStatus WriteSkin(const char* outPath, const char* basePath, const char* mask
 
 PackStatus WriteSequence(const char* outPath, const std::vector<std::string>& inputs)
 {
-    if (inputs.size() > 255) return {PackResult::badEntry, 255};
+    if (inputs.size() > 255) return {PackResult::badEntry, 255, {}};
     std::vector<const char*> paths;
     for (const std::string& input : inputs) paths.push_back(input.c_str());
     std::vector<Bytes> contents;
@@ -98,12 +98,12 @@ PackStatus WriteSequence(const char* outPath, const std::vector<std::string>& in
 
 PackStatus WriteSlots(const char* outPath, const std::vector<SlotEntry>& entries)
 {
-    if (entries.size() > 255) return {PackResult::badEntry, 255};
+    if (entries.size() > 255) return {PackResult::badEntry, 255, {}};
     std::vector<const char*> paths;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const SlotEntry& entry = entries[i];
         if (entry.name.size() > std::size_t(kMaxNameLength) || entry.slot < 0 || entry.slot > 255)
-            return {PackResult::badEntry, int(i)};
+            return {PackResult::badEntry, int(i), {}};
         paths.push_back(entry.path.c_str());
     }
     std::vector<Bytes> contents;

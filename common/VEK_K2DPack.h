@@ -21,6 +21,7 @@ enum class PackResult {
 struct PackStatus {
     PackResult result = PackResult::ok;
     int failedInput = -1;  // index of the input or entry that failed
+    std::string reason;    // outputFailed: why, naming the output
     bool ok() const { return result == PackResult::ok; }
 };
 

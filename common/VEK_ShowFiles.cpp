@@ -1,5 +1,7 @@
 #include "VEK_ShowFiles.h"
 
+#include "VEK_OutputFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -86,26 +88,11 @@ bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vecto
 
 std::string WriteRefusal(const std::string& path)
 {
-    namespace fs = std::filesystem;
     if (path.empty()) return "has no file name";
-    const fs::path wanted(path);
-    if (wanted.is_absolute()) return path + " is an absolute path";
-    std::error_code error;
-    const fs::path folder = fs::weakly_canonical(fs::current_path(error), error);
-    if (error) return "cannot tell where " + path + " is";
-    // weakly_canonical follows every symbolic link of the part that exists; a link whose
-    // target does not exist yet (which a write would create) is followed here.
-    fs::path resolved = folder / wanted;
-    for (int hops = 0;; ++hops) {
-        resolved = fs::weakly_canonical(resolved, error);
-        if (error || hops > 40) return "cannot tell where " + path + " is";
-        if (!fs::is_symlink(fs::symlink_status(resolved, error))) break;
-        const fs::path target = fs::read_symlink(resolved, error);
-        if (error) return "cannot tell where " + path + " is";
-        resolved = target.is_absolute() ? target : resolved.parent_path() / target;
-    }
-    const auto [end, inside] = std::mismatch(folder.begin(), folder.end(), resolved.begin(), resolved.end());
-    if (end != folder.end() || inside == resolved.end()) return path + " leaves the show's folder";
+    if (std::filesystem::path(path).is_absolute()) return path + " is an absolute path";
+    // Followed through every symbolic link, also a last one whose target a write would create.
+    if (outputfile::ResolvedPath(path).empty()) return "cannot tell where " + path + " is";
+    if (!outputfile::LiesInside(path, ".")) return path + " leaves the show's folder";
     return {};
 }
 

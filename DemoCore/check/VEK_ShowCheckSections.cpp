@@ -2,6 +2,7 @@
 // engine reads them) and the timed events that address them.
 #include "VEK_CameraFile.h"
 #include "VEK_ScriptVocabulary.h"
+#include "VEK_ShowFiles.h"
 #include "VEK_ShowCheckParts.h"
 
 #include <tinyxml.h>
@@ -26,6 +27,14 @@ std::string DidYouMean(const std::string& name, const Names& names)
 {
     const std::string near = vocabulary::NearestName(name, std::vector<std::string>(names.begin(), names.end()));
     return near.empty() ? "" : "; did you mean " + Quoted(near) + "?";
+}
+
+// A packer writes file when the show starts: only inside the show's folder.
+void CheckPackedFile(Checker& checker, const TiXmlElement& element, const char* attribute, const std::string& file)
+{
+    if (const std::string why = showfiles::WriteRefusal(file); !why.empty())
+        checker.Problem(&element, Severity::error,
+                        std::string(attribute) + "=" + Quoted(file) + " is not packed and not loaded: " + why);
 }
 
 bool AnimatedObject(const scenefile::ObjectRecord& object)
@@ -56,6 +65,7 @@ void Checker::CheckSkin(const TiXmlElement& object)
     if (texture.empty()) return Problem(&object, Severity::error, "a skin without texturefile: nothing is loaded");
     if (IsOne(object, "import")) {
         // The packer writes file from these pictures when the show starts.
+        CheckPackedFile(*this, object, "file", file);
         NamedFile(object, texture, JpegProblem(texture), "the skin's picture");
         if (!mask.empty()) NamedFile(object, mask, JpegProblem(mask), "the skin's mask");
         return;
@@ -107,6 +117,7 @@ void Checker::CheckParticle(const TiXmlElement& particle)
     if (!Has(particle, "maxparts")) Problem(&particle, Severity::warning, "a particle emitter without maxparts");
     const TiXmlElement* texture = particle.FirstChildElement("texture");
     if (texture && IsOne(*texture, "import")) {
+        CheckPackedFile(*this, particle, "filename", file);
         const TiXmlElement* image = texture->FirstChildElement("texturefile");
         if (!image)
             Problem(texture, Severity::error,

@@ -4,6 +4,7 @@
 #include "VEK_K2DPack.h"
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptLog.h"
+#include "VEK_ShowFiles.h"
 #include "vekPlatform.h"
 
 #include <tinyxml.h>
@@ -141,11 +142,23 @@ void SetUpFader(Object2D& object, const ObjectSetup& setup)
     if (setup.hasBlend) object.SetBlendMode(setup.blend);
 }
 
+// A show packs its skins only inside its own folder: a file that leaves it would replace a
+// file of someone else's. Refused with one message; the skin then has no image.
+bool MayPackInto(const ObjectSetup& setup)
+{
+    const std::string why = showfiles::WriteRefusal(setup.file);
+    if (why.empty()) return true;
+    char message[1024];
+    std::snprintf(message, sizeof message, text2d::kSkinPackRefused, setup.name.c_str(), setup.file.c_str(), why.c_str());
+    plat::ShowMessage(text2d::kScriptCaption, message);
+    return false;
+}
+
 void SetUpSkin(Object2D& object, const ObjectSetup& setup)
 {
     SetUpFader(object, setup);
     ShowMessages(setup);
-    if (!setup.loadImage) return;
+    if (!setup.loadImage || (setup.pack && !MayPackInto(setup))) return;
     // A failed pack has shown its message; an older packed file may still be there to load.
     if (setup.pack) k2d::PackSkin(setup.file.c_str(), setup.texture.c_str(), setup.hasMask ? setup.mask.c_str() : nullptr);
     object.LoadSkin(setup.file.c_str(), setup.hasMask);

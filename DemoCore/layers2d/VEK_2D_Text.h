@@ -16,6 +16,9 @@ inline constexpr const char* kBadLayerSlot =
 //   object name
 inline constexpr const char* kNoLayerElement =
     "engine2D: layer '%s' has no <layer> element (z, xres, yres). The layer is ignored.";
+//   object name, file as written, why it may not be written
+inline constexpr const char* kSkinPackRefused =
+    "engine2D: skin '%s' file=\"%s\" is not packed and not loaded: %s.";
 //   flashes in the script, flash slots
 inline constexpr const char* kTooManyFlashes = "engine2D: the script has %d flashes; only the first %d are used.";
 

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,18 +31,33 @@ int Usage(std::FILE* out, int code)
                  "with our own reader, every other format (.gltf, .glb, .fbx, .obj, .dae, .3ds, .blend\n"
                  "and more) through the Open Asset Import Library. Run it in the show's folder: the\n"
                  "textures of an imported scene are written into Data/ there, as JPEG files.\n"
-                 "  --log   print the converter's log (debug.log, written in the working directory)\n"
+                 "  --log   print the converter's log (debug.log, written beside OUT; none when OUT\n"
+                 "          is a device or a FIFO)\n"
                  "Exit status: 0 converted, 1 conversion failed (OUT is left as it was),\n"
                  "2 bad arguments, 3 the import plug-in could not be loaded.\n",
                  kTool);
     return code;
 }
 
+// The converter's log goes beside the output, never into whatever folder the tool runs in;
+// an output that is no regular file (a device, a FIFO) gets none.
+std::string LogPathFor(const std::string& output)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(output, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return {};
+    return (std::filesystem::path(output).parent_path() / kImportLogFile).string();
+}
+
 // What the written file holds, from its header.
 void PrintSummary(const char* input, const char* output)
 {
     std::vector<std::uint8_t> bytes;
-    scenefile::ReadWholeFile(output, bytes);
+    if (!scenefile::ReadWholeFile(output, bytes)) {
+        // A device or a FIFO took the file as it was written; there is nothing to read back.
+        std::printf("%s: %s -> %s: written\n", kTool, input, output);
+        return;
+    }
     scenefile::ByteReader reader(bytes.data(), bytes.size());
     std::uint16_t objects = 0, cameras = 0, materials = 0, lights = 0, lastFrame = 0;
     reader.seek(scenefile::kObjectCountAt);
@@ -90,7 +106,7 @@ int main(int argc, char** argv)
         return kNoPlugin;
     }
     std::string log;
-    const bool converted = library.convert(paths[0], paths[1], printLog ? &log : nullptr);
+    const bool converted = library.convert(paths[0], paths[1], printLog ? &log : nullptr, LogPathFor(paths[1]).c_str());
     if (printLog) std::printf("%s\n", log.c_str());
 
     if (!converted) {

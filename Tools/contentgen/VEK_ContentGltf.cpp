@@ -5,12 +5,12 @@
 // looks at it and a point light "Omni01" lights it (KHR_lights_punctual).
 #include "VEK_ContentGen.h"
 #include "VEK_JpegWriter.h"
+#include "VEK_OutputFile.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -166,13 +166,10 @@ bool MakeGltfScene(const fs::path& show)
     const std::string json = Json(buffer, cube.positions.size() / 3, cube.indices.size(), times.size());
     const std::vector<std::uint8_t> glb = Glb(json, buffer.bytes);
     const fs::path file = show / "escena/spinner.glb";
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
-    if (!out.flush()) {
-        std::fprintf(stderr, "vekcontent: cannot write %s\n", file.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    if (outputfile::WriteAtomically(file.string(), glb.data(), glb.size(), error)) return true;
+    std::fprintf(stderr, "vekcontent: %s\n", error.c_str());
+    return false;
 }
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "VEK_ImportLog.h"
 
-#include <cstdarg>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace aseimport {
 
@@ -8,7 +10,7 @@ bool ImportLog::create(const std::string& path)
 {
     close();
     path_ = path;
-    file_ = std::fopen(path.c_str(), "w");
+    file_ = logfile::Open(path, logfile::Opening::replace);
     return file_ != nullptr;
 }
 
@@ -16,7 +18,7 @@ void ImportLog::checkpoint()
 {
     if (!file_) return;
     std::fclose(file_);
-    file_ = std::fopen(path_.c_str(), "a");
+    file_ = logfile::Open(path_, logfile::Opening::append);
 }
 
 void ImportLog::close()
@@ -25,24 +27,19 @@ void ImportLog::close()
     file_ = nullptr;
 }
 
-void ImportLog::write(const char* format, ...)
-{
-    if (!file_) return;
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(file_, format, arguments);
-    va_end(arguments);
-}
-
 std::string ReadLogFile(const std::string& path)
 {
     std::string text;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return text;
-    char chunk[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    std::fclose(file);
+    // Only the log's own regular file: a link planted in its place is not read back.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (descriptor < 0) return text;
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
+        char chunk[4096];
+        ssize_t got = 0;
+        while ((got = ::read(descriptor, chunk, sizeof chunk)) > 0) text.append(chunk, std::size_t(got));
+    }
+    ::close(descriptor);
     return text;
 }
 

@@ -2,12 +2,12 @@
 // (the default) discards what is written, so the converter can run silently.
 #pragma once
 
+#include "VEK_LogFile.h"
+
 #include <cstdio>
 #include <string>
 
 namespace aseimport {
-
-constexpr char kLogFileName[] = "debug.log";
 
 class ImportLog {
 public:
@@ -16,13 +16,20 @@ public:
     ImportLog(const ImportLog&) = delete;
     ImportLog& operator=(const ImportLog&) = delete;
 
-    // Starts the file afresh (truncating it); false when it cannot be created.
+    // Starts the file afresh (emptying it; never through a link, see logfile::Open); false
+    // when it cannot be created or is refused.
     bool create(const std::string& path);
     // Closes and reopens the file for appending, so what was written is on disk.
     void checkpoint();
     void close();
 
-    void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // printf-style; the texts among the arguments (names read from a scene) are written
+    // as one line each.
+    template <typename... Arguments>
+    void write(const char* format, const Arguments&... arguments)
+    {
+        logfile::Print(file_, format, arguments...);
+    }
 
 private:
     std::FILE* file_ = nullptr;

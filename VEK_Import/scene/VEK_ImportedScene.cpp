@@ -27,6 +27,7 @@ bool WriteImportedScene(const ImportedScene& scene, const std::string& outputPat
     const std::vector<std::uint8_t>& bytes = scene.fileBytes.empty() ? written : scene.fileBytes;
     const std::string textureFolder = TextureFolderFor(outputPath);
     if (!scene.textures.empty()) {
+        if (error = TextureFolderRefusal(textureFolder); !error.empty()) return false;
         std::error_code code;
         std::filesystem::create_directories(textureFolder, code);
         if (code) {

@@ -2,6 +2,7 @@
 
 #include "VEK_ImportTexts.h"
 #include "VEK_JpegWriter.h"
+#include "VEK_OutputFile.h"
 #include "VEK_PngFile.h"
 #include "VEK_SceneFile.h"
 #include "vekPlatform.h"
@@ -187,6 +188,15 @@ std::string TextureFolderFor(const std::string& scenePath)
     const bool inShow = sceneFolder.filename() == "escena" || fs::is_directory(showFolder / "Data", error);
     if (inShow && !sceneFolder.empty()) return (showFolder / "Data").string();
     return (sceneFolder / "Data").string();
+}
+
+std::string TextureFolderRefusal(const std::string& folder)
+{
+    const fs::path path(folder);
+    const fs::path show = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error)) || outputfile::LiesInside(folder, show.string())) return {};
+    return folder + " is a link leading out of the show's folder: no texture is written into it";
 }
 
 std::string FindBitmap(const std::string& writtenPath, const std::string& sourcePath, const std::string& textureFolder)

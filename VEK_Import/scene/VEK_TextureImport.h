@@ -23,6 +23,12 @@ std::string EngineTextureName(const std::string& bareName);
 // in the scene file's own folder.
 std::string TextureFolderFor(const std::string& scenePath);
 
+// Empty when the import may write into the texture folder: it does not exist yet or lies
+// inside the folder it stands in (the show's). A folder that is a symbolic link leading
+// out of it (a show shipping "Data" as a link to a folder of the user's) is refused:
+// "FOLDER is a link leading out of the show's folder: no texture is written into it".
+std::string TextureFolderRefusal(const std::string& folder);
+
 // A cut-out material's texture, made at import from two bitmaps (as the file writes them):
 // the colour map's colours (white without one) and the opacity map's alpha (its
 // brightness when it has no alpha of its own), written as a PNG the engine reads with alpha.

@@ -132,6 +132,82 @@ TEST_F(ImportPluginTest, LongPathsWork)
     EXPECT_TRUE(fs::exists(folder.path() / (base + "scene.vek")));
 }
 
+// A show whose texture folder is a link: the textures go through it only when it stays in
+// the show. One leading out (to a user's autostart folder, say) gets nothing, with one
+// message; the scene file is still written.
+TEST_F(ImportPluginTest, TexturesGoThroughADataLinkOnlyInsideTheShow)
+{
+    const TempDir outside;
+    fs::create_directories(folder.path() / "kept-textures");
+    struct Case {
+        std::string link;
+        bool inside;
+    };
+    const Case cases[] = {
+        {(outside.path() / "autostart").string(), false},
+        {"../" + fs::relative(outside.path() / "autostart", folder.path().parent_path()).string(), false},
+        {"kept-textures", true},
+    };
+    fs::create_directories(outside.path() / "autostart");
+    for (const Case& c : cases) {
+        shown.clear();
+        fs::remove_all(folder.path() / "escena");
+        folder.write("escena/scene.ase", asetest::Fixture("everything.ase"));
+        folder.write("escena/stone.jpg", "the show's bitmap");
+        folder.write("escena/paint.jpg", "another bitmap");
+        fs::remove(folder.path() / "Data");
+        fs::create_symlink(c.link, folder.path() / "Data");
+        auto importer = plugin("escena/scene.ase", "escena/scene.vek");
+        EXPECT_EQ(importer->convertStep(), kImportDone) << c.link;
+        EXPECT_TRUE(fs::exists(folder.path() / "escena/scene.vek")) << c.link;
+        EXPECT_TRUE(fs::is_empty(outside.path() / "autostart")) << c.link;
+        if (c.inside) {
+            EXPECT_TRUE(shown.empty()) << shownTexts();
+            EXPECT_EQ(folder.read("kept-textures/stone.jpg"), "the show's bitmap");
+        } else {
+            ASSERT_EQ(shown.size(), 1u) << c.link;
+            EXPECT_EQ(shown[0].text, "Data is a link leading out of the show's folder: no texture is written into it");
+        }
+    }
+}
+
+// The converter's log, planted by the show as a link to a file of the user's, is not
+// written through; the conversion goes on.
+TEST_F(ImportPluginTest, ADebugLogLinkedOutIsNotWrittenThrough)
+{
+    const TempDir outside;
+    outside.write("notes.txt", "the user's notes");
+    fs::create_symlink(outside.path() / "notes.txt", folder.path() / "debug.log");
+    folder.write("scene.ase", asetest::Fixture("everything.ase"));
+    auto importer = plugin("scene.ase", "scene.vek");
+    EXPECT_EQ(importer->convertStep(), kImportDone);
+    EXPECT_EQ(outside.read("notes.txt"), "the user's notes");
+    EXPECT_EQ(importer->readLog(nullptr, 0), 0u);   // nor read back through it
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "debug.log"));
+}
+
+// A host (a tool run in any folder) names where the log goes, or that there is none.
+TEST_F(ImportPluginTest, TheLogGoesWhereTheHostSays)
+{
+    folder.write("scene.ase", asetest::Fixture("everything.ase"));
+    fs::create_directories(folder.path() / "out");
+    for (const std::string& logPath : {std::string("out/converter.log"), std::string()}) {
+        auto importer = plugin("scene.ase", "out/scene.vek");
+        importer->setLogPath(logPath.c_str());
+        ASSERT_EQ(importer->convertStep(), kImportDone);
+        EXPECT_FALSE(fs::exists(folder.path() / "debug.log"));
+        if (logPath.empty()) {
+            EXPECT_EQ(importer->readLog(nullptr, 0), 0u);
+            continue;
+        }
+        const std::string log = folder.read(logPath);
+        EXPECT_EQ(log.rfind(kLogStart, 0), 0u);
+        EXPECT_EQ(importer->readLog(nullptr, 0), log.size());
+        fs::remove(folder.path() / logPath);
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"out", "scene.ase"}));
+}
+
 // The plug-in writes "debug.log" and the loader "Loader.LOG" in the working directory: a
 // test program starts in a temporary folder of its own, so a test that forgets to move
 // into one still writes nothing into the source tree.

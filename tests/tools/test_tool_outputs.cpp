@@ -1,7 +1,9 @@
 // No tool writes over its own input: every tool that writes a file refuses an output that
 // is one of its inputs, however the path is spelt (the same name, "./", a symbolic link, a
 // hard link), with exit status 2 and the input left byte for byte as it was; a folder given
-// for a file is named as one. Outputs appear whole or not at all.
+// for a file is named as one. Outputs appear whole or not at all. A device or a FIFO named
+// as the output is written directly; a FIFO no program reads is refused.
+// The converter writes its log beside its output.
 #include "DemoRun.h"
 #include "TempDir.h"
 #include "VEK_OutputFile.h"
@@ -176,4 +178,54 @@ TEST(SameFile, ComparesFilesNotSpellings)
     EXPECT_FALSE(outputfile::SameFile((dir / "a").string(), (dir / "b").string()));   // equal bytes, two files
     EXPECT_FALSE(outputfile::SameFile((dir / "a").string(), (dir / "missing").string()));
 }
+// ---- outputs that are no regular file, and the converter's log -------------------------
+
+const std::string kAseFixture = std::string(VEK_TEST_SOURCE_DIR) + "/tests/import/fixtures/everything.ase";
+
+// The null device named as the output is written as a shell redirection writes it (and
+// stays the device); the converter then writes no log, neither beside it nor here.
+TEST(ToolOutputDevice, TheNullDeviceTakesTheOutputAndNoLogIsLeft)
+{
+    TempDir dir;
+    fs::copy_file(kAseFixture, dir / "scene.ase");
+    const DemoRun run = RunTool(dir.path(), "ase2vek", "scene.ase /dev/null");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("ase2vek: scene.ase -> /dev/null: written\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(OnlyFile(dir, "scene.ase"));
+}
+
+// A FIFO that no program reads is refused at once, by name; it stays a FIFO.
+TEST(ToolOutputDevice, AFifoNoProgramReadsIsRefused)
+{
+    for (const auto& [tool, arguments] : {std::pair<const char*, const char*>{"ase2vek", "scene.ase pipe"},
+                                          {"vekimport", "scene.ase pipe"},
+                                          {"k2d", "pack-skin pipe picture.jpg"}}) {
+        TempDir dir;
+        fs::copy_file(kAseFixture, dir / "scene.ase");
+        fs::copy_file(std::string(VEK_TEST_SOURCE_DIR) + "/tests/common/corpus/jpeg/baseline.jpg", dir / "picture.jpg");
+        ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+        const DemoRun run = RunTool(dir.path(), tool, arguments);
+        EXPECT_NE(run.exitCode, 0) << tool << "\n" << run.output;
+        EXPECT_NE(run.output.find("pipe is a FIFO that no program reads"), std::string::npos) << tool << "\n" << run.output;
+        EXPECT_TRUE(fs::is_fifo(dir / "pipe")) << tool;
+        EXPECT_FALSE(fs::exists(dir / "debug.log")) << tool;
+    }
+}
+
+// The converter's log goes beside the output, never into the folder the tool runs in.
+TEST(ToolLog, TheConverterLogGoesBesideTheOutput)
+{
+    TempDir dir;
+    fs::create_directories(dir / "work");
+    fs::create_directories(dir / "show/escena");
+    fs::copy_file(kAseFixture, dir / "show/escena/scene.ase");
+    const DemoRun run = RunTool(dir / "work", "vekimport", "../show/escena/scene.ase ../show/escena/scene.vek --log");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::is_empty(dir / "work"));
+    const std::string log = dir.read("show/escena/debug.log");
+    EXPECT_EQ(log.rfind("\n\n\n\n\n******************************\nInput File Opened OK!", 0), 0u) << log;
+    EXPECT_NE(run.output.find("Input File Opened OK!"), std::string::npos) << run.output;   // --log prints it
+}
+
 }  // namespace
