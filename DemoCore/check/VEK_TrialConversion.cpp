@@ -15,42 +15,6 @@ namespace fs = std::filesystem;
 
 namespace showcheck {
 namespace {
-constexpr char kPluginLog[] = "debug.log";   // the plug-in's log, in the working directory
-
-// The plug-in logs into the working directory, which is the show's folder. While a trial
-// runs, the log found there (a file or a link) is moved aside and then put back, so the
-// check neither changes it nor writes through a link; a log the trial made is removed.
-class WorkingLogKept {
-public:
-    WorkingLogKept()
-    {
-        std::error_code error;
-        existed_ = fs::exists(fs::symlink_status(kPluginLog, error));
-        if (!existed_) return;
-        std::string aside = std::string(kPluginLog) + ".check-XXXXXX";
-        const int placeholder = ::mkstemp(aside.data());   // a name of our own, replaced by the rename
-        if (placeholder < 0) return;
-        ::close(placeholder);
-        if (std::rename(kPluginLog, aside.c_str()) == 0) aside_ = aside;
-        else std::remove(aside.c_str());
-    }
-    ~WorkingLogKept()
-    {
-        if (!aside_.empty()) {
-            std::rename(aside_.c_str(), kPluginLog);
-        } else if (!existed_) {
-            std::error_code error;
-            if (fs::is_regular_file(fs::symlink_status(kPluginLog, error))) fs::remove(kPluginLog, error);
-        }
-    }
-    WorkingLogKept(const WorkingLogKept&) = delete;
-    WorkingLogKept& operator=(const WorkingLogKept&) = delete;
-
-private:
-    bool existed_ = false;
-    std::string aside_;   // where the show's own log waits; empty when it was not moved
-};
-
 // The messages this thread shows while it lives, kept instead of shown.
 class MessagesCaught {
 public:
@@ -120,9 +84,11 @@ void TrialConversion::convert(const std::string& source, const std::string& scen
         return;
     }
     output_ = (sceneFolder / ConvertedName(sceneFile)).string();
-    const WorkingLogKept log;
+    // The trial's log stays in the temporary folder: the show's own is neither changed nor
+    // written through.
+    const std::string log = (fs::path(folder_) / kImportLogFile).string();
     const MessagesCaught messages;
-    if (plugin.convert(source, output_)) return;
+    if (plugin.convert(source, output_, nullptr, log.c_str())) return;
     problem_ = messages.last().empty() ? "does not convert" : "does not convert (" + messages.last() + ")";
 }
 

@@ -244,6 +244,7 @@ int RunPlayer(const PlayerOptions& options, PlayerReport* reportOut, PlayerObser
     if (options.fixedFps > 0 || offline) plat::UseVirtualClock(true);
     if (!plat::Init()) return 1;
     if (problems.scriptUnparsable) {
+        theDemo.LoadProject(DemoEngine::kProjectFile);   // its error log says the same
         SayScriptUnparsable(problems);
         plat::Quit();
         return 1;

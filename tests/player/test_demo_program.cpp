@@ -150,6 +150,7 @@ TEST(DemoProgram, StopsAtAScriptThatDoesNotParse)
         EXPECT_NE(run.output.find("[XML parser] demotest.xml:4:1: error: does not parse"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("frames presented"), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.mkv"));
+        EXPECT_NE(dir.read("demosys_XMLScriptError.LOG").find("Could not load test file 'demotest.xml'."), std::string::npos);
     }
 }
 

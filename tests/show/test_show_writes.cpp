@@ -34,7 +34,11 @@ void Replace(std::string& text, const std::string& what, const std::string& with
 // Every log the player, the engine and the plug-in write, as links to the user's files.
 struct LogCase {
     const char* name;
-    bool brokenScript;   // the script-error logs are written only for a script that does not parse
+    // The player's script-error log is written only for a script that does not parse, which
+    // then stops the player (exit status 1) once it is logged. (The 2D reader's and the
+    // engine's logs of such a script are written by a --watch reading; they are opened as
+    // every log is, which test_output_writes covers.)
+    bool brokenScript;
 };
 
 const LogCase kLogs[] = {
@@ -42,9 +46,7 @@ const LogCase kLogs[] = {
     {"Zalpha.log", false},
     {"debug.log", false},
     {"XMLScriptError.LOG", false},
-    {"XMLScriptError.LOG", true},
     {"demosys_XMLScriptError.LOG", true},
-    {"2d_XMLScriptError.LOG", true},
 };
 
 class PlantedLogLink : public ::testing::TestWithParam<LogCase> {};
@@ -71,7 +73,7 @@ TEST_P(PlantedLogLink, TheLinkedFileStaysAsItWas)
     fs::create_symlink("../victim.txt", dir / "show" / log.name);
 
     const DemoRun run = RunDemo(dir / "show", kPlay);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, log.brokenScript ? 1 : 0) << run.output;
     EXPECT_EQ(dir.read("victim.txt"), kUserData);
     EXPECT_TRUE(fs::is_symlink(dir / "show" / log.name));
     EXPECT_NE(run.output.find(std::string("[log] ") + log.name + " is a symbolic link: the log is not written"),
