@@ -185,8 +185,8 @@ bool ParticleEmitter::Load(const char* fileName, int particleCount, int /*lifeti
     textureCount_ = images.count;
     for (int i = 0; i < images.count; ++i) textures_[i] = images.textures[i];
 
-    if (particleCount <= 0) return false;
-    if (particleCount > kMaxParticles) particleCount = kMaxParticles;
+    particleCount = particlepool::PoolSize(particleCount);
+    if (particleCount == 0) return false;
     particles_.reset(new (std::nothrow) Particle[std::size_t(particleCount)]);
     if (!particles_) return false;
     particleCount_ = particleCount;

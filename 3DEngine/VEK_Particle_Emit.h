@@ -14,6 +14,7 @@
 
 #include "VEK_LissaPath.h"
 #include "VEK_Math.h"
+#include "VEK_ParticlePool.h"
 
 #include <GL/gl.h>
 
@@ -40,7 +41,7 @@ struct Particle {
 class ParticleEmitter {
 public:
     static constexpr int kMaxTextures = 3;         // only the first is drawn
-    static constexpr int kMaxParticles = 1000000;  // larger pools are cut to this
+    static constexpr int kMaxParticles = particlepool::kMaxParticles;  // larger pools are cut to this
 
     ParticleEmitter();
     ~ParticleEmitter();

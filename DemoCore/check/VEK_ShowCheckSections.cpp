@@ -1,6 +1,7 @@
 // The show checker's sections: the 2D objects, the 3D scenes (read from their files as the
 // engine reads them) and the timed events that address them.
 #include "VEK_CameraFile.h"
+#include "VEK_ParticlePool.h"
 #include "VEK_ScriptVocabulary.h"
 #include "VEK_ShowCheckParts.h"
 
@@ -103,7 +104,11 @@ void Checker::CheckParticle(const TiXmlElement& particle)
 {
     const std::string file = Text(particle, "filename");
     if (file.empty()) return;
+    const std::string maxparts = Text(particle, "maxparts");
     if (!Has(particle, "maxparts")) Problem(&particle, Severity::warning, "a particle emitter without maxparts");
+    else if (const std::string problem = particlepool::PoolSizeProblem(std::strtoll(maxparts.c_str(), nullptr, 10));
+             !problem.empty())
+        Problem(&particle, Severity::warning, "maxparts=\"" + maxparts + "\" " + problem);
     const TiXmlElement* texture = particle.FirstChildElement("texture");
     if (texture && IsOne(*texture, "import")) {
         const TiXmlElement* image = texture->FirstChildElement("texturefile");

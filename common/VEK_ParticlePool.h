@@ -1,0 +1,30 @@
+// The size of a particle emitter's pool, as the engine makes it and the show checker
+// judges it, so that both say the same of a maxparts attribute.
+#pragma once
+
+#include <string>
+
+namespace particlepool {
+
+// The largest pool. Every particle is drawn and moved on its own each frame: a hundred
+// times the pool a show's emitter uses, and a frame of it still takes a fraction of a
+// second (a million took one and a half).
+inline constexpr int kMaxParticles = 100000;
+
+// The pool a maxparts of requested particles gets: none below 1, at most kMaxParticles.
+inline int PoolSize(long long requested)
+{
+    return requested < 1 ? 0 : requested > kMaxParticles ? kMaxParticles : int(requested);
+}
+
+// What is said of a maxparts of requested particles that is not the pool it gets ("asks
+// for more particles than a pool holds: …"); empty when it is.
+inline std::string PoolSizeProblem(long long requested)
+{
+    if (requested < 1) return "gives no particles: the emitter is not started";
+    if (requested > kMaxParticles)
+        return "asks for more particles than a pool holds: it gets " + std::to_string(kMaxParticles);
+    return {};
+}
+
+}  // namespace particlepool
