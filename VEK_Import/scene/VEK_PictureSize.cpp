@@ -113,6 +113,7 @@ bool Tiff(const Bytes& in, PictureSize& out)
 {
     const bool little = in.u8(0) == 'I';
     const auto number = [&](std::size_t at, int count) { return little ? in.little(at, count) : in.big(at, count); };
+    if (!in.has(4, 4)) return false;
     const std::size_t directory = number(4, 4);
     if (!in.has(directory, 2)) return false;
     const std::size_t entries = number(directory, 2);

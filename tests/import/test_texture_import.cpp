@@ -133,6 +133,7 @@ TEST(PictureSize, EachFormatsHeaderGivesTheSize)
         {"TIFF, little-endian", TiffHeader(true, 70000, 5), "a.tif", true, 70000, 5},
         {"TIFF, big-endian", TiffHeader(false, 3, 60000), "a.tiff", true, 3, 60000},
         {"TIFF cut in its directory", TiffHeader(true, 70000, 5).substr(0, 30), "a.tif", false, 0, 0},
+        {"TIFF cut after its signature", TiffHeader(false, 1, 1).substr(0, 6), "a.tif", false, 0, 0},
         {"PCX", PcxHeader(10, 20, 5009, 20), "a.pcx", true, 5000, 1},
         {"PCX with its corners crossed", PcxHeader(10, 20, 5, 20), "a.pcx", false, 0, 0},
         {"TGA, known by its name", TgaHeader(4097, 2), "a.TGA", true, 4097, 2},
