@@ -132,7 +132,19 @@ void Checker::CheckCameraFile(const TiXmlElement& element, SceneNames& scene)
     if (!NamedFile(element, file, camerafile::ReadCameraFile(file, records, problem) ? "" : problem,
                    "the recorded cameras"))
         return;
-    for (const auto& camera : records.cameras) scene.cameras.insert(camera.name);
+    // Cameras that cannot be flown are left out by the engine: said once, and not known.
+    std::string firstLeftOut;
+    std::size_t leftOut = 0;
+    for (const auto& camera : records.cameras) {
+        const std::string unsound = camerafile::UnsoundValue(camera);
+        if (unsound.empty()) scene.cameras.insert(camera.name);
+        else if (leftOut++ == 0) firstLeftOut = "camera '" + camera.name + "' is left out, " + unsound;
+    }
+    if (leftOut == 0) return;
+    const std::string more = leftOut == 1   ? ""
+                             : leftOut == 2 ? "; 1 more is left out for such values"
+                                            : "; " + std::to_string(leftOut - 1) + " more are left out for such values";
+    Problem(&element, Severity::warning, file + " (the recorded cameras): " + firstLeftOut + more);
 }
 
 void Checker::CheckSceneChildren(const TiXmlElement& element, SceneNames& scene,
