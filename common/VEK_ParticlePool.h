@@ -6,10 +6,11 @@
 
 namespace particlepool {
 
-// The largest pool. Every particle is drawn and moved on its own each frame: a hundred
-// times the pool a show's emitter uses, and a frame of it still takes a fraction of a
-// second (a million took one and a half).
-inline constexpr int kMaxParticles = 100000;
+// The largest pool. Every particle is drawn and moved on its own each frame: ten thousand
+// are some thirty times the pool a show's emitter uses and take tens of milliseconds a
+// frame in the software renderer; a hundred thousand took more than half a second, a
+// million one and a half.
+inline constexpr int kMaxParticles = 10000;
 
 // The pool a maxparts of requested particles gets: none below 1, at most kMaxParticles.
 inline int PoolSize(long long requested)

@@ -178,15 +178,15 @@ TEST(EngineScript, MaxpartsPastThePoolsLimitsIsOneLogLine)
         const char* line;   // null: nothing is logged
     } cases[] = {
         {"2000000000", "scene \"S\": <particle maxparts=\"2000000000\"> of object Tri asks for more particles than a "
-                       "pool holds: it gets 100000."},
+                       "pool holds: it gets 10000."},
         {"99999999999999999999", "scene \"S\": <particle maxparts=\"99999999999999999999\"> of object Tri asks for "
-                                 "more particles than a pool holds: it gets 100000."},
-        {"100001", "scene \"S\": <particle maxparts=\"100001\"> of object Tri asks for more particles than a pool "
-                   "holds: it gets 100000."},
+                                 "more particles than a pool holds: it gets 10000."},
+        {"10001", "scene \"S\": <particle maxparts=\"10001\"> of object Tri asks for more particles than a pool "
+                  "holds: it gets 10000."},
         {"0", "scene \"S\": <particle maxparts=\"0\"> of object Tri gives no particles: the emitter is not started."},
         {"-2147483649", "scene \"S\": <particle maxparts=\"-2147483649\"> of object Tri gives no particles: the "
                         "emitter is not started."},
-        {"100000", nullptr},
+        {"10000", nullptr},
         {"1", nullptr},
     };
     for (const auto& c : cases) {

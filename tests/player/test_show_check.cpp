@@ -164,7 +164,7 @@ const Case kCases[] = {
      "escena/lens.k2d: error: the lens-flare file is missing; `vekcontent --engine-files DIR` makes one"},
     {"PoolPastItsLimit",
      [](auto& s, auto&) { Replace(s, 19, R"(<object name="Emit01"><particle maxparts="2000000000" filename="escena/spark.k2d"/></object>)"); },
-     R"(demotest.xml:19:23: warning: maxparts="2000000000" asks for more particles than a pool holds: it gets 100000)"},
+     R"(demotest.xml:19:23: warning: maxparts="2000000000" asks for more particles than a pool holds: it gets 10000)"},
     {"PoolOfNoParticles",
      [](auto& s, auto&) { Replace(s, 19, R"(<object name="Emit01"><particle maxparts="-2147483649" filename="escena/spark.k2d"/></object>)"); },
      R"(demotest.xml:19:23: warning: maxparts="-2147483649" gives no particles: the emitter is not started)"},
