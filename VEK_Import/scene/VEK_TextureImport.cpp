@@ -57,6 +57,18 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
     return !in.bad();
 }
 
+// DecodePictureFile for a bitmap of the scene. One too large is left out and its material
+// draws untextured: said where the maker sees it, not only in the log.
+bool DecodeBitmap(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::string& rgba,
+                  std::string& error)
+{
+    bool tooLarge = false;
+    if (DecodePictureFile(path, width, height, rgba, error, &tooLarge)) return true;
+    if (tooLarge)
+        plat::ShowMessage(text::kDllCaption, FormatText(text::kBitmapLeftOut, path.c_str(), error.c_str()).c_str());
+    return false;
+}
+
 // One bitmap: converted, copied, or already in place. False when it is missing or unreadable.
 bool PrepareTexture(const std::string& written, const std::string& sourcePath, const std::string& folder,
                     ImportLog& log)
@@ -78,12 +90,8 @@ bool PrepareTexture(const std::string& written, const std::string& sourcePath, c
     if (converted) {
         std::uint32_t width = 0, height = 0;
         std::string rgba;
-        bool tooLarge = false;
-        done = DecodePictureFile(found, width, height, rgba, error, &tooLarge) &&
+        done = DecodeBitmap(found, width, height, rgba, error) &&
                WriteEngineTexture(folder, name, width, height, rgba, &error);
-        // Left out, the material draws untextured: said where the maker sees it, not only in the log.
-        if (tooLarge)
-            plat::ShowMessage(text::kDllCaption, FormatText(text::kBitmapLeftOut, found.c_str(), error.c_str()).c_str());
     } else {
         std::vector<std::uint8_t> bytes;
         done = ReadBytes(found, bytes) && scenefile::WriteFileAtomically(target.string(), bytes, &error);
@@ -108,7 +116,7 @@ Picture ReadBitmap(const std::string& written, const std::string& sourcePath, co
     const std::string found = FindBitmap(written, sourcePath, folder);
     std::string error;
     if (found.empty()) log.write(text::kBitmapMissing, written.c_str());
-    else if (!DecodePictureFile(found, picture.width, picture.height, picture.rgba, error))
+    else if (!DecodeBitmap(found, picture.width, picture.height, picture.rgba, error))
         log.write(text::kBitmapUnreadable, found.c_str(), error.c_str());
     if (!picture.usable()) failed.push_back(written);
     return picture;

@@ -211,6 +211,23 @@ TEST_F(TextureImport, PicturesLargerThanTheEngineTakesAreLeftOutUndecoded)
     }
 }
 
+// A cut-out texture's bitmaps go through the same door: a colour map too large is left out
+// with its message, and the texture is made from the opacity map alone.
+TEST_F(TextureImport, CutOutBitmapsLargerThanTheEngineTakesAreLeftOut)
+{
+    dir.write("huge.png", PngHeader(16000, 16000));
+    WriteGrey("mask.png", 4, 4);
+    aseimport::ImportLog log;
+    const std::vector<aseimport::CutoutTexture> cutouts = {{"huge.png", "mask.png", "huge_cut.png"}};
+    const std::vector<std::string> failed =
+        aseimport::PrepareCutoutTextures(cutouts, "escena/scene.ase", "escena/scene.vek", log);
+    EXPECT_EQ(failed, std::vector<std::string>{"huge.png"});
+    EXPECT_EQ(messages, std::vector<std::string>{"[K3D Import DLL Message]: Bitmap huge.png is left out: the picture "
+                                                 "is 16000 x 16000 pixels; the engine takes at most 4096 a side: "
+                                                 "scale it down"});
+    EXPECT_TRUE(fs::exists(dir / "Data/huge_cut.png"));   // white, cut by the mask
+}
+
 // Embedded pictures (a file's bytes in memory) go through the same door: the header's
 // size is judged first, and a picture whose header gives none is not decoded.
 TEST_F(TextureImport, PictureBytesAreJudgedByTheirHeaderFirst)
