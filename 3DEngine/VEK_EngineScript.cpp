@@ -351,6 +351,9 @@ void ApplyParticle(SceneObject& object, const Reader& in, const TiXmlElement& el
     object.isEmitter = true;
     ParticleSettings settings = ReadParticleSettings(element);
     if (!element.Attribute("maxparts")) settings.maxParts = kDefaultMaxParts;
+    else if (const std::string problem = particlepool::PoolSizeProblem(settings.maxParts); !problem.empty())
+        in.log().line("scene \"" + in.scene().name + "\": <particle maxparts=\"" + element.Attribute("maxparts") +
+                      "\"> of " + in.label() + " " + problem + ".");
     ReportParticle(settings, in);
     if (!in.options().applyEffects) {   // set-ups only: no packing, no images, no pool
         settings.fileName.clear();

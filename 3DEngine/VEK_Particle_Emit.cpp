@@ -176,6 +176,7 @@ bool ParticleEmitter::Load(const char* fileName, int particleCount, int /*lifeti
     // A second load replaces what the first made.
     if (textureCount_ > 0) glDeleteTextures(textureCount_, textures_);
     for (GLuint& texture : textures_) texture = 0;
+    for (k2d::ImageMemory& memory : textureMemory_) memory.Reset();
     textureCount_ = 0;
     particles_.reset();
     particleCount_ = 0;
@@ -183,10 +184,13 @@ bool ParticleEmitter::Load(const char* fileName, int particleCount, int /*lifeti
     k2d::ParticleTextures images;
     if (!k2d::LoadParticleImages(fileName, images)) return false;
     textureCount_ = images.count;
-    for (int i = 0; i < images.count; ++i) textures_[i] = images.textures[i];
+    for (int i = 0; i < images.count; ++i) {
+        textures_[i] = images.textures[i];
+        textureMemory_[i] = std::move(images.memory[i]);
+    }
 
-    if (particleCount <= 0) return false;
-    if (particleCount > kMaxParticles) particleCount = kMaxParticles;
+    particleCount = particlepool::PoolSize(particleCount);
+    if (particleCount == 0) return false;
     particles_.reset(new (std::nothrow) Particle[std::size_t(particleCount)]);
     if (!particles_) return false;
     particleCount_ = particleCount;

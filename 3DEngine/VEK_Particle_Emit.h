@@ -12,8 +12,10 @@
 // Randomness is the C library's rand(), so a run seeded with srand() repeats exactly.
 #pragma once
 
+#include "VEK_ImageBudget.h"
 #include "VEK_LissaPath.h"
 #include "VEK_Math.h"
+#include "VEK_ParticlePool.h"
 
 #include <GL/gl.h>
 
@@ -40,7 +42,7 @@ struct Particle {
 class ParticleEmitter {
 public:
     static constexpr int kMaxTextures = 3;         // only the first is drawn
-    static constexpr int kMaxParticles = 1000000;  // larger pools are cut to this
+    static constexpr int kMaxParticles = particlepool::kMaxParticles;  // larger pools are cut to this
 
     ParticleEmitter();
     ~ParticleEmitter();
@@ -102,6 +104,7 @@ private:
     int boxMaxX_ = 0, boxMaxY_ = 0, boxMaxZ_ = 0;
     int boxRangeX_ = 0, boxRangeY_ = 0, boxRangeZ_ = 0;
     GLuint textures_[kMaxTextures] = {};
+    k2d::ImageMemory textureMemory_[kMaxTextures];   // the textures' share of the image budget
     std::unique_ptr<LissaPath> path_;   // 32 KB of tables, made by SetTrace
     int textureCount_ = 0;
     int particleCount_ = 0;

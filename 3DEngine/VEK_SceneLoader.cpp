@@ -417,7 +417,7 @@ bool SceneLoader::readMaterials(ThingList& materials)
 
 // ---- cameras ----------------------------------------------------------------------------
 
-bool SceneLoader::readCameras(ThingList& cameras, ThingList& controllers)
+bool SceneLoader::readCameras(ThingList& cameras, ThingList& controllers, const CameraFilter& leaveOut)
 {
     // The camera section follows the materials directly, so reading goes on from there.
     if (!usable()) return false;
@@ -431,6 +431,7 @@ bool SceneLoader::readCameras(ThingList& cameras, ThingList& controllers)
             reject(&section);
             return false;
         }
+        if (leaveOut && leaveOut(record)) continue;
         const RotationKey rotation = ConvertedRotation(record.rotationAxis, record.rotationAngle);
         auto* camera = new Camera(record.name, Converted(record.position), Converted(record.target), rotation,
                                   FovDegrees(record.fieldOfView));

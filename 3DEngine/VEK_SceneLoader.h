@@ -12,6 +12,7 @@
 #include "VEK_Thing.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,9 @@ public:
     // The sections, in this order, each going on where the one before it stopped.
     bool readObjects(ThingList& objects, ThingList& controllers);
     bool readMaterials(ThingList& materials);
-    bool readCameras(ThingList& cameras, ThingList& controllers);
+    // A camera for which leaveOut is true is read past and not added (nor its controllers).
+    using CameraFilter = std::function<bool(const scenefile::CameraRecord&)>;
+    bool readCameras(ThingList& cameras, ThingList& controllers, const CameraFilter& leaveOut = {});
     bool readLights(ThingList& targetLights, ThingList& omniLights, ThingList& controllers);
     // Releases the file; after a complete load, logs the total time.
     void close();

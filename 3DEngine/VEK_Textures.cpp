@@ -28,6 +28,10 @@ constexpr char kTooLargeText[] = "vek engine: texture file %s is %u x %u pixels;
 //   file, width, height, megabytes the show's images may use
 constexpr char kOverBudgetText[] =
     "vek engine: texture file %s (%u x %u pixels) was not loaded: the show's images would use more than %u MB.";
+//   file, width, height, megabytes the show's images may use
+constexpr char kAlphaOverBudgetText[] =
+    "vek engine: texture file %s (%u x %u pixels) is drawn without its sub-material's alpha: the show's images would "
+    "use more than %u MB.";
 constexpr char kLoadingCaption[] = "K3D Loading ERROR";
 constexpr char kNoExtensionsText[] =
     "vek engine: Fatal Error, glGetstring(GL_EXTENSIONS) failed, could not determine GL extensions";
@@ -127,8 +131,10 @@ void DecodeTexture(Reader& reader, std::FILE* file, const std::string& path, con
         ReportOnce(path, Formatted(kTooLargeText, path.c_str(), width, height, k2d::kMaxImageSide));
         return;
     }
+    // The pixels and the texture they are uploaded to (with mipmaps when square) are
+    // reserved together: both are kept while the material lives.
     k2d::ImageMemory memory;
-    if (header && !memory.Reserve(reader.ByteSize())) {
+    if (header && !memory.Reserve(reader.ByteSize() + k2d::UploadedBytes(width, height, width == height))) {
         ReportOnce(path, Formatted(kOverBudgetText, path.c_str(), width, height, unsigned(k2d::ImageBudget::Show().Cap() >> 20)));
         return;
     }
@@ -214,6 +220,13 @@ void MergeAlpha(Material& material)
     const std::size_t pixelCount = std::size_t(image.width) * image.height;
     if (!sub || !sub->image.loaded || sub->image.pixels.size() < pixelCount * 3 || image.pixels.size() < pixelCount * 3)
         return;
+    // The RGBA copy replaces the RGB pixels: a byte more a pixel, counted before it is made.
+    if (!image.memory.Grow(pixelCount)) {
+        const std::string path = kTextureDirectory + image.fileName;
+        ReportOnce(path, Formatted(kAlphaOverBudgetText, path.c_str(), image.width, image.height,
+                                   unsigned(k2d::ImageBudget::Show().Cap() >> 20)));
+        return;
+    }
     std::vector<std::uint8_t> rgba(pixelCount * 4);
     for (std::size_t k = 0; k < pixelCount; ++k) {
         std::memcpy(&rgba[k * 4], &image.pixels[k * 3], 3);

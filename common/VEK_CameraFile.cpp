@@ -3,8 +3,10 @@
 #include "VEK_OutputFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 
 namespace camerafile {
 
@@ -46,6 +48,69 @@ scenefile::CameraRecord RecordedFlight::record(const std::string& name, float fi
     camera.positionKeys = eyes_;
     camera.targetKeys = targets_;
     return camera;
+}
+
+namespace {
+std::string Shown(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
+
+// "its WHAT is VALUE" for the first value of values that fails sound; "KEY N" names a key.
+template <typename Values, typename Sound>
+std::string FirstUnsound(const char* what, const Values& values, Sound sound, bool keys)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (const std::string bad = sound(values[i]); !bad.empty())
+            return std::string("its ") + what + (keys ? " key " + std::to_string(i) : std::string()) + " is " + bad;
+    return {};
+}
+
+std::string BadCoordinate(float value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kMaxCoordinate ? std::string() : Shown(value);
+}
+
+std::string BadPoint(const scenefile::Vec3& point)
+{
+    for (float value : {point.x, point.y, point.z})
+        if (std::string bad = BadCoordinate(value); !bad.empty()) return bad;
+    return {};
+}
+
+std::string BadTurn(const scenefile::AxisAngle& turn)
+{
+    for (float value : {turn.x, turn.y, turn.z, turn.angle})
+        if (!std::isfinite(value)) return Shown(value);
+    return {};
+}
+
+std::string BadFieldOfView(float radians)
+{
+    return radians > 0 && radians < std::numbers::pi_v<float> ? std::string() : Shown(radians) + " radians";
+}
+}  // namespace
+
+std::string UnsoundValue(const scenefile::CameraRecord& camera)
+{
+    using Points = std::vector<scenefile::Vec3>;
+    const std::string found[] = {
+        FirstUnsound("eye", Points{camera.position}, BadPoint, false),
+        FirstUnsound("target", Points{camera.target}, BadPoint, false),
+        FirstUnsound("turn", std::vector<scenefile::AxisAngle>{{camera.rotationAxis.x, camera.rotationAxis.y,
+                                                                camera.rotationAxis.z, camera.rotationAngle}},
+                     BadTurn, false),
+        FirstUnsound("field of view", std::vector<float>{camera.fieldOfView}, BadFieldOfView, false),
+        FirstUnsound("position", camera.positionKeys, BadPoint, true),
+        FirstUnsound("target", camera.targetKeys, BadPoint, true),
+        FirstUnsound("turn", camera.rotationKeys, BadTurn, true),
+        FirstUnsound("field of view", camera.fovKeys, BadFieldOfView, true),
+    };
+    for (const std::string& problem : found)
+        if (!problem.empty()) return problem;
+    return {};
 }
 
 bool ReadCameraFile(const std::string& path, scenefile::SceneRecords& records, std::string& problem)

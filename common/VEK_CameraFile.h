@@ -17,6 +17,9 @@ constexpr const char* kNamePrefix = "Rec";
 // The longest flight kept: a million animation frames (about eight hours at 35 updates a
 // second), so a forgotten recording cannot fill the memory.
 constexpr std::uint32_t kMaxFrames = 1000000;
+// No coordinate of a flight lies further from the origin: far past any scene, and small
+// enough that the view's arithmetic stays finite and a float still tells units apart.
+constexpr float kMaxCoordinate = 1e7f;
 
 // The first of Rec01, Rec02, … that is not in taken.
 std::string NextRecordingName(const std::vector<std::string>& taken);
@@ -45,6 +48,11 @@ private:
     std::uint32_t samples_ = 0;
     std::uint32_t first_ = 0;
 };
+
+// Why a camera cannot be flown ("its target key 12 is inf"): a value of its eye, target,
+// turn or their keys that is not finite or lies beyond kMaxCoordinate, or a field of view
+// (or key of it) that is not above 0 and below pi radians. Empty when it can.
+std::string UnsoundValue(const scenefile::CameraRecord& camera);
 
 // Reads a camera file as the engine loads it. False with the reason ("does not exist",
 // "byte N: …") when it cannot.

@@ -4,6 +4,12 @@
 
 namespace k2d {
 
+std::size_t UploadedBytes(std::uint32_t width, std::uint32_t height, bool mipmapped)
+{
+    const std::size_t level = std::size_t(width) * height * 4;
+    return mipmapped ? level + level / 3 : level;
+}
+
 // The account lives in the platform library, once in the process.
 ImageBudget& ImageBudget::Show()
 {
@@ -32,6 +38,13 @@ bool ImageMemory::Reserve(std::size_t bytes)
     Reset();
     if (!ImageBudget::Show().Reserve(bytes)) return false;
     bytes_ = bytes;
+    return true;
+}
+
+bool ImageMemory::Grow(std::size_t more)
+{
+    if (!ImageBudget::Show().Reserve(more)) return false;
+    bytes_ += more;
     return true;
 }
 

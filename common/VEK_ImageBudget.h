@@ -1,9 +1,12 @@
-// The memory a show may hold in decoded images. Every K2D image is reserved against it
-// before it is decoded, from the size its header claims, and given back when the image
-// is freed; an image that does not fit is refused and the show goes on without it.
+// The memory a show may hold in images: decoded pixels and the copies the driver keeps of
+// uploaded textures. Every image (a K2D file's, an engine texture) is reserved against it
+// before it is decoded, from the size its header claims, for its pixels and its texture
+// together, and given back when both are freed; an image that does not fit is refused
+// and the show goes on without it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace k2d {
 
@@ -11,7 +14,11 @@ namespace k2d {
 // hostile headers (each within the per-image limit) would make the player allocate.
 inline constexpr std::size_t kShowImageMemory = std::size_t(1) << 30;  // 1 GB
 
-// The process's account of decoded image bytes (kept by the platform library, so that the
+// What the driver keeps of a width x height texture once it is uploaded: four bytes a
+// pixel (RGB is kept as RGBA), a third more with mipmaps.
+std::size_t UploadedBytes(std::uint32_t width, std::uint32_t height, bool mipmapped);
+
+// The process's account of image bytes (kept by the platform library, so that the
 // player and the engine, each with its own copy of this code, share it).
 class ImageBudget {
 public:
@@ -39,6 +46,8 @@ public:
 
     // Gives back what is held, then reserves bytes. False when they do not fit.
     bool Reserve(std::size_t bytes);
+    // Reserves more bytes on top of what is held. False, and nothing changed, when they do not fit.
+    bool Grow(std::size_t more);
     void Reset();
     std::size_t Bytes() const { return bytes_; }
 

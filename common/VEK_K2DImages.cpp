@@ -48,7 +48,8 @@ private:
             Problem(text::kTooLarge, image.record, image.width, image.height, kMaxImageSide);
             return false;
         }
-        if (!image.memory.Reserve(image.byteSize())) {
+        // Every image read here is uploaded: its pixels and its texture are counted together.
+        if (!image.memory.Reserve(image.byteSize() + UploadedBytes(image.width, image.height, false))) {
             Problem(text::kOverBudget, image.record, image.width, image.height,
                     unsigned(ImageBudget::Show().Cap() >> 20));
             return false;

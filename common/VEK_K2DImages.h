@@ -24,7 +24,7 @@ struct Image {
     uint32_t width = 0;
     uint32_t height = 0;
     std::unique_ptr<unsigned char[]> pixels;
-    ImageMemory memory;  // the pixels' share of the show's image budget, given back with them
+    ImageMemory memory;  // the pixels' and their texture's share of the show's image budget
     std::size_t byteSize() const { return std::size_t(width) * height * 3; }
 };
 

@@ -147,8 +147,14 @@ bool LoadParticleImages(const char* path, ParticleTextures& particles)
     if (result.damaged) return false;
     particles.count = result.storedImages < kMaxParticleImages ? result.storedImages : kMaxParticleImages;
     if (particles.count > 0) glGenTextures(particles.count, particles.textures);
-    for (const Image& image : result.images) UploadTexture(particles.textures[image.slot], image, TextureSetup{GL_LINEAR, 0});
-    return true;  // the decoded pixels go with result
+    for (Image& image : result.images) {
+        UploadTexture(particles.textures[image.slot], image, TextureSetup{GL_LINEAR, 0});
+        // The decoded pixels go with result; what the texture holds stays counted.
+        ImageMemory& kept = particles.memory[image.slot];
+        kept = std::move(image.memory);
+        kept.Reserve(UploadedBytes(image.width, image.height, false));
+    }
+    return true;
 }
 
 }  // namespace k2d

@@ -60,10 +60,11 @@ bool LoadLensFlares(const char* path, LensFlareTextures& set);
 inline constexpr int kMaxParticleImages = 3;
 struct ParticleTextures {
     GLuint textures[kMaxParticleImages] = {};
+    ImageMemory memory[kMaxParticleImages];  // each texture's share of the image budget
     int count = 0;  // texture names generated: the stored count, at most 3
 };
 // At most 3 images, one texture each in order (GL_LINEAR, wrap left at the default); the
-// pixels are freed after the upload. False when the file is missing
+// pixels are freed after the upload, the textures' share of the budget stays in memory. False when the file is missing
 // ("K2D Particle_Sys File Not Founde.") or damaged.
 bool LoadParticleImages(const char* path, ParticleTextures& particles);
 

@@ -1,6 +1,7 @@
 // The show checker's sections: the 2D objects, the 3D scenes (read from their files as the
 // engine reads them) and the timed events that address them.
 #include "VEK_CameraFile.h"
+#include "VEK_ParticlePool.h"
 #include "VEK_ScriptVocabulary.h"
 #include "VEK_ShowFiles.h"
 #include "VEK_ShowCheckParts.h"
@@ -114,7 +115,11 @@ void Checker::CheckParticle(const TiXmlElement& particle)
 {
     const std::string file = Text(particle, "filename");
     if (file.empty()) return;
+    const std::string maxparts = Text(particle, "maxparts");
     if (!Has(particle, "maxparts")) Problem(&particle, Severity::warning, "a particle emitter without maxparts");
+    else if (const std::string problem = particlepool::PoolSizeProblem(std::strtoll(maxparts.c_str(), nullptr, 10));
+             !problem.empty())
+        Problem(&particle, Severity::warning, "maxparts=\"" + maxparts + "\" " + problem);
     const TiXmlElement* texture = particle.FirstChildElement("texture");
     if (texture && IsOne(*texture, "import")) {
         CheckPackedFile(*this, particle, "filename", file);
@@ -139,7 +144,19 @@ void Checker::CheckCameraFile(const TiXmlElement& element, SceneNames& scene)
     if (!NamedFile(element, file, camerafile::ReadCameraFile(file, records, problem) ? "" : problem,
                    "the recorded cameras"))
         return;
-    for (const auto& camera : records.cameras) scene.cameras.insert(camera.name);
+    // Cameras that cannot be flown are left out by the engine: said once, and not known.
+    std::string firstLeftOut;
+    std::size_t leftOut = 0;
+    for (const auto& camera : records.cameras) {
+        const std::string unsound = camerafile::UnsoundValue(camera);
+        if (unsound.empty()) scene.cameras.insert(camera.name);
+        else if (leftOut++ == 0) firstLeftOut = "camera '" + camera.name + "' is left out, " + unsound;
+    }
+    if (leftOut == 0) return;
+    const std::string more = leftOut == 1   ? ""
+                             : leftOut == 2 ? "; 1 more is left out for such values"
+                                            : "; " + std::to_string(leftOut - 1) + " more are left out for such values";
+    Problem(&element, Severity::warning, file + " (the recorded cameras): " + firstLeftOut + more);
 }
 
 void Checker::CheckSceneChildren(const TiXmlElement& element, SceneNames& scene,

@@ -4,7 +4,6 @@
 #include "VEK_AssimpSupport.h"
 #include "scene/VEK_MaterialConversion.h"
 #include "scene/VEK_TextureImport.h"
-#include "vekPlatform.h"
 
 #include <assimp/GltfMaterial.h>
 #include <assimp/material.h>
@@ -103,9 +102,14 @@ public:
         if (known != names_.end()) return known->second;
         TextureFile texture;
         std::string error;
-        if (!read(source, texture, error)) {
+        bool tooLarge = false;
+        if (!read(source, texture, error, tooLarge)) {
             context_.log.write("\nMaterial %s: its texture %s is left out (%s)", materialName.c_str(), source.c_str(),
                                error.c_str());
+            // The maker can mend this one: said with the result, not only in the log.
+            if (tooLarge)
+                context_.notices.push_back("The texture " + source + " of " + context_.options.inputPath +
+                                           " is left out: " + error);
             return names_[key] = "";
         }
         texture.name = nextName(cutout ? ".png" : ".jpg");
@@ -118,13 +122,14 @@ public:
 private:
     // Embedded in the file (a picture file's bytes, or raw texels), or a file found as the
     // ASE reader finds its bitmaps: as written, beside the source, in the texture folder.
-    bool read(const std::string& source, TextureFile& texture, std::string& error)
+    bool read(const std::string& source, TextureFile& texture, std::string& error, bool& tooLarge)
     {
         if (const aiTexture* embedded = context_.source.GetEmbeddedTexture(source.c_str())) {
             if (embedded->mHeight == 0)
-                return plat::DecodeImageBytes(embedded->pcData, embedded->mWidth, texture.width, texture.height,
-                                              texture.rgba, kMaxTexturePixels, &error);
-            return texels(*embedded, texture, error);
+                return DecodePicture(reinterpret_cast<const std::uint8_t*>(embedded->pcData), embedded->mWidth,
+                                     std::string("embedded.") + embedded->achFormatHint, texture.width, texture.height,
+                                     texture.rgba, error, &tooLarge);
+            return texels(*embedded, texture, error, tooLarge);
         }
         const std::string found =
             FindBitmap(source, context_.options.inputPath, TextureFolderFor(context_.options.outputPath));
@@ -132,16 +137,15 @@ private:
             error = "not found beside the file, in the texture folder or in the working directory";
             return false;
         }
-        return plat::DecodeImageFile(found, texture.width, texture.height, texture.rgba, kMaxTexturePixels, &error);
+        return DecodePictureFile(found, texture.width, texture.height, texture.rgba, error, &tooLarge);
     }
 
-    static bool texels(const aiTexture& embedded, TextureFile& texture, std::string& error)
+    static bool texels(const aiTexture& embedded, TextureFile& texture, std::string& error, bool& tooLarge)
     {
         const std::uint64_t pixels = std::uint64_t(embedded.mWidth) * embedded.mHeight;
-        if (pixels > kMaxTexturePixels) {
-            error = "a picture of more than " + std::to_string(kMaxTexturePixels) + " pixels";
-            return false;
-        }
+        error = PictureTooLarge(embedded.mWidth, embedded.mHeight);
+        tooLarge = !error.empty();
+        if (tooLarge) return false;
         texture.width = embedded.mWidth;
         texture.height = embedded.mHeight;
         texture.rgba.reserve(std::size_t(pixels) * 4);

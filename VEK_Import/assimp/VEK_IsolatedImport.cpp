@@ -7,12 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <new>
 #include <string>
 #include <thread>
@@ -93,6 +97,17 @@ std::size_t DataBytesNow()
     return 0;
 }
 
+// Set in the child when an allocation passed its budget. The reader may catch the
+// std::bad_alloc and go on without what it could not read (a mesh, say) as if the file
+// held nothing more: a result made so is not the file's, and is refused.
+std::atomic<bool> allocationRefused{false};
+
+void NoteRefusedAllocation()
+{
+    allocationRefused = true;
+    throw std::bad_alloc();
+}
+
 // Reads on a thread of its own: its allocations come from a heap arena of their own, all
 // of it new and counted against the limit. On the forking thread they would first take
 // up the heap its process had freed before, which the limit does not see.
@@ -120,7 +135,9 @@ AssimpResult ReadOnFreshHeap(const AssimpOptions& options, ImportLog& log)
         const rlim_t most = DataBytesNow() + memoryBudget;
         const rlimit limit{most, most};
         setrlimit(RLIMIT_DATA, &limit);
+        std::set_new_handler(NoteRefusedAllocation);
         AssimpResult result = ReadOnFreshHeap(options, log);
+        if (allocationRefused) _exit(kChildOutOfMemory);
         Serialised out;
         Serialise(result, options.inputPath, out);
         log.close();
@@ -154,8 +171,8 @@ bool ReadExactly(int fd, std::uint8_t* data, std::size_t size)
 }
 
 // The child's result: its size, then that many bytes. Empty when it sent less, or more
-// than any result can be.
-std::vector<std::uint8_t> ReadResult(int fd)
+// than the child could have made within its budget.
+std::vector<std::uint8_t> ReadResult(int fd, std::size_t memoryBudget)
 {
     std::uint8_t prefix[8];
     if (!ReadExactly(fd, prefix, sizeof prefix)) return {};
@@ -163,7 +180,7 @@ std::vector<std::uint8_t> ReadResult(int fd)
     scenefile::ByteReader in(prefix, sizeof prefix);
     in.u32(high), in.u32(low);
     const std::uint64_t size = (std::uint64_t(high) << 32) | low;
-    if (size > kImportMemoryBudget) return {};
+    if (size > memoryBudget) return {};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!ReadExactly(fd, bytes.data(), bytes.size())) return {};
     return bytes;
@@ -210,21 +227,53 @@ bool Deserialise(const std::vector<std::uint8_t>& bytes, AssimpResult& result)
     return true;
 }
 
-std::string HowItEnded(int status)
+// The bytes of the regular files in folder, links not followed: what a reader may open
+// beside its input (a glTF file's buffers and pictures, say).
+std::uintmax_t FolderBytes(const std::filesystem::path& folder)
+{
+    std::uintmax_t bytes = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        std::error_code failed;
+        if (entry->is_symlink(failed) || !entry->is_regular_file(failed)) continue;
+        const std::uintmax_t size = entry->file_size(failed);
+        if (!failed) bytes += size;
+    }
+    return bytes;
+}
+
+std::string Megabytes(std::uintmax_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
+
+std::string HowItEnded(int status, std::size_t memoryBudget)
 {
     if (WIFSIGNALED(status))
         return "the reader stopped with signal " + std::to_string(WTERMSIG(status)) + " (" +
-               strsignal(WTERMSIG(status)) + "; a damaged file or more memory than the budget of " +
-               std::to_string(kImportMemoryBudget >> 30) + " GB)";
+               strsignal(WTERMSIG(status)) + "; a damaged file or more memory than its budget of " +
+               Megabytes(memoryBudget) + ")";
     if (WEXITSTATUS(status) == kChildThrew) return "the reader failed with an unexpected error";
     if (WEXITSTATUS(status) == kChildOutOfMemory)
-        return "the reader ran out of memory (the budget is " + std::to_string(kImportMemoryBudget >> 30) + " GB)";
+        return "the reader needs more memory than the file's budget of " + Megabytes(memoryBudget) +
+               " (a damaged file, or one that claims far more data than it holds)";
     return "the reader ended with status " + std::to_string(WEXITSTATUS(status));
 }
 }  // namespace
 
+std::size_t ImportMemoryBudget(const std::string& path)
+{
+    const std::filesystem::path input(path);
+    std::uintmax_t bytes = FolderBytes(input.has_parent_path() ? input.parent_path() : ".");
+    if (bytes == 0) {   // no folder to list: the input alone
+        std::error_code failed;
+        const std::uintmax_t size = std::filesystem::file_size(input, failed);
+        bytes = failed ? 0 : size;
+    }
+    const std::uintmax_t most = std::numeric_limits<std::size_t>::max() / kImportMemoryPerByte;
+    return std::max(kImportMemoryFloor, std::size_t(std::min(bytes, most)) * kImportMemoryPerByte);
+}
+
 AssimpResult ImportIsolated(const AssimpOptions& options, ImportLog& log, std::size_t memoryBudget)
 {
+    if (memoryBudget == 0) memoryBudget = ImportMemoryBudget(options.inputPath);
     AssimpResult result;
     const std::string cannot = "The file " + options.inputPath + " cannot be converted: ";
     int pipeEnds[2];
@@ -245,7 +294,7 @@ AssimpResult ImportIsolated(const AssimpOptions& options, ImportLog& log, std::s
         result.message = cannot + std::strerror(errno);
         return result;
     }
-    const std::vector<std::uint8_t> bytes = ReadResult(pipeEnds[0]);
+    const std::vector<std::uint8_t> bytes = ReadResult(pipeEnds[0], memoryBudget);
     ::close(pipeEnds[0]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -253,7 +302,8 @@ AssimpResult ImportIsolated(const AssimpOptions& options, ImportLog& log, std::s
     const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!exited || !Deserialise(bytes, result)) {
         result = {};
-        result.message = cannot + (exited ? std::string("its result could not be read back") : HowItEnded(status));
+        result.message =
+            cannot + (exited ? std::string("its result could not be read back") : HowItEnded(status, memoryBudget));
         log.write("\n\n****Conversion failed: %s", result.message.c_str());
     }
     return result;

@@ -67,6 +67,9 @@ constexpr char kObjectClosedAtEnd[] = "\nThe object block opened at line %zu is 
 constexpr char kBitmapMissing[] = "\nBitmap %s is not beside the ASE file, in Data/ or in the working directory";
 constexpr char kBitmapPrepared[] = "\nBitmap %s made ready for the engine as %s";
 constexpr char kBitmapUnreadable[] = "\nBitmap %s could not be made ready for the engine: %s";
+constexpr char kBitmapLeftOut[] = "Bitmap %s is left out: %s";                     // path, reason
+// The reason given when a picture is larger than the engine takes (width, height, largest side).
+constexpr char kPictureTooLarge[] = "the picture is %u x %u pixels; the engine takes at most %d a side: scale it down";
 constexpr char kNormalsTurned[] = "\nObject %s: normals given in the node's own space are turned into the scene's";
 constexpr char kSampleKeysWarning[] =
     "\nWarning exporting sample keys...if not marked all the same\nas last Time in 3dsMAX, I will crash";

@@ -1,10 +1,14 @@
 #include "VEK_TextureImport.h"
 
+#include "VEK_Format.h"
 #include "VEK_ImportTexts.h"
 #include "VEK_JpegWriter.h"
+#include "VEK_K2DImages.h"
 #include "VEK_OutputFile.h"
+#include "VEK_PictureSize.h"
 #include "VEK_PngFile.h"
 #include "VEK_SceneFile.h"
+#include "VEK_ShowFiles.h"
 #include "vekPlatform.h"
 
 #include <algorithm>
@@ -54,6 +58,18 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
     return !in.bad();
 }
 
+// DecodePictureFile for a bitmap of the scene. One too large is left out and its material
+// draws untextured: said where the maker sees it, not only in the log.
+bool DecodeBitmap(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::string& rgba,
+                  std::string& error)
+{
+    bool tooLarge = false;
+    if (DecodePictureFile(path, width, height, rgba, error, &tooLarge)) return true;
+    if (tooLarge)
+        plat::ShowMessage(text::kDllCaption, FormatText(text::kBitmapLeftOut, path.c_str(), error.c_str()).c_str());
+    return false;
+}
+
 // One bitmap: converted, copied, or already in place. False when it is missing or unreadable.
 bool PrepareTexture(const std::string& written, const std::string& sourcePath, const std::string& folder,
                     ImportLog& log)
@@ -75,7 +91,7 @@ bool PrepareTexture(const std::string& written, const std::string& sourcePath, c
     if (converted) {
         std::uint32_t width = 0, height = 0;
         std::string rgba;
-        done = plat::DecodeImageFile(found, width, height, rgba, kMaxTexturePixels, &error) &&
+        done = DecodeBitmap(found, width, height, rgba, error) &&
                WriteEngineTexture(folder, name, width, height, rgba, &error);
     } else {
         std::vector<std::uint8_t> bytes;
@@ -101,7 +117,7 @@ Picture ReadBitmap(const std::string& written, const std::string& sourcePath, co
     const std::string found = FindBitmap(written, sourcePath, folder);
     std::string error;
     if (found.empty()) log.write(text::kBitmapMissing, written.c_str());
-    else if (!plat::DecodeImageFile(found, picture.width, picture.height, picture.rgba, kMaxTexturePixels, &error))
+    else if (!DecodeBitmap(found, picture.width, picture.height, picture.rgba, error))
         log.write(text::kBitmapUnreadable, found.c_str(), error.c_str());
     if (!picture.usable()) failed.push_back(written);
     return picture;
@@ -173,6 +189,59 @@ std::vector<std::string> PrepareCutoutTextures(const std::vector<CutoutTexture>&
     std::vector<std::string> failed;
     for (const CutoutTexture& cutout : cutouts) PrepareCutout(cutout, sourcePath, folder, log, failed);
     return failed;
+}
+
+std::string PictureTooLarge(std::uint32_t width, std::uint32_t height)
+{
+    const auto side = std::uint32_t(k2d::kMaxImageSide);
+    if (width <= side && height <= side) return {};
+    return FormatText(text::kPictureTooLarge, width, height, k2d::kMaxImageSide);
+}
+
+namespace {
+// The size the header claims, judged: false with the reason when it gives none or one
+// larger than the engine takes.
+bool SizeAllowed(const std::uint8_t* data, std::size_t size, const std::string& name, std::string& error,
+                 bool* tooLarge)
+{
+    if (tooLarge) *tooLarge = false;
+    PictureSize claimed;
+    if (!ReadPictureSize(data, size, name, claimed)) {
+        error = "not a picture whose size can be read (PNG, JPEG, TGA, BMP, GIF, TIFF or PCX)";
+        return false;
+    }
+    error = PictureTooLarge(claimed.width, claimed.height);
+    if (tooLarge) *tooLarge = !error.empty();
+    return error.empty();
+}
+
+// The decoder's own limit holds too, should a picture's data differ from its header.
+constexpr std::uint64_t kMaxDecodedPixels = std::uint64_t(k2d::kMaxImageSide) * k2d::kMaxImageSide;
+}  // namespace
+
+bool DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, std::uint32_t& width,
+                   std::uint32_t& height, std::string& rgba, std::string& error, bool* tooLarge)
+{
+    return SizeAllowed(data, size, name, error, tooLarge) &&
+           plat::DecodeImageBytes(data, size, width, height, rgba, kMaxDecodedPixels, &error);
+}
+
+bool DecodePictureFile(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::string& rgba,
+                       std::string& error, bool* tooLarge)
+{
+    if (tooLarge) *tooLarge = false;
+    std::error_code failed;
+    const std::uintmax_t size = fs::file_size(path, failed);
+    if (failed) return error = failed.message(), false;
+    if (size > showfiles::kMaxImageFileBytes)
+        return error = "the file is larger than " + std::to_string(showfiles::kMaxImageFileBytes >> 20) + " MB", false;
+    {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadBytes(path, bytes)) return error = "it cannot be read", false;
+        if (!SizeAllowed(bytes.data(), bytes.size(), path, error, tooLarge)) return false;
+    }
+    // Decoded from the file, whose name tells the decoder a TGA (the bytes alone do not).
+    return plat::DecodeImageFile(path, width, height, rgba, kMaxDecodedPixels, &error);
 }
 
 std::string EngineTextureName(const std::string& bareName)

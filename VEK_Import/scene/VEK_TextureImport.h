@@ -10,8 +10,20 @@
 
 namespace aseimport {
 
-// Largest picture taken as a texture, in pixels.
-constexpr std::uint64_t kMaxTexturePixels = std::uint64_t(16384) * 16384;
+// Why the engine cannot take a picture of width x height pixels (more than its largest side,
+// k2d::kMaxImageSide); empty when it can.
+std::string PictureTooLarge(std::uint32_t width, std::uint32_t height);
+
+// Decodes a picture file's bytes (name tells a TGA, which has no signature) into width x
+// height RGBA pixels, rows top first. Its header is read first: a picture larger than the
+// engine takes, or whose header gives no size, is refused before anything is decoded.
+// False with the reason in error; tooLarge says it was refused for its size.
+bool DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, std::uint32_t& width,
+                   std::uint32_t& height, std::string& rgba, std::string& error, bool* tooLarge = nullptr);
+
+// DecodePicture for a regular file of at most showfiles::kMaxImageFileBytes.
+bool DecodePictureFile(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::string& rgba,
+                       std::string& error, bool* tooLarge = nullptr);
 
 // The name a scene file gives a bitmap: its bare name when the engine reads it as it is
 // (a JPEG), the bare name with ".jpg" added for pictures converted at import (PNG, TGA,

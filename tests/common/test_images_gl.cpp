@@ -12,6 +12,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -181,6 +182,55 @@ TEST_F(K2DTextures, ParticlesGetOneTextureEachUpToThree)
         }
         if (particles.count) glDeleteTextures(particles.count, particles.textures);
     }
+}
+
+// Every image counts against the show's image budget while it lives: its decoded pixels
+// and the texture it is uploaded to. Past the budget an image is refused with one message
+// and the others still load; freeing gives the share back.
+class K2DTextureBudget : public K2DTextures {
+protected:
+    static constexpr std::size_t kSkinBytes = 256 * 256 * 3 + 256 * 256 * 4;   // pixels and texture
+    void SetUp() override
+    {
+        before = budget.InUse();
+        budget.SetCap(before + 3 * kSkinBytes + kSkinBytes / 2);
+    }
+    void TearDown() override { budget.SetCap(k2d::kShowImageMemory); }
+    k2d::ImageBudget& budget = k2d::ImageBudget::Show();
+    std::size_t before = 0;
+};
+
+TEST_F(K2DTextureBudget, SkinsPastTheBudgetAreRefusedWithOneMessageEach)
+{
+    const std::string path = Write("skin.k2d", fixtures::SkinFile(fixtures::GradientJpeg(256, 256)));
+    std::vector<k2d::SkinTextures> skins(5);
+    for (k2d::SkinTextures& skin : skins) ASSERT_TRUE(k2d::LoadSkin(path.c_str(), false, true, skin));
+    EXPECT_EQ(std::count_if(skins.begin(), skins.end(), [](const k2d::SkinTextures& s) { return s.hasBase; }), 3);
+    EXPECT_EQ(budget.InUse(), before + 3 * kSkinBytes);
+    ASSERT_EQ(messages.messages().size(), 2u);
+    for (const auto& message : messages.messages())
+        EXPECT_NE(message.text.find("image 0 (256 x 256 pixels) was not loaded: the show's images would use more than"),
+                  std::string::npos)
+            << message.text;
+    for (k2d::SkinTextures& skin : skins) glDeleteTextures(2, skin.textures);
+    skins.clear();
+    EXPECT_EQ(budget.InUse(), before);
+}
+
+TEST_F(K2DTextureBudget, ParticleTexturesStayCountedAfterTheirPixelsAreFreed)
+{
+    const std::string path =
+        Write("p.k2d", fixtures::SequenceFile({fixtures::GradientJpeg(32, 32), fixtures::GradientJpeg(16, 8)}));
+    {
+        k2d::ParticleTextures particles;
+        ASSERT_TRUE(k2d::LoadParticleImages(path.c_str(), particles));
+        ASSERT_EQ(particles.count, 2);
+        EXPECT_EQ(particles.memory[0].Bytes(), 32u * 32 * 4);
+        EXPECT_EQ(particles.memory[1].Bytes(), 16u * 8 * 4);
+        EXPECT_EQ(budget.InUse(), before + (32 * 32 + 16 * 8) * 4);
+        glDeleteTextures(particles.count, particles.textures);
+    }
+    EXPECT_EQ(budget.InUse(), before);
 }
 
 // Sprites keep their geometry in integers, truncating as the loading screen expects.

@@ -195,7 +195,7 @@ class ImageBudgetTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        budget_.SetCap(std::size_t(2) << 20);  // 2 MB: two 512 x 512 images fit, a third does not
+        budget_.SetCap(std::size_t(4) << 20);  // 4 MB: two 512 x 512 images fit, a third does not
         startInUse_ = budget_.InUse();
     }
     void TearDown() override { budget_.SetCap(k2d::kShowImageMemory); }
@@ -207,7 +207,8 @@ TEST_F(ImageBudgetTest, ImagesPastTheCapAreRefusedAndFreedImagesGiveTheirMemoryB
 {
     ASSERT_EQ(startInUse_, 0u);
     const Bytes skin = fixtures::SkinFile(fixtures::GradientJpeg(512, 512), nullptr);
-    const std::size_t imageBytes = 512 * 512 * 3;
+    // Pixels (3 bytes a pixel) and the texture they are uploaded to (4, no mipmaps).
+    const std::size_t imageBytes = 512 * 512 * (3 + 4);
     std::vector<k2d::ReadResult> held;
     for (int i = 0; i < 2; ++i) {
         held.push_back(Read(skin, k2d::Layout::skin));
@@ -223,14 +224,16 @@ TEST_F(ImageBudgetTest, ImagesPastTheCapAreRefusedAndFreedImagesGiveTheirMemoryB
     EXPECT_EQ(refused.images[0].width, 16u);
     ASSERT_EQ(refused.problems.size(), 1u);
     EXPECT_EQ(refused.problems[0], "K2D file 'test.k2d': image 0 (512 x 512 pixels) was not loaded: the show's "
-                                   "images would use more than 2 MB.");
+                                   "images would use more than 4 MB.");
 
     // Moving an image keeps its share; freeing it gives the share back.
     k2d::Image moved = std::move(held[0].images[0]);
     held.clear();
-    EXPECT_EQ(budget_.InUse(), imageBytes + refused.images[0].byteSize());
+    const std::size_t smallBytes = 16 * 16 * (3 + 4);
+    EXPECT_EQ(refused.images[0].memory.Bytes(), smallBytes);
+    EXPECT_EQ(budget_.InUse(), imageBytes + smallBytes);
     moved = k2d::Image{};
-    EXPECT_EQ(budget_.InUse(), refused.images[0].byteSize());
+    EXPECT_EQ(budget_.InUse(), smallBytes);
     EXPECT_EQ(Read(skin, k2d::Layout::skin).images.size(), 1u);
 }
 

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,84 @@ TEST_F(SceneCameraFile, AMissingOrDamagedFileIsOneMessageAndAddsNothing)
         EXPECT_NE(messages[0].find(c.says), std::string::npos) << messages[0];
         EXPECT_EQ(CameraList(), std::vector<std::string>{"Camera01"}) << c.path;
         EXPECT_EQ(scene->cameraFile, c.path);   // a recording made now would go there
+    }
+}
+
+// The file's cameras are the ones marked as recorded, every one of them (two of one name
+// too), and a camera of the scene's own of the same name is not; names and order are the
+// file's, after the scene's own.
+TEST_F(SceneCameraFile, EveryCameraOfTheFileIsMarkedAndNoneOfTheScenesOwn)
+{
+    const std::vector<std::uint8_t> bytes =
+        scenefile::WriteScene({{}, {}, {}, {Flight("Camera01", 2), Flight("Rec01", 3), Flight("Rec01", 4)}, {}});
+    dir.write("twice.vek", std::string(bytes.begin(), bytes.end()));
+    Camera* own = scene->findCamera("Camera01");
+    ASSERT_TRUE(own);
+    const bool ownWallTest = own->wallTest;
+    AddCameraFile(*scene, "twice.vek");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(CameraList(), (std::vector<std::string>{"Rec01", "Rec01", "Camera01", "Camera01"}));
+    int marked = 0;
+    for (Camera* camera : scene->cameras.each<Camera>()) {
+        if (camera == own) continue;
+        EXPECT_FALSE(camera->wallTest) << camera->name;
+        ASSERT_TRUE(camera->nodeController && camera->targetController) << camera->name;
+        EXPECT_TRUE(camera->nodeController->holdsLastKey && camera->targetController->holdsLastKey) << camera->name;
+        ++marked;
+    }
+    EXPECT_EQ(marked, 3);
+    EXPECT_EQ(own->wallTest, ownWallTest);
+}
+
+// A camera that cannot be flown (a value that is not a number, infinite, far beyond any
+// scene, or a field of view that shows nothing) is left out; the file is named once with
+// the first such camera and how many more there are, and its other cameras load.
+TEST_F(SceneCameraFile, CamerasWithValuesThatCannotBeFlownAreLeftOutWithOneMessage)
+{
+    using Spoil = void (*)(scenefile::CameraRecord&);
+    const struct {
+        const char* what;
+        Spoil spoil;
+        const char* says;   // null: the camera is sound and loads
+    } cases[] = {
+        {"nan key", [](scenefile::CameraRecord& c) { c.positionKeys[2].y = std::nanf(""); }, "its position key 2 is nan"},
+        {"inf target key",
+         [](scenefile::CameraRecord& c) { c.targetKeys[1].x = std::numeric_limits<float>::infinity(); },
+         "its target key 1 is inf"},
+        {"huge eye", [](scenefile::CameraRecord& c) { c.position.z = 1e38f; }, "its eye is 1e+38"},
+        {"past the bound", [](scenefile::CameraRecord& c) { c.targetKeys[0].z = -2e7f; }, "its target key 0 is -2e+07"},
+        {"turn", [](scenefile::CameraRecord& c) { c.rotationAngle = -std::numeric_limits<float>::infinity(); },
+         "its turn is -inf"},
+        {"no field of view", [](scenefile::CameraRecord& c) { c.fieldOfView = 0; }, "its field of view is 0 radians"},
+        {"field of view key", [](scenefile::CameraRecord& c) { c.fovKeys = {0.5f, 4.0f}; },
+         "its field of view key 1 is 4 radians"},
+        {"at the bound", [](scenefile::CameraRecord& c) { c.positionKeys[0].x = camerafile::kMaxCoordinate; }, nullptr},
+        {"field of view keys", [](scenefile::CameraRecord& c) { c.fovKeys = {0.5f, 3.0f}; }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene = LoadSceneFile("s.vek", "S");
+        ASSERT_TRUE(scene);
+        scenefile::SceneRecords records;
+        records.header.lastFrame = 1;   // two frames, for the field of view keys
+        records.cameras = {Flight("Rec01", 3), Flight("Rec02", 3), Flight("Rec03", 3), Flight("Rec04", 3)};
+        c.spoil(records.cameras[1]);
+        c.spoil(records.cameras[2]);
+        const std::vector<std::uint8_t> bytes = scenefile::WriteScene(records);
+        dir.write("c.cameras.vek", std::string(bytes.begin(), bytes.end()));
+        messages.clear();
+        AddCameraFile(*scene, "c.cameras.vek");
+        if (!c.says) {
+            EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
+            EXPECT_EQ(CameraList(), (std::vector<std::string>{"Rec04", "Rec03", "Rec02", "Rec01", "Camera01"}));
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], std::string("K3D Loading ERROR: vek engine: camera file c.cameras.vek of scene 'S': "
+                                           "camera 'Rec02' is left out, ") +
+                                   c.says + "; 1 more camera is left out for such values.");
+        EXPECT_EQ(CameraList(), (std::vector<std::string>{"Rec04", "Rec01", "Camera01"}));
+        EXPECT_FALSE(scene->findCamera("Rec01")->wallTest);
     }
 }
 }  // namespace

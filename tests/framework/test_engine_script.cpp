@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 std::unique_ptr<Scene> Loaded(const TempDir& dir)
@@ -163,5 +165,42 @@ TEST(EngineScript, RegionsFollowTheirAttributesAndDefaults)
     EXPECT_TRUE(r1->forward);
     EXPECT_EQ(r2->loops, 3);
     EXPECT_FALSE(r2->forward);
+}
+
+// A maxparts the pool cannot take is one line of the script log naming the element and
+// the pool's limit; the pool the emitter would get is said with it.
+TEST(EngineScript, MaxpartsPastThePoolsLimitsIsOneLogLine)
+{
+    TempDir dir;
+    ScopedChdir in(dir.path());
+    const struct {
+        const char* maxparts;
+        const char* line;   // null: nothing is logged
+    } cases[] = {
+        {"2000000000", "scene \"S\": <particle maxparts=\"2000000000\"> of object Tri asks for more particles than a "
+                       "pool holds: it gets 100000."},
+        {"99999999999999999999", "scene \"S\": <particle maxparts=\"99999999999999999999\"> of object Tri asks for "
+                                 "more particles than a pool holds: it gets 100000."},
+        {"100001", "scene \"S\": <particle maxparts=\"100001\"> of object Tri asks for more particles than a pool "
+                   "holds: it gets 100000."},
+        {"0", "scene \"S\": <particle maxparts=\"0\"> of object Tri gives no particles: the emitter is not started."},
+        {"-2147483649", "scene \"S\": <particle maxparts=\"-2147483649\"> of object Tri gives no particles: the "
+                        "emitter is not started."},
+        {"10000", nullptr},
+        {"1", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto scene = Loaded(dir);
+        ASSERT_TRUE(scene);
+        TiXmlDocument document;
+        const std::string xml =
+            std::string("<scene><object name=\"Tri\"><particle maxparts=\"") + c.maxparts + "\"/></object></scene>";
+        document.Parse(xml.c_str());
+        std::vector<std::string> lines;
+        ScriptLog log([&](const std::string& line) { lines.push_back(line); });
+        ApplyScript(*scene, *document.RootElement(), log, ScriptOptions{false, {}, {}});
+        if (c.line) EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.maxparts;
+        else EXPECT_TRUE(lines.empty()) << c.maxparts;
+    }
 }
 }  // namespace

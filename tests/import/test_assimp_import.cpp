@@ -1,6 +1,7 @@
 // Scenes of today's tools (glTF 2.0, FBX, OBJ, Collada, 3DS, Blender) through assimp:
 // real files of the assimp-testmodels package converted and checked against what assimp
 // itself reads from them, damaged files refused, and a converted model drawn.
+#include "ClaimingFiles.h"
 #include "GltfBuffer.h"
 #include "PluginFixture.h"
 #include "PngPicture.h"
@@ -16,12 +17,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -297,6 +302,119 @@ TEST(AssimpModels, TheReaderRunsWithinAMemoryBudget)
     ASSERT_EQ(isolated.scene.textures.size(), 1u);
     EXPECT_EQ(isolated.scene.textures[0].name, direct.scene.textures[0].name);
     EXPECT_EQ(isolated.scene.textures[0].rgba, direct.scene.textures[0].rgba);
+}
+
+// The reader's budget grows with the bytes of the input and of the files beside it (a
+// glTF file's buffers and pictures), never below the floor; links beside it are not
+// counted, nor is anything when the input is not there.
+TEST(ImportMemory, TheBudgetFollowsTheInputAndTheFilesBesideIt)
+{
+    TempDir dir;
+    const std::uintmax_t aboveFloor = aseimport::kImportMemoryFloor / aseimport::kImportMemoryPerByte + 4096;
+    const auto sized = [&](const std::string& name, std::uintmax_t bytes) {
+        dir.write(name, "");
+        fs::resize_file(dir / name, bytes);   // sparse: no disk is written
+        return (dir / name).string();
+    };
+    const struct {
+        const char* what;
+        std::function<std::string()> make;   // the input's path
+        std::uintmax_t bytes;                // what counts; below the floor's share: the floor
+    } cases[] = {
+        {"small file", [&] { return sized("a/small.fbx", 14 * 1024); }, 0},
+        {"large file", [&] { return sized("b/large.fbx", aboveFloor); }, aboveFloor},
+        {"small file beside a large buffer",
+         [&] {
+             sized("c/scene.bin", aboveFloor);
+             return sized("c/scene.gltf", 2000);
+         },
+         aboveFloor + 2000},
+        {"link beside it",
+         [&] {
+             fs::create_directories(dir / "d");
+             fs::create_symlink(sized("large.bin", aboveFloor), dir / "d/scene.bin");
+             return sized("d/scene.gltf", 2000);
+         },
+         0},
+        {"missing input", [&] { return (dir / "e/none.glb").string(); }, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = c.make();
+        const std::size_t want =
+            std::max(aseimport::kImportMemoryFloor, std::size_t(c.bytes) * aseimport::kImportMemoryPerByte);
+        EXPECT_EQ(aseimport::ImportMemoryBudget(path), want) << c.what;
+    }
+}
+
+// What the isolated reader did with a file, seen from a process of its own, so that the
+// largest child it waited for is the reader's and no other test's.
+struct IsolatedRun {
+    bool ok = true;
+    std::string message;
+    std::size_t peakBytes = 0;   // the reader's largest resident size
+};
+
+IsolatedRun RunIsolatedAlone(const std::string& path)
+{
+    int ends[2];
+    if (::pipe(ends) != 0) return {};
+    const pid_t helper = ::fork();
+    if (helper == 0) {
+        ::close(ends[0]);
+        aseimport::ImportLog silent;
+        aseimport::AssimpOptions options;
+        options.inputPath = path;
+        const aseimport::AssimpResult result = aseimport::ImportIsolated(options, silent);
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const std::string report = std::string(result.ok ? "1" : "0") + std::to_string(usage.ru_maxrss) + "\n" +
+                                   result.message;
+        const bool sent = ::write(ends[1], report.data(), report.size()) == ssize_t(report.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(ends[1]);
+    std::string report;
+    char chunk[512];
+    for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) != 0;)
+        if (got > 0) report.append(chunk, std::size_t(got));
+        else if (errno != EINTR) break;
+    ::close(ends[0]);
+    int status = 0;
+    while (::waitpid(helper, &status, 0) < 0 && errno == EINTR) {
+    }
+    IsolatedRun run;
+    const std::size_t newline = report.find('\n');
+    if (newline == std::string::npos || report.empty()) return run;
+    run.ok = report[0] == '1';
+    run.peakBytes = std::size_t(std::stoull(report.substr(1, newline - 1))) << 10;   // kilobytes
+    run.message = report.substr(newline + 1);
+    return run;
+}
+
+// A few hundred bytes that claim gigabytes (a vertex array of 0x0FFFFFFF doubles, a JSON
+// chunk of 2 GB) are refused with one message naming the file, and the reader never
+// comes near the budget of so small a file.
+TEST(ImportMemory, SmallFilesClaimingGigabytesAreRefusedWithinTheirBudget)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"claims.fbx", claimingfiles::FbxClaimingGigabytes()},
+        {"claims.glb", claimingfiles::GlbClaimingGigabytes()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write(c.name, c.bytes);
+        const std::string path = (dir / c.name).string();
+        ASSERT_EQ(aseimport::ImportMemoryBudget(path), aseimport::kImportMemoryFloor);
+        const IsolatedRun run = RunIsolatedAlone(path);
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.message.rfind("The file " + path + " cannot be converted: ", 0), 0u) << run.message;
+        EXPECT_GT(run.peakBytes, 0u);
+        EXPECT_LT(run.peakBytes, aseimport::kImportMemoryFloor / 2) << run.message;
+    }
 }
 
 // The files are sent to the reader of their format: ASE by its name or its first line.

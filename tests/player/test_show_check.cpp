@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -196,6 +197,23 @@ const Case kCases[] = {
      R"(demotest.xml:17:1: warning: Data/leaf_cut.png (a texture of material "Leaves") is not a readable PNG (…: the material draws untextured)"},
     {"CutoutTextureTooLarge", [](auto&, const TempDir& d) { WriteCutoutScene(d, 4097, 1, 1.0); },
      R"(demotest.xml:17:1: warning: Data/leaf_cut.png (a texture of material "Leaves") is 4097 x 1 pixels, more than the engine's 4096 a side: the material draws untextured)"},
+    {"PoolPastItsLimit",
+     [](auto& s, auto&) { Replace(s, 19, R"(<object name="Emit01"><particle maxparts="2000000000" filename="escena/spark.k2d"/></object>)"); },
+     R"(demotest.xml:19:23: warning: maxparts="2000000000" asks for more particles than a pool holds: it gets 100000)"},
+    {"PoolOfNoParticles",
+     [](auto& s, auto&) { Replace(s, 19, R"(<object name="Emit01"><particle maxparts="-2147483649" filename="escena/spark.k2d"/></object>)"); },
+     R"(demotest.xml:19:23: warning: maxparts="-2147483649" gives no particles: the emitter is not started)"},
+    {"RecordedCameraCannotBeFlown",
+     [](auto& s, const TempDir& d) {
+         Replace(s, 18, R"(<light name="Omni01" uselensflares="1"/><camerafile file="escena/s.cameras.vek"/>)");
+         scenefile::SceneRecords records;
+         records.cameras = {fixtures::StillCamera("Rec01"), fixtures::StillCamera("Rec02"), fixtures::StillCamera("Rec03")};
+         records.cameras[0].position.y = std::nanf("");
+         records.cameras[2].target.x = 1e30f;
+         const std::vector<std::uint8_t> bytes = scenefile::WriteScene(records);
+         d.write("escena/s.cameras.vek", std::string(bytes.begin(), bytes.end()));
+     },
+     R"(demotest.xml:18:41: warning: escena/s.cameras.vek (the recorded cameras): camera 'Rec01' is left out, its eye is nan; 1 more is left out for such values)"},
 };
 
 // A line of the output that the expected line matches ("…" for any text).

@@ -2,6 +2,7 @@
 // rule for mipmaps, the alpha merge and the glow textures.
 #include "../common/ImageFixtures.h"
 #include "RenderFixtures.h"
+#include "VEK_FileReports.h"
 #include "VEK_MeshDraw.h"
 #include "VEK_RenderState.h"
 #include "VEK_Textures.h"
@@ -145,7 +146,8 @@ TEST_F(Textures, TexturesCountAgainstTheImageBudgetAndOnlyFilesAreRead)
 {
     WriteData("small.jpg", fixtures::Jpeg(fixtures::Solid(16, 16, 10, 20, 30), 16, 16));
     ASSERT_EQ(mkfifo((dir / "Data/pipe.jpg").c_str(), 0600), 0);
-    constexpr std::size_t kBytes = 16 * 16 * 3;
+    // The RGB pixels and the texture made of them: RGBA, a third more for the mipmaps.
+    constexpr std::size_t kBytes = 16 * 16 * 3 + 16 * 16 * 4 * 4 / 3;
     const std::size_t before = plat::ImageMemoryInUse();
     const std::size_t cap = plat::ImageMemoryCap();
     Messages messages;
@@ -174,6 +176,45 @@ TEST_F(Textures, TexturesCountAgainstTheImageBudgetAndOnlyFilesAreRead)
         << messages.all()[0].text;
     EXPECT_NE(messages.all()[1].text.find("Data/pipe.jpg is not a regular file"), std::string::npos)
         << messages.all()[1].text;
+}
+
+// Many textures against a small budget: those that fit hold their pixels and their
+// uploaded copy (with mipmaps when square) until they are freed; each one past the budget
+// is one message and is not decoded.
+TEST_F(Textures, TexturesPastTheBudgetAreRefusedOneMessageEach)
+{
+    const struct {
+        std::uint32_t width, height;
+    } sizes[] = {{64, 64}, {128, 32}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const std::size_t pixels = std::size_t(size.width) * size.height;
+        const std::size_t each = pixels * 3 + (size.width == size.height ? pixels * 4 * 4 / 3 : pixels * 4);
+        for (int i = 0; i < 5; ++i)
+            WriteData("t" + std::to_string(i) + ".jpg",
+                      fixtures::Jpeg(fixtures::Solid(size.width, size.height, 10, 20, 30), size.width, size.height));
+        const std::size_t before = plat::ImageMemoryInUse();
+        const std::size_t cap = plat::ImageMemoryCap();
+        plat::SetImageMemoryCap(before + 3 * each + each / 2);
+        filereports::Forget();   // the same names are refused again in the next round
+        Messages messages;
+        {
+            std::vector<TextureImage> images(5);
+            int loaded = 0;
+            for (int i = 0; i < 5; ++i) {
+                LoadTexture(images[std::size_t(i)], "t" + std::to_string(i) + ".jpg");
+                loaded += images[std::size_t(i)].loaded ? 1 : 0;
+            }
+            EXPECT_EQ(loaded, 3);
+            EXPECT_EQ(plat::ImageMemoryInUse(), before + 3 * each);
+            ASSERT_EQ(messages.all().size(), 2u);
+            EXPECT_NE(messages.all()[0].text.find("texture file Data/t3.jpg"), std::string::npos) << messages.all()[0].text;
+            EXPECT_NE(messages.all()[1].text.find("texture file Data/t4.jpg"), std::string::npos) << messages.all()[1].text;
+            for (int i = 3; i < 5; ++i) EXPECT_TRUE(images[std::size_t(i)].pixels.empty());
+        }
+        plat::SetImageMemoryCap(cap);
+        EXPECT_EQ(plat::ImageMemoryInUse(), before);
+    }
 }
 
 TEST_F(Textures, AlphaMergeTakesSubMaterialOnesRedAndRefusesTallImages)
@@ -208,6 +249,33 @@ TEST_F(Textures, AlphaMergeTakesSubMaterialOnesRedAndRefusesTallImages)
     FillImage(*small->slot(1), Bytes(77, 0, 0), 2, 2);
     MergeAlpha(*small);
     EXPECT_FALSE(small->rgbaDone) << "sub-material 1's image is too small";
+}
+
+// The RGBA copy the alpha merge makes is a byte more a pixel: with no room left for it the
+// material keeps its RGB texture, said once.
+TEST_F(Textures, AlphaMergeWithoutRoomInTheBudgetKeepsTheTexture)
+{
+    auto material = MakeMaterial("m", {1, 1, 1, 1}, {1, 1, 1, 1});
+    FillImage(*material, Bytes(10, 20, 30), 2, 2);
+    material->image.fileName = "m.jpg";
+    AddSub(*material, 1, Bytes(77, 0, 0));
+    FillImage(*material->slot(1), Bytes(77, 1, 2), 2, 2);
+    UploadMaterialTexture(*material);
+    const std::size_t cap = plat::ImageMemoryCap();
+    plat::SetImageMemoryCap(plat::ImageMemoryInUse() + 3);   // a pixel short of the four bytes needed
+    Messages messages;
+    MergeAlpha(*material);
+    plat::SetImageMemoryCap(cap);
+    EXPECT_FALSE(material->rgbaDone);
+    EXPECT_EQ(material->image.pixels.size(), 12u);
+    ASSERT_EQ(messages.all().size(), 1u);
+    EXPECT_NE(messages.all()[0].text.find("texture file Data/m.jpg (2 x 2 pixels) is drawn without its sub-material's "
+                                          "alpha: the show's images would use more than"),
+              std::string::npos)
+        << messages.all()[0].text;
+    MergeAlpha(*material);   // with room again it merges, and holds the byte more
+    EXPECT_TRUE(material->rgbaDone);
+    EXPECT_EQ(material->image.memory.Bytes(), 4u);
 }
 
 TEST_F(Textures, GlowTexturesOfEachLightAndAWhiteOneForAMissingImage)
