@@ -186,7 +186,7 @@ TEST(EngineScript, MaxpartsPastThePoolsLimitsIsOneLogLine)
         {"0", "scene \"S\": <particle maxparts=\"0\"> of object Tri gives no particles: the emitter is not started."},
         {"-2147483649", "scene \"S\": <particle maxparts=\"-2147483649\"> of object Tri gives no particles: the "
                         "emitter is not started."},
-        {"10000", nullptr},
+        {"100000", nullptr},
         {"1", nullptr},
     };
     for (const auto& c : cases) {
