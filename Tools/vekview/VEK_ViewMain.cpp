@@ -1,5 +1,6 @@
 // vekview: one scene file drawn by the engine's render cycle, written as a PNG or flown
 // through in a window with the free camera.
+#include "VEK_CameraFile.h"
 #include "VEK_GLDefaults.h"
 #include "VEK_PngFile.h"
 #include "VEK_PreviewCamera.h"
@@ -154,6 +155,9 @@ int Run(const ViewOptions& options)
             std::fprintf(stderr, "vekview: %s has no camera: it is shown through a preview camera\n",
                          options.scenePath.c_str());
         AddDefaultLight(*scene, *camera);
+        // No project script loaded the scene, so none is to name its camera file: flights
+        // recorded with F8 go to the camera file beside the scene file.
+        scene->cameraFile = camerafile::CameraFileFor(scenePath.string());
         PrepareScene(*scene);
         scene->stepFrames(options.frame);
         if (freeCamera) {
