@@ -28,18 +28,26 @@ public:
     SceneObject* findObject(const std::string& name) const { return objects.findAs<SceneObject>(name); }
     Material* findMaterial(const std::string& name) const { return materials.findAs<Material>(name); }
 
-    // Preparation after reading (VEK_SceneCycles.cpp): the first camera becomes active,
-    // lights get their glow textures and sizes, objects their materials, materials their
-    // textures.
+    // Preparation after reading (VEK_SceneCycles.cpp): the first camera becomes active
+    // (unless one was made active before), lights get their glow sizes and, when their glow
+    // is on, glow textures, objects their materials, materials their textures.
     void prepare();
     // The part of the preparation that needs no GL context (everything but the textures),
     // for tools that inspect a scene as the engine sets it up.
     void prepareRecords();
     // One frame: view, lights, every object, transparency re-sort, glows and flares, overlay.
-    void render();
+    // The projection is the one the file asks for (see trueView); given the aspect of the
+    // picture drawn (width / height), it follows that aspect whatever the file, as a preview
+    // of any scene file does so as not to stretch it.
+    void render(double pictureAspect = 0.0);
     // Every call: the emitters' steps that fell due; then one update, when the frame timer
     // allows it: lights, animation, camera, collision.
     void update();
+    // Moves the animation on by that many updates at once, as that many drawn and updated
+    // frames would, without the frame timer or input: every controller steps (each rotation
+    // key sampled first, as drawing samples it); then the active camera follows its
+    // controllers (a still one is left as it is) and the lights take their places for it.
+    void stepFrames(long updates);
     // Moves the emitters of the enabled objects by the particle steps due (60 a second of
     // show time, a second at most at once).
     void advanceEmitters();

@@ -1,5 +1,6 @@
 // A scene's preparation, its render and update cycles and the small operations the
 // engine calls make on it. The order of every step is fixed: see the comments.
+#include "VEK_AnimController.h"
 #include "VEK_Camera.h"
 #include "VEK_Collision.h"
 #include "VEK_FrameTimer.h"
@@ -14,6 +15,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -35,7 +37,8 @@ OverlayStats StatisticsOf(const Scene& scene)
 void Scene::prepareRecords()
 {
     cpuPolyLoad = 0;
-    activeCamera = cameras.atAs<Camera>(0);
+    // A tool that chose the camera before preparing keeps it (the glows are sized for it).
+    if (!activeCamera) activeCamera = cameras.atAs<Camera>(0);
     for (OmniLight* light : omniLights.each<OmniLight>())
         setGlowSizes(*light, activeCamera ? activeCamera->distance : 0.0f);
     BindObjectMaterials(*this);
@@ -49,11 +52,12 @@ void Scene::prepare()
     UploadSceneTextures(*this);
 }
 
-void Scene::render()
+void Scene::render(double pictureAspect)
 {
     Camera* drawn = CameraToUse(*this);
     if (!drawn) return;
     Camera& camera = *drawn;
+    const bool ownAspect = pictureAspect > 0.0 && std::isfinite(pictureAspect);
     glPushMatrix();
     glViewport(GLint(camera.viewport[0]), GLint(camera.viewport[1]), GLsizei(camera.viewport[2]),
                GLsizei(camera.viewport[3]));
@@ -64,8 +68,10 @@ void Scene::render()
     glEnable(GL_SCISSOR_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const Projection projection =
-        ProjectionFor(camera.fov, trueView(), camera.aspect, camera.viewport[2], camera.viewport[3]);
+    Projection projection = ProjectionFor(camera.fov, trueView(), ownAspect ? float(pictureAspect) : camera.aspect,
+                                          camera.viewport[2], camera.viewport[3]);
+    // A picture of its own aspect is never stretched: it replaces the plain model's fixed one.
+    if (ownAspect) projection.aspect = pictureAspect;
     gluPerspective(projection.fovY, projection.aspect, near, far);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -90,6 +96,26 @@ void Scene::advanceEmitters()
     for (int step = 0; step < steps; ++step)
         for (SceneObject* object : objects.each<SceneObject>())
             if (object->isEmitter && object->enabled) object->emitter.Update();
+}
+
+void Scene::stepFrames(long updates)
+{
+    // Drawing a frame samples every rotation key, which the next step turns by: so it is
+    // sampled here before each step too.
+    for (long i = 0; i < updates; ++i)
+        for (AnimController* controller : controllers.each<AnimController>()) {
+            controller->rotation();
+            controller->step();
+        }
+    animationFrame += std::uint32_t(updates * frameStep);
+    if (!activeCamera) return;
+    Camera& camera = *activeCamera;
+    const bool eyeMoves = camera.hasNodeKeys && camera.nodeController &&
+                          (camera.nodeController->hasPosition() || camera.nodeController->hasOrientation());
+    const bool targetMoves = camera.hasTargetKeys && camera.targetController && camera.targetController->hasPosition();
+    // A still camera is left alone: its update would read the keyboard and the pointer.
+    if (eyeMoves || targetMoves || (camera.hasFovKeys && camera.fovController)) UpdateCamera(camera);
+    for (OmniLight* light : omniLights.each<OmniLight>()) updateLight(*light, camera.eye, camera.target);
 }
 
 bool Scene::trueView() const { return (loader.features & scenefile::feature::kTrueView) && !fixedAspect; }

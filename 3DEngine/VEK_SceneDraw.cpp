@@ -19,7 +19,9 @@ void InstallRendererHooks()
 
 void CreateSceneGlowTextures(Scene& scene)
 {
-    for (OmniLight* light : scene.omniLights.each<OmniLight>()) CreateGlowTextures(*light);
+    // A light whose glow is off before preparing (a tool's choice) reads no glow images.
+    for (OmniLight* light : scene.omniLights.each<OmniLight>())
+        if (light->glowEnabled) CreateGlowTextures(*light);
 }
 
 void BindObjectMaterials(Scene& scene)

@@ -11,8 +11,9 @@ class Scene;
 // draws and advances its particles.
 void InstallRendererHooks();
 
-// Preparation after loading, in this order: the glow textures of every omni light, each
-// object bound to the material of its material reference, every material's textures.
+// Preparation after loading, in this order: the glow textures of every omni light whose
+// glow is on, each object bound to the material of its material reference, every
+// material's textures.
 void CreateSceneGlowTextures(Scene& scene);
 void BindObjectMaterials(Scene& scene);
 void UploadSceneTextures(Scene& scene);

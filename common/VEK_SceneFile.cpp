@@ -188,8 +188,18 @@ void WriteObject(ByteWriter& out, const ObjectRecord& object)
     for (const auto& frame : object.morphFrames) WriteArray(out, frame);
 }
 
-void WriteMaterial(ByteWriter& out, const MaterialRecord& material)
+void WriteMaterial(ByteWriter& out, const MaterialRecord& material, const EmbeddedTextures* embedded)
 {
+    std::size_t bitmapsWritten = 0;
+    const auto bitmap = [&](const std::string& name) {
+        out.name(name);
+        if (!embedded) return;
+        const std::size_t slot = bitmapsWritten++;
+        const std::vector<std::uint8_t> none;
+        const std::vector<std::uint8_t>& file = slot < embedded->size() ? (*embedded)[slot] : none;
+        out.u32(std::uint32_t(file.size()));
+        out.raw(file.data(), file.size());
+    };
     out.u32(material.index);
     out.name(material.name);
     out.u32(material.multi ? 1 : 0);
@@ -198,7 +208,7 @@ void WriteMaterial(ByteWriter& out, const MaterialRecord& material)
     if (!material.multi) {
         out.f32(material.selfIllumination);
         out.u16(0);
-        out.name(material.bitmap);
+        bitmap(material.bitmap);
         return;
     }
     out.u16(std::uint16_t(material.subMaterials.size()));
@@ -206,7 +216,7 @@ void WriteMaterial(ByteWriter& out, const MaterialRecord& material)
         out.name(sub.name);
         WriteSurface(out, sub.ambient, sub.diffuse, sub.specular, sub.shine, sub.shineStrength, sub.transparency,
                      sub.wireSize);
-        out.name(sub.bitmap);
+        bitmap(sub.bitmap);
     }
 }
 

@@ -254,7 +254,12 @@ void WriteSceneInfo(ByteWriter& out, std::uint16_t lastFrame, std::uint16_t fram
 void WriteCounts(ByteWriter& out, const Header& counts);
 
 void WriteObject(ByteWriter& out, const ObjectRecord& object);
-void WriteMaterial(ByteWriter& out, const MaterialRecord& material);
+// Texture files embedded in a scene file for readers other than the loader (which does not
+// read such a file): one per bitmap name of a material, in the order they are written (the
+// material's own, or each sub-material's), each written right after its name as a u32 byte
+// count and the bytes. A bitmap without an entry gets an empty file (count 0).
+using EmbeddedTextures = std::vector<std::vector<std::uint8_t>>;
+void WriteMaterial(ByteWriter& out, const MaterialRecord& material, const EmbeddedTextures* embedded = nullptr);
 void WriteCamera(ByteWriter& out, const CameraRecord& camera);
 void WriteLight(ByteWriter& out, const LightRecord& light);
 

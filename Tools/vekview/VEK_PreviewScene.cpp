@@ -1,7 +1,5 @@
 #include "VEK_PreviewScene.h"
 
-#include "VEK_AnimController.h"
-#include "VEK_Camera.h"
 #include "VEK_PreviewCamera.h"
 #include "VEK_Scene.h"
 
@@ -39,21 +37,4 @@ void AddDefaultLight(Scene& scene, const Camera& camera)
     auto* light = new OmniLight(kDefaultLight, white, 0.0f, point, GL_LIGHT0);
     light->glowEnabled = false;
     scene.omniLights.insert(light);
-}
-
-void StepToFrame(Scene& scene, Camera& camera, long frames)
-{
-    // Drawing a frame samples every rotation key, which the next step turns by: so it is
-    // sampled here before each step too.
-    for (long i = 0; i < frames; ++i)
-        for (AnimController* controller : scene.controllers.each<AnimController>()) {
-            controller->rotation();
-            controller->step();
-        }
-    const bool eyeMoves = camera.hasNodeKeys && camera.nodeController &&
-                          (camera.nodeController->hasPosition() || camera.nodeController->hasOrientation());
-    const bool targetMoves = camera.hasTargetKeys && camera.targetController && camera.targetController->hasPosition();
-    // A still camera is left alone: its update would read the keyboard and the pointer.
-    if (!eyeMoves && !targetMoves && !(camera.hasFovKeys && camera.fovController)) return;
-    UpdateCamera(camera);
 }

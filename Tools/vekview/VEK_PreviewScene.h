@@ -1,10 +1,6 @@
 // What vekview adds to a scene so that any converted model can be looked at: a camera
-// framing the model when the file has none, a light when it has none, and the animation
-// stepped to the frame asked for.
+// framing the model when the file has none, and a light when it has none.
 #pragma once
-
-#include "VEK_Math.h"
-#include "VEK_PreviewCamera.h"
 
 #include <string>
 
@@ -19,7 +15,3 @@ Camera* ChooseCamera(Scene& scene, const std::string& name, float aspect, std::s
 // A scene without lights gets one white omni light, "vekview light", over the camera's
 // shoulder, without glow.
 void AddDefaultLight(Scene& scene, const Camera& camera);
-
-// Every controller steps frames times, as that many engine updates would; a camera moved
-// by its controllers then takes its eye, target and field of view from them.
-void StepToFrame(Scene& scene, Camera& camera, long frames);

@@ -1,9 +1,7 @@
 // vekview: one scene file drawn by the engine's render cycle, written as a PNG or flown
 // through in a window with the free camera.
-#include "VEK_Camera.h"
-#include "VEK_Collision.h"
-#include "VEK_Flares.h"
-#include "VEK_Lights.h"
+#include "VEK_CameraFile.h"
+#include "VEK_GLDefaults.h"
 #include "VEK_PngFile.h"
 #include "VEK_PreviewCamera.h"
 #include "VEK_PreviewScene.h"
@@ -15,7 +13,6 @@
 #include "vekPlatform.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,78 +44,39 @@ void EnterDataFolder(const fs::path& scene)
     fs::current_path(root, ignored);
 }
 
-void ApplyDefaultGLState()
-{
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
-    glClearColor(0, 0, 0, 1);
-    glClearDepth(1.2);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-}
-
-// Load-time preparation in the engine's order, after the camera and light are settled.
 // A model converted on its own has no engine files beside it: its lights then go without
 // glow (one note) rather than drawing white squares over the model.
-void PrepareScene(Scene& scene, const Camera& camera)
+void GlowOnlyWithGlowImages(Scene& scene)
 {
     std::error_code ignored;
-    if (fs::is_regular_file("Data/raw1.bin", ignored) && fs::is_regular_file("Data/raw2.bin", ignored)) {
-        CreateSceneGlowTextures(scene);
-    } else {
-        for (OmniLight* light : scene.omniLights.each<OmniLight>()) light->glowEnabled = false;
-        if (!scene.omniLights.empty()) std::fprintf(stderr, "vekview: no Data/raw1.bin and Data/raw2.bin here: lights drawn without glow\n");
-    }
-    for (OmniLight* light : scene.omniLights.each<OmniLight>()) setGlowSizes(*light, camera.distance);
-    BindObjectMaterials(scene);
-    UploadSceneTextures(scene);
+    if (fs::is_regular_file("Data/raw1.bin", ignored) && fs::is_regular_file("Data/raw2.bin", ignored)) return;
+    for (OmniLight* light : scene.omniLights.each<OmniLight>()) light->glowEnabled = false;
+    if (!scene.omniLights.empty()) std::fprintf(stderr, "vekview: no Data/raw1.bin and Data/raw2.bin here: lights drawn without glow\n");
+}
+
+// The engine's preparation, after the camera and lights are settled; then the drawing order
+// of transparent objects that a show's engine script sets.
+void PrepareScene(Scene& scene)
+{
+    GlowOnlyWithGlowImages(scene);
+    scene.prepare();
     partitionTransparent(scene);
 }
 
-// The render cycle, with the picture's own aspect so a preview is not stretched.
-void RenderFrame(Scene& scene, Camera& camera, int width, int height)
+// The engine's render cycle over the whole picture, with the picture's own aspect so a
+// preview is not stretched.
+void RenderFrame(Scene& scene, int width, int height)
 {
-    glViewport(0, 0, width, height);
+    scene.defineViewRect(0.0f, 0.0f, float(width), float(height), float(width) / float(height));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double aspect = double(width) / double(height);
-    const Projection projection = ProjectionFor(camera.fov, scene.trueView(), float(aspect), float(width), float(height));
-    gluPerspective(projection.fovY, aspect, scene.near, scene.far);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    SetView(camera);
-    for (OmniLight* light : scene.omniLights.each<OmniLight>()) setGLLight(*light);
-    DrawSceneObjects(scene, camera.eye);
-    resortTransparent(scene);
-    for (OmniLight* light : scene.omniLights.each<OmniLight>()) drawGlow(*light);
-    glPopMatrix();
-}
-
-// One engine update: lights, controllers, the free camera, its collision with the walls.
-void UpdateScene(Scene& scene, Camera& camera)
-{
-    for (OmniLight* light : scene.omniLights.each<OmniLight>()) updateLight(*light, camera.eye, camera.target);
-    for (AnimController* controller : scene.controllers.each<AnimController>()) controller->step();
-    scene.cpuPolyLoad = 0;
-    UpdateCamera(camera);
-    if (camera.wallTest) CollideWithScene(camera, scene);
+    scene.render(double(width) / double(height));
 }
 
 int WritePicture(const ViewOptions& options, const fs::path& outPath)
 {
     std::vector<unsigned char> rgb(std::size_t(options.width) * std::size_t(options.height) * 3);
     glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);   // rows of 3-byte pixels, packed
     glReadPixels(0, 0, options.width, options.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     std::string error;
     if (!WriteBottomUpPng(outPath.string(), rgb.data(), options.width, options.height, error)) {
@@ -129,23 +87,18 @@ int WritePicture(const ViewOptions& options, const fs::path& outPath)
     return kRendered;
 }
 
-// Flies the free camera at the scene's update rate until Escape or the window closes.
-void FlyThrough(Scene& scene, Camera& camera, const ViewOptions& options)
+// Flies the free camera with the engine's update cycle, at the scene's update rate, until
+// Escape or the window closes.
+void FlyThrough(Scene& scene, const ViewOptions& options)
 {
-    const double interval = 1000.0 / double(scene.updateRate > 0 ? scene.updateRate : 35.0f);
-    double nextUpdate = plat::TickCount();
     for (;;) {
         for (plat::Message m; (m = plat::PollMessage()) != plat::Message::none;)
             if (m == plat::Message::quit) return;
         if (plat::KeyTable()[kEscapeKey]) return;
-        for (int caught = 0; plat::TickCount() >= nextUpdate && caught < 8; ++caught) {
-            UpdateScene(scene, camera);
-            nextUpdate += interval;
-        }
-        if (plat::TickCount() >= nextUpdate) nextUpdate = plat::TickCount();
+        scene.update();
         int width = options.width, height = options.height;
         plat::WindowSize(width, height);
-        RenderFrame(scene, camera, width > 0 ? width : options.width, height > 0 ? height : options.height);
+        RenderFrame(scene, width > 0 ? width : options.width, height > 0 ? height : options.height);
         plat::SwapWindow();
         plat::Sleep(1);
     }
@@ -202,14 +155,16 @@ int Run(const ViewOptions& options)
             std::fprintf(stderr, "vekview: %s has no camera: it is shown through a preview camera\n",
                          options.scenePath.c_str());
         AddDefaultLight(*scene, *camera);
-        PrepareScene(*scene, *camera);
-        StepToFrame(*scene, *camera, options.frame);
-        for (OmniLight* light : scene->omniLights.each<OmniLight>()) updateLight(*light, camera->eye, camera->target);
+        // No project script loaded the scene, so none is to name its camera file: flights
+        // recorded with F8 go to the camera file beside the scene file.
+        scene->cameraFile = camerafile::CameraFileFor(scenePath.string());
+        PrepareScene(*scene);
+        scene->stepFrames(options.frame);
         if (freeCamera) {
-            FlyThrough(*scene, *camera, options);
+            FlyThrough(*scene, options);
             plat::ReleasePointer();
         } else {
-            RenderFrame(*scene, *camera, options.width, options.height);
+            RenderFrame(*scene, options.width, options.height);
             status = WritePicture(options, outPath);
         }
     }

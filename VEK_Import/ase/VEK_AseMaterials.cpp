@@ -54,20 +54,22 @@ Surface ReadSurface(const AseText& text, Span span)
     return surface;
 }
 
-void WriteSurface(scenefile::ByteWriter& out, const Surface& surface, const Vec3& sceneAmbient)
+// The surface as the material record stores it; Record is a material or a sub-material.
+template <typename Record>
+void StoreSurfaceIn(Record& record, const Surface& surface, const Vec3& sceneAmbient)
 {
     // Max: MATERIAL_SHINE is the glossiness, MATERIAL_SHINESTRENGTH the specular level.
     const StoredSurface stored = StoreSurface({surface.ambient, surface.diffuse, surface.specular, surface.shine,
                                                surface.shineStrength, surface.transparency, surface.twoSided,
                                                surface.cutout},
                                               sceneAmbient);
-    out.vec3(stored.ambient);
-    out.vec3(stored.diffuse);
-    out.vec3(stored.specular);
-    out.f32(stored.shine);
-    out.f32(stored.shineStrength);
-    out.f32(stored.transparency);
-    out.f32(surface.wireSize);
+    record.ambient = stored.ambient;
+    record.diffuse = stored.diffuse;
+    record.specular = stored.specular;
+    record.shine = stored.shine;
+    record.shineStrength = stored.shineStrength;
+    record.transparency = stored.transparency;
+    record.wireSize = surface.wireSize;
 }
 
 std::string FirstQuoted(const AseText& text, Span span, std::string_view keyword)
@@ -91,9 +93,11 @@ std::string BareName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Fills one material record at a time from its block and writes it with the scene file's
+// writer, the embedded texture files (when asked for) after its bitmap names.
 class MaterialWriter {
 public:
-    explicit MaterialWriter(SectionContext& context) : context_(context), text_(context.text), out_(context.out) {}
+    explicit MaterialWriter(SectionContext& context) : context_(context), text_(context.text) {}
 
     void write(std::uint32_t index, Span material)
     {
@@ -102,23 +106,24 @@ public:
         context_.showConsoleMessage(text::kMaterialExported, name);
         long long subCount = 0;
         const bool multi = isMulti(material, name, subCount);
-        out_.u32(index);
-        out_.name(context_.recordName(name, "Material", index));
-        out_.u32(multi ? 1 : 0);
-        WriteSurface(out_, surfaceOf(multi ? firstSub(material) : material), context_.sceneAmbient);
+        start();
+        record_.index = index;
+        record_.name = context_.recordName(name, "Material", index);
+        record_.multi = multi;
+        StoreSurfaceIn(record_, surfaceOf(multi ? firstSub(material) : material), context_.sceneAmbient);
         if (!multi) {
-            out_.f32(FirstReal(text_, material, "*MATERIAL_SELFILLUM"));
-            out_.u16(0);
-            writeBitmap(material);
+            record_.selfIllumination = FirstReal(text_, material, "*MATERIAL_SELFILLUM");
+            record_.bitmap = bitmapOf(material);
+            finish();
             return;
         }
-        out_.u16(std::uint16_t(subCount));
         Cursor cursor(text_, material);
         for (long long slot = 0; slot < subCount; ++slot) {
             if (!cursor.findAtLevel("*SUBMATERIAL"))
                 context_.fail(FormatText(text::kTooFewSubMaterials, name.c_str(), subCount, std::size_t(slot)));
-            writeSubMaterial(unsigned(slot), context_.requireBlock(cursor, "*SUBMATERIAL"), name);
+            addSubMaterial(unsigned(slot), context_.requireBlock(cursor, "*SUBMATERIAL"), name);
         }
+        finish();
     }
 
     // The material of objects without one: lit in their wireframe colour, as the
@@ -127,19 +132,27 @@ public:
     {
         const std::string name = FormatText("WireColour%u", unsigned(index - context_.fileMaterialCount));
         context_.log.write(text::kConvertingMaterial, name.c_str());
-        out_.u32(index);
-        out_.name(name);
-        out_.u32(0);
+        start();
+        record_.index = index;
+        record_.name = name;
         Surface surface;
         surface.ambient = surface.diffuse = colour;
-        WriteSurface(out_, surface, context_.sceneAmbient);
-        out_.f32(0.0f);   // self-illumination
-        out_.u16(0);
-        out_.name("");
-        if (context_.options.embedTextures) out_.u32(0);
+        StoreSurfaceIn(record_, surface, context_.sceneAmbient);
+        finish();   // no bitmap: an embedded file of none is empty
     }
 
 private:
+    void start()
+    {
+        record_ = scenefile::MaterialRecord{};
+        embedded_.clear();
+    }
+
+    void finish()
+    {
+        scenefile::WriteMaterial(context_.out, record_, context_.options.embedTextures ? &embedded_ : nullptr);
+    }
+
     // A class beginning with 'M' ("Multi/Sub-Object") with at most 10 sub-materials.
     bool isMulti(Span material, const std::string& name, long long& subCount)
     {
@@ -177,37 +190,37 @@ private:
         return surface;
     }
 
-    void writeSubMaterial(unsigned slot, Span sub, const std::string& baseName)
+    void addSubMaterial(unsigned slot, Span sub, const std::string& baseName)
     {
         const std::string name = FirstQuoted(text_, sub, "*MATERIAL_NAME");
         context_.log.write(text::kSubMaterial, slot, name.c_str(), baseName.c_str());
-        out_.name(context_.recordName(name, "SubMaterial", slot));
-        WriteSurface(out_, surfaceOf(sub), context_.sceneAmbient);
-        writeBitmap(sub);
+        scenefile::SubMaterialRecord& record = record_.subMaterials.emplace_back();
+        record.name = context_.recordName(name, "SubMaterial", slot);
+        StoreSurfaceIn(record, surfaceOf(sub), context_.sceneAmbient);
+        record.bitmap = bitmapOf(sub);
     }
 
-    // Pictures the engine does not read are named as the JPEG the import makes of them.
-    void writeBitmap(Span span)
+    // The bitmap name to store. Pictures the engine does not read are named as the JPEG
+    // the import makes of them; an embedded texture is read here, in file order.
+    std::string bitmapOf(Span span)
     {
-        if (isCutout(span)) {
-            writeCutout(span);
-            return;
-        }
+        if (isCutout(span)) return cutoutName(span);
         const std::string written = FirstQuoted(text_, span, "*BITMAP");
         const std::string bitmap = BareName(written);
         if (context_.options.embedTextures) {
-            out_.name(context_.fitName(bitmap));
-            embedTexture(bitmap);
-            return;
+            std::string stored = context_.fitName(bitmap);
+            embed(bitmap, stored);
+            return stored;
         }
-        out_.name(context_.fitName(EngineTextureName(bitmap)));
         auto& bitmaps = context_.bitmaps;
+        std::string stored = context_.fitName(EngineTextureName(bitmap));
         if (!bitmap.empty() && std::find(bitmaps.begin(), bitmaps.end(), written) == bitmaps.end())
             bitmaps.push_back(written);
+        return stored;
     }
 
     // A cut-out's texture is made at import from its colour and opacity maps.
-    void writeCutout(Span span)
+    std::string cutoutName(Span span)
     {
         CutoutTexture cutout{MapBitmap(text_, span, "*MAP_DIFFUSE"), MapBitmap(text_, span, "*MAP_OPACITY"), {}};
         auto& cutouts = context_.cutouts;
@@ -221,39 +234,55 @@ private:
             }
             if (named->colour == cutout.colour && named->opacity == cutout.opacity) break;   // made once
         }
-        out_.name(cutout.name);
+        return cutout.name;
     }
 
-    // The texture file's size and bytes after its name; a material without a bitmap has
-    // nothing to embed and gets size 0.
-    void embedTexture(const std::string& bitmap)
+    // The bytes this record adds to the file up to the bitmap name about to be stored: its
+    // fields so far and the files embedded after its earlier bitmaps.
+    std::uint64_t bytesThroughLatestBitmap(const std::string& storedName)
     {
+        scenefile::MaterialRecord sofar = record_;
+        if (sofar.multi) sofar.subMaterials.back().bitmap = storedName;
+        else sofar.bitmap = storedName;
+        scenefile::ByteWriter written;
+        scenefile::WriteMaterial(written, sofar);
+        std::uint64_t total = written.size();
+        for (const auto& file : embedded_) total += 4 + file.size();
+        return total;
+    }
+
+    // Reads the texture file to embed after the bitmap name; a material without a bitmap
+    // has nothing to embed and gets an empty one. The file may not grow the scene file past
+    // its limit, counted as the bytes come in.
+    void embed(const std::string& bitmap, const std::string& storedName)
+    {
+        std::vector<std::uint8_t> bytes;
         if (bitmap.empty()) {
-            out_.u32(0);
+            embedded_.push_back(std::move(bytes));
             return;
         }
+        const std::uint64_t before = bytesThroughLatestBitmap(storedName);
         const std::string path = context_.options.texturePrefix + bitmap;
-        std::vector<std::uint8_t> bytes;
         std::FILE* file = std::fopen(path.c_str(), "rb");
         bool read = file != nullptr;
         if (file) {
             std::uint8_t chunk[1 << 16];
             std::size_t got = 0;
             while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-                context_.checkSize(bytes.size() + got);
+                context_.checkSize(before + bytes.size() + got);
                 bytes.insert(bytes.end(), chunk, chunk + got);
             }
             read = std::ferror(file) == 0;
             std::fclose(file);
         }
         if (!read) context_.fail(text::kFatalCaption, FormatText(text::kTextureNotFound, path.c_str()));
-        out_.u32(std::uint32_t(bytes.size()));
-        out_.raw(bytes.data(), bytes.size());
+        embedded_.push_back(std::move(bytes));
     }
 
     SectionContext& context_;
     const AseText& text_;
-    scenefile::ByteWriter& out_;
+    scenefile::MaterialRecord record_;          // the material being filled
+    scenefile::EmbeddedTextures embedded_;      // its texture files, when they are embedded
 };
 }  // namespace
 

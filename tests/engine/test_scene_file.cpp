@@ -146,6 +146,50 @@ TEST(SceneFileWriter, NamesLongerThanTheFormatAllowsAreCut)
     EXPECT_EQ(back.lights.at(0).name, std::string(127, 'n'));
 }
 
+// Embedded texture files follow their bitmap names in writing order, each as a u32 count
+// and its bytes; a bitmap the list has no file for gets a count of 0. Taking the embedded
+// parts out leaves exactly the record as written without them.
+TEST(SceneFileWriter, EmbeddedTexturesFollowEachBitmapName)
+{
+    const struct {
+        const char* what;
+        MaterialRecord material;
+        EmbeddedTextures embedded;
+        std::vector<std::string> expectedFiles;   // after each bitmap name, in order
+    } cases[] = {
+        {"plain", fixtures::PlainMaterial(0, "Wood", "wood.jpg"), {{'W', 'O', 'O', 'D'}}, {"WOOD"}},
+        {"plain, no file given", fixtures::PlainMaterial(0, "Wood", "wood.jpg"), {}, {""}},
+        {"multi, fewer files than bitmaps", fixtures::MultiMaterial(3, "Multi", 3), {{'A'}, {}}, {"A", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ByteWriter plain, embedded;
+        WriteMaterial(plain, c.material);
+        WriteMaterial(embedded, c.material, &c.embedded);
+        std::vector<std::string> bitmaps;
+        for (const SubMaterialRecord& sub : c.material.subMaterials) bitmaps.push_back(sub.bitmap);
+        if (!c.material.multi) bitmaps = {c.material.bitmap};
+        ASSERT_EQ(bitmaps.size(), c.expectedFiles.size());
+        std::string rest(embedded.bytes().begin(), embedded.bytes().end());
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+            SCOPED_TRACE("bitmap " + std::to_string(i));
+            const std::string field = std::string{char(bitmaps[i].size()), '\0'} + bitmaps[i];
+            at = rest.find(field, at);
+            ASSERT_NE(at, std::string::npos);
+            at += field.size();
+            const std::string& file = c.expectedFiles[i];
+            ASSERT_GE(rest.size(), at + 4 + file.size());
+            std::uint32_t count = 0;
+            std::memcpy(&count, rest.data() + at, 4);
+            EXPECT_EQ(count, file.size());
+            EXPECT_EQ(rest.substr(at + 4, file.size()), file);
+            rest.erase(at, 4 + file.size());
+        }
+        EXPECT_EQ(rest, std::string(plain.bytes().begin(), plain.bytes().end()));
+    }
+}
+
 TEST(SceneFileWriter, RecordsThatWouldNotReadBackAreNamed)
 {
     struct Case {

@@ -1,6 +1,7 @@
 // The shared update timer on the platform's virtual clock, alone and in scenes' updates.
 #include "../engine/SceneFixtures.h"
 #include "TempDir.h"
+#include "VEK_AnimController.h"
 #include "VEK_FrameTimer.h"
 #include "VEK_Scene.h"
 #include "vekPlatform.h"
@@ -65,6 +66,52 @@ TEST(FrameTimer, ScenesAnimateOncePerPeriodAndShareOneBudget)
     a->update();
     EXPECT_EQ(a->fpsShown, 5.0f);   // the overlay's count: every call, of both scenes
     plat::UseVirtualClock(false);
+}
+
+// Stepping a scene's animation by a number of updates at once (as a viewer shows a frame)
+// leaves its controllers, its animated camera and its frame count where that many timed
+// updates leave them, and its lights where their controllers are then.
+TEST(FrameTimer, SteppingFramesAtOnceEndsWhereThatManyUpdatesDo)
+{
+    TempDir dir;
+    ScopedChdir in(dir.path());
+    const std::vector<std::uint8_t> bytes = fixtures::Bytes(fixtures::FullScene());
+    dir.write("s.vek", std::string(bytes.begin(), bytes.end()));
+    for (const long frames : {0L, 1L, 2L, 5L}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames");
+        auto updated = LoadSceneFile("s.vek", "updated"), stepped = LoadSceneFile("s.vek", "stepped");
+        ASSERT_TRUE(updated && stepped);
+        updated->prepareRecords();
+        stepped->prepareRecords();
+        plat::UseVirtualClock(true);
+        ResetFrameTimer();
+        for (long i = 0; i < frames; ++i) {
+            plat::AdvanceClock(29000);   // one update period of 1000 / 35 ms
+            updated->update();
+        }
+        plat::UseVirtualClock(false);
+        stepped->stepFrames(frames);
+
+        EXPECT_EQ(stepped->animationFrame, updated->animationFrame);
+        ASSERT_EQ(stepped->controllers.count(), updated->controllers.count());
+        ASSERT_FALSE(stepped->controllers.empty());
+        for (std::uint32_t i = 0; i < stepped->controllers.count(); ++i) {
+            const AnimController& steppedOne = *stepped->controllers.atAs<AnimController>(i);
+            const AnimController& updatedOne = *updated->controllers.atAs<AnimController>(i);
+            SCOPED_TRACE(steppedOne.name);
+            EXPECT_EQ(steppedOne.positionFrame(), updatedOne.positionFrame());
+            EXPECT_EQ(steppedOne.rotationFrame(), updatedOne.rotationFrame());
+        }
+        ASSERT_TRUE(stepped->activeCamera && updated->activeCamera);
+        const Vector3& eye = stepped->activeCamera->eye;
+        const Vector3& expectedEye = updated->activeCamera->eye;
+        EXPECT_TRUE(eye.x == expectedEye.x && eye.y == expectedEye.y && eye.z == expectedEye.z)
+            << eye.x << " " << eye.y << " " << eye.z;
+        const OmniLight* light = stepped->findOmniLight("Omni01");
+        ASSERT_TRUE(light && light->positionController);
+        const Vector3& keyed = light->positionController->position();
+        EXPECT_TRUE(light->point.x == keyed.x && light->point.y == keyed.y && light->point.z == keyed.z);
+    }
 }
 
 // Updates keep to a grid of periods from the engine's start, so they fall at the same

@@ -750,6 +750,55 @@ TEST(AseMaterials, EmbeddedTexturesFollowTheirBitmapNames)
     EXPECT_EQ(missing.message, "Texture bitmap : " + options.texturePrefix + "wood.jpg not found!");
 }
 
+// The size limit counts an embedded texture as it is read, after everything written before
+// it, its own material's fields included: a texture that would cross the limit ends the
+// conversion as too big before a later sub-material's missing texture is looked for; one
+// that ends at the limit does not.
+TEST(AseMaterials, EmbeddedTexturesCountTowardsTheSizeLimitWhereTheyLand)
+{
+    TempDir folder;
+    const std::string firstTexture = "FIRST-SUB-MATERIAL-TEXTURE";
+    folder.write("maps/sub0.jpg", firstTexture);
+    aseimport::ConvertOptions options;
+    options.embedTextures = true;
+    options.texturePrefix = (folder.path() / "maps").string() + "/";
+    const std::string scene = AseScene(MaterialList(
+        {AseMaterial(0, "Bare", ""), AseMaterial(1, "Multi", SubMaterials(2), "Multi/Sub-Object")}));
+
+    folder.write("maps/sub1.jpg", "SECOND");
+    const auto whole = Convert(scene, options);
+    ASSERT_TRUE(whole.ok) << whole.message;
+    const std::string bytes(whole.bytes.begin(), whole.bytes.end());
+    const std::size_t firstAt = bytes.find(firstTexture);
+    ASSERT_NE(firstAt, std::string::npos);
+    const std::size_t firstEnd = firstAt + firstTexture.size();
+
+    const struct {
+        bool secondPresent;
+        std::size_t limit;
+        const char* outcome;   // a part of the failure's message; empty: converted
+    } cases[] = {
+        {true, whole.bytes.size(), ""},
+        {true, whole.bytes.size() - 1, "would be larger"},
+        {false, firstAt, "would be larger"},
+        {false, firstEnd, "sub1.jpg not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit) + (c.secondPresent ? "" : ", second texture missing"));
+        if (c.secondPresent) folder.write("maps/sub1.jpg", "SECOND");
+        else std::filesystem::remove(folder.path() / "maps/sub1.jpg");
+        options.maxOutputBytes = c.limit;
+        const auto result = Convert(scene, options);
+        if (*c.outcome == 0) {
+            EXPECT_TRUE(result.ok) << result.message;
+            EXPECT_EQ(result.bytes, whole.bytes);
+            continue;
+        }
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.message.find(c.outcome), std::string::npos) << result.message;
+    }
+}
+
 // ---- cameras ------------------------------------------------------------------------------------
 
 TEST(AseCameras, FieldOfViewAnimationGivesOneValuePerFrame)

@@ -2,6 +2,7 @@
 // materials are read, the preparation steps, and the objects step of a frame.
 #include "../engine/SceneFixtures.h"
 #include "RenderFixtures.h"
+#include "VEK_FileReports.h"
 #include "VEK_JpegWriter.h"
 #include "VEK_Scene.h"
 #include "VEK_SceneDraw.h"
@@ -118,6 +119,58 @@ TEST_F(SceneDraw, LoadedSceneIsPreparedAndDrawn)
     EXPECT_NE(multi->vertices[0].colour[0], 1.0f) << "the light vectors were written";
 }
 
+// The engine's preparation, as a tool runs it after settling the scene: a camera made
+// active before it stays active and the glows are sized for it (a light's glowMax is the
+// camera's distance); a light whose glow was turned off reads no glow images (the glow
+// files are missing here: only lights with glow say so and get textures).
+TEST_F(SceneDraw, PreparationKeepsAChosenCameraAndSkipsGlowsThatAreOff)
+{
+    scenefile::SceneRecords records;
+    records.objects.push_back(Panel("Plain", -0.9f, -0.1f, 0));
+    records.materials.push_back(fixtures::PlainMaterial(0, "Plain", "wall.jpg"));
+    records.cameras.push_back(fixtures::StillCamera("Camera01"));
+    records.cameras.push_back(fixtures::StillCamera("Camera02"));
+    records.lights.push_back(fixtures::Omni("Omni01"));
+    records.lights.push_back(fixtures::Omni("Omni02"));
+    const std::vector<std::uint8_t> bytes = fixtures::Bytes(records);
+    dir.write("two.vek", std::string(bytes.begin(), bytes.end()));
+    const struct {
+        const char* what;
+        const char* chosenCamera;   // null: none chosen before preparing
+        bool glowOn[2];             // Omni01, Omni02
+    } cases[] = {
+        {"as loaded", nullptr, {true, true}},
+        {"second camera chosen, one glow off", "Camera02", {false, true}},
+        {"first camera chosen, both glows off", "Camera01", {false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scene = LoadSceneFile("two.vek", "two");
+        ASSERT_TRUE(scene);
+        for (Camera* camera : scene->cameras.each<Camera>()) camera->distance = camera->name == "Camera01" ? 10.0f : 20.0f;
+        Camera* expected = c.chosenCamera ? scene->findCamera(c.chosenCamera) : scene->cameras.atAs<Camera>(0);
+        ASSERT_TRUE(expected);
+        if (c.chosenCamera) scene->activeCamera = expected;
+        OmniLight* lights[2] = {scene->findOmniLight("Omni01"), scene->findOmniLight("Omni02")};
+        ASSERT_TRUE(lights[0] && lights[1]);
+        for (int i = 0; i < 2; ++i) lights[i]->glowEnabled = c.glowOn[i];
+
+        filereports::Forget();   // each case reports the missing glow files afresh
+        Messages messages;
+        scene->prepare();
+        EXPECT_EQ(scene->activeCamera, expected);
+        int glowMessages = 0;
+        for (const auto& message : messages.all())
+            glowMessages += message.text.find("raw1.bin") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(glowMessages > 0, c.glowOn[0] || c.glowOn[1]);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(lights[i]->name);
+            EXPECT_EQ(lights[i]->glowMax, expected->distance);
+            EXPECT_EQ(lights[i]->glowTexture1 != 0, c.glowOn[i]);
+        }
+    }
+}
+
 TEST_F(SceneDraw, BumpObjectsKeepTheirColoursWithoutOmni01)
 {
     auto scene = Load(false);
@@ -188,8 +241,10 @@ Extent DrawnExtent(int y0, int y1, const Pixel& background)
 // projection takes its aspect (2): the ball is round, 2 * 400 * tan(asin(0.1)) / tan(22.5°)
 // pixels across. A plain file keeps the fixed aspect 1.33333 with the field of view taken
 // as vertical, so the same ball is 1.5 times wider than high; the script's fixedaspect
-// gives that back for a file with the true view.
-TEST_F(SceneDraw, ABallIsRoundInTheBandWithTheTrueView)
+// gives that back for a file with the true view. Rendered with the picture's aspect (as a
+// preview is), every file is round, whatever aspect the view rectangle was given: the
+// plain model's field of view still spans the band's height.
+TEST_F(SceneDraw, ABallIsRoundWithTheTrueViewOrThePicturesAspect)
 {
     constexpr double kPi = 3.14159265358979;
     const double silhouette = std::tan(std::asin(0.1));
@@ -198,12 +253,18 @@ TEST_F(SceneDraw, ABallIsRoundInTheBandWithTheTrueView)
         const char* what;
         std::uint16_t features;
         bool fixedAspect;
+        float viewAspect;        // given with the view rectangle
+        double pictureAspect;    // given to the render cycle; 0: none
         double width, height;
     };
     const double plainHeight = 2 * 200 * silhouette / std::tan(kPi / 8);
-    for (const Case& c : {Case{"true view", scenefile::feature::kTrueView, false, roundWidth, roundWidth},
-                          Case{"plain file", 0, false, plainHeight * 1.5, plainHeight},
-                          Case{"true view, fixed aspect", scenefile::feature::kTrueView, true, plainHeight * 1.5,
+    const std::uint16_t trueView = scenefile::feature::kTrueView;
+    for (const Case& c : {Case{"true view", trueView, false, 2.0f, 0.0, roundWidth, roundWidth},
+                          Case{"plain file", 0, false, 2.0f, 0.0, plainHeight * 1.5, plainHeight},
+                          Case{"true view, fixed aspect", trueView, true, 2.0f, 0.0, plainHeight * 1.5, plainHeight},
+                          Case{"true view, picture's aspect", trueView, false, 1.0f, 2.0, roundWidth, roundWidth},
+                          Case{"plain file, picture's aspect", 0, false, 1.0f, 2.0, plainHeight, plainHeight},
+                          Case{"true view, fixed aspect, picture's aspect", trueView, true, 1.0f, 2.0, plainHeight,
                                plainHeight}}) {
         SCOPED_TRACE(c.what);
         scenefile::SceneRecords records;
@@ -223,9 +284,10 @@ TEST_F(SceneDraw, ABallIsRoundInTheBandWithTheTrueView)
         scene->showFps = false;
         scene->prepareRecords();
         Clear(background);
-        scene->defineViewRect(0, 100, 800, 400, 2.0f);
-        scene->render();
-        DumpFrame(std::string("ball_") + (c.features ? "true_view" : "plain") + (c.fixedAspect ? "_fixed" : ""));
+        scene->defineViewRect(0, 100, 800, 400, c.viewAspect);
+        scene->render(c.pictureAspect);
+        DumpFrame(std::string("ball_") + (c.features ? "true_view" : "plain") + (c.fixedAspect ? "_fixed" : "") +
+                  (c.pictureAspect > 0 ? "_picture" : ""));
         const Extent drawn = DrawnExtent(100, 500, ReadPixel(5, 105));
         EXPECT_NEAR(drawn.width, c.width, 3.0);
         EXPECT_NEAR(drawn.height, c.height, 3.0);
