@@ -167,7 +167,8 @@ void ShowEditor::Save()
 {
     std::string error;
     if (model_.Save(DemoEngine::kProjectFile, error))
-        status_ = "saved " + std::string(DemoEngine::kProjectFile) + " (the one before is " + DemoEngine::kProjectFile + "~)";
+        status_ = "saved " + std::string(DemoEngine::kProjectFile) + " (as it was before the editing: " +
+                  DemoEngine::kProjectFile + "~)";
     else
         status_ = "not saved: " + error;
     std::fprintf(stderr, "demo: %s\n", status_.c_str());

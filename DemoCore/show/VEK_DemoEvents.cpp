@@ -100,10 +100,8 @@ void DemoEngine::LoadEffects(const char* path)
 
 bool DemoEngine::LoadEffectsText(const std::string& text)
 {
-    if (ScriptNestingDepth(text) > kMaxScriptNesting) return false;
     TiXmlDocument document;
-    ParseScriptText(document, text);
-    if (document.Error()) return false;
+    if (ParseScriptText(document, text)) return false;
     if (!actionsLoad) return true;
     events.Reset();
     ReadEffects(document, kProjectFile);
