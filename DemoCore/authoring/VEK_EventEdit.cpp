@@ -2,6 +2,7 @@
 
 #include "VEK_OutputFile.h"
 #include "VEK_ScriptDocument.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_ShowFiles.h"
 
 #include <tinyxml.h>
@@ -110,12 +111,8 @@ void EditEvent::Set(const std::string& name, const std::string& value)
 }
 
 namespace {
-// A time the editor can place: what is not a finite number counts as 0.
-double Seconds(const std::string& text)
-{
-    const double seconds = std::atof(text.c_str());
-    return std::isfinite(seconds) ? seconds : 0.0;
-}
+// A time the editor can place, read as the player reads it.
+double Seconds(const std::string& text) { return ScriptDouble(text.c_str()); }
 }  // namespace
 
 double EditEvent::Start() const { return Seconds(Value("start")); }
@@ -179,7 +176,7 @@ bool EventEdit::Load(std::string text, std::string& error)
     return true;
 }
 
-double EventEdit::Bpm() const { return state_.bpm ? std::atof(state_.bpm->c_str()) : 0.0; }
+double EventEdit::Bpm() const { return state_.bpm ? ScriptDouble(state_.bpm->c_str()) : 0.0; }
 
 // Called before an edit: the state it changes becomes a step of undo (one per gesture).
 void EventEdit::Record()

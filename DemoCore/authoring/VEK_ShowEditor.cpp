@@ -3,6 +3,7 @@
 #include "show/VEK_DemoEngine.h"
 #include "VEK_EventAttributes.h"
 #include "VEK_ImGuiGlue.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_ShowFiles.h"
 #include "vekEngineFW.h"
 #include "vekPlatform.h"
@@ -438,7 +439,7 @@ void ShowEditor::DrawEventPanel(int width, int height)
         ImGui::SetNextItemWidth(110.0f);
         if (!ImGui::InputText(attribute.name, value, sizeof value, ImGuiInputTextFlags_EnterReturnsTrue)) {
         } else if (std::string(attribute.name) == "start" && value[0]) {
-            Select(model_.Move(selected_, std::atof(value)));   // a typed start moves the hold along, as a drag does
+            Select(model_.Move(selected_, ScriptDouble(value)));   // a typed start moves the hold along, as a drag does
         } else {
             Select(model_.SetAttribute(selected_, attribute.name, value));
         }

@@ -1,6 +1,7 @@
 // The show checker: the script's structure and words, the player's settings and music,
 // the engine's own files, and the report.
 #include "VEK_ScriptDocument.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_ScriptVocabulary.h"
 #include "VEK_ShowCheckParts.h"
 
@@ -23,7 +24,7 @@ std::string AttributeText(const TiXmlElement& element, const char* name)
     return value ? value : "";
 }
 
-bool IsOne(const TiXmlElement& element, const char* name) { return std::atoi(AttributeText(element, name).c_str()) == 1; }
+bool IsOne(const TiXmlElement& element, const char* name) { return ScriptInt(AttributeText(element, name).c_str()) == 1; }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 

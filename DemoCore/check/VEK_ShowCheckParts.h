@@ -65,7 +65,7 @@ private:
 
 // Attribute values as the readers take them.
 std::string AttributeText(const TiXmlElement& element, const char* name);   // "" when absent
-bool IsOne(const TiXmlElement& element, const char* name);                  // atoi(value) == 1
+bool IsOne(const TiXmlElement& element, const char* name);                  // ScriptInt(value) == 1
 std::string Quoted(const std::string& text);
 
 // Why a file would not load, or empty when it would.

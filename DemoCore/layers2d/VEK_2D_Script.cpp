@@ -4,6 +4,7 @@
 #include "VEK_K2DPack.h"
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptLog.h"
+#include "VEK_ScriptNumber.h"
 #include "vekPlatform.h"
 
 #include <tinyxml.h>
@@ -18,24 +19,6 @@
 
 namespace script2d {
 namespace {
-
-// atoi, without its undefined overflow: out-of-range values saturate.
-int ScriptInt(const char* text)
-{
-    if (!text) return 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return int(value);
-}
-
-// atof; values that are not finite numbers count as 0.
-float ScriptFloat(const char* text)
-{
-    if (!text) return 0.0f;
-    const float value = static_cast<float>(std::strtod(text, nullptr));
-    return std::isfinite(value) ? value : 0.0f;
-}
 
 bool ReadFloat(const TiXmlElement& element, const char* attribute, float& value)
 {

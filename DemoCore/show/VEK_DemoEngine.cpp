@@ -2,6 +2,7 @@
 
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptLog.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_Text.h"
 #include "vekEngineFW.h"
 
@@ -58,11 +59,11 @@ void DemoEngine::ApplyProjectAttributes(const TiXmlElement& section)
     bandOrigin = band ? kBandOrigin : 0.0f;
     bandHeight = band ? kBandHeight : 0.0f;
 
-    if (const char* value = section.Attribute("starttime")) startTime = static_cast<float>(std::atof(value));
-    if (const char* value = section.Attribute("mp3")) musicEnabled = std::atoi(value) == 1;
+    if (const char* value = section.Attribute("starttime")) startTime = ScriptFloat(value);
+    if (const char* value = section.Attribute("mp3")) musicEnabled = ScriptInt(value) == 1;
     if (const char* value = section.Attribute("mp3name"); value && *value) CopyText(musicFile, value);
-    if (const char* value = section.Attribute("loadactions")) actionsLoad = actionsFire = std::atoi(value) == 1;
-    if (const char* value = section.Attribute("interactive")) interactive = std::atoi(value) == 1;
+    if (const char* value = section.Attribute("loadactions")) actionsLoad = actionsFire = ScriptInt(value) == 1;
+    if (const char* value = section.Attribute("interactive")) interactive = ScriptInt(value) == 1;
 }
 
 void DemoEngine::Initialise(float /*width*/, float /*height*/, int /*colourBits*/)
