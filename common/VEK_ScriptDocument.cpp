@@ -25,6 +25,10 @@ int ScriptErrorRow(const TiXmlDocument& document) { return document.Error() ? do
 
 int ScriptErrorColumn(const TiXmlDocument& document) { return document.Error() ? document.ErrorCol() : 0; }
 
+int LoadedScript::ErrorRow() const { return ScriptErrorRow(document_); }
+
+int LoadedScript::ErrorColumn() const { return ScriptErrorColumn(document_); }
+
 const char* LoadScriptDocument(TiXmlDocument& document, const char* path)
 {
     std::string why;

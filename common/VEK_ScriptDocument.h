@@ -5,9 +5,10 @@
 
 #include "VEK_ScriptScanner.h"
 
-#include <string_view>
+#include <tinyxml.h>
 
-class TiXmlDocument;
+#include <string>
+#include <string_view>
 
 // The reason a reader logs for a script that is not a regular file (a device, a pipe) or
 // is larger than 64 MB: such a file is never read.
@@ -29,6 +30,27 @@ const char* LoadScriptDocument(TiXmlDocument& document, const char* path);
 // reaches the parser. Returns nullptr when it parsed; otherwise the parser's description
 // or kScriptTooDeep (the document is then empty and without an error of its own).
 const char* ParseScriptText(TiXmlDocument& document, std::string_view text);
+
+// A project script read from its file and parsed once, for every reader that takes a
+// section of it: its document, or why it could not be loaded (see LoadScriptDocument).
+class LoadedScript {
+public:
+    explicit LoadedScript(std::string path) : path_(std::move(path)), error_(LoadScriptDocument(document_, path_.c_str())) {}
+    LoadedScript(const LoadedScript&) = delete;
+    LoadedScript& operator=(const LoadedScript&) = delete;
+
+    const std::string& Path() const { return path_; }
+    const TiXmlDocument& Document() const { return document_; }
+    // nullptr when it parsed; otherwise the description a reader logs.
+    const char* Error() const { return error_; }
+    int ErrorRow() const;
+    int ErrorColumn() const;
+
+private:
+    std::string path_;
+    TiXmlDocument document_;
+    const char* error_;   // into document_ or a constant
+};
 
 // Where the parser stopped on a script it could not read (line and column from 1); 0 when
 // it does not know, or never saw the script (a file that does not open, nesting too deep).

@@ -143,20 +143,21 @@ void Checker::CheckEngineFiles()
         check("escena/lens.k2d", SlotFileProblem("escena/lens.k2d"), "the lens-flare file", Severity::error);
 }
 
+Checker::Checker(const LoadedScript& script) : loaded_(script), script_(script.Path()) {}
+
 Report Checker::Run()
 {
-    TiXmlDocument document;
-    std::error_code noFile;
-    if (!std::filesystem::exists(script_, noFile)) {
-        FileProblem(script_, Severity::error, "is missing: run demo in the show's folder, or give it with --dir");
-        return std::move(report_);
-    }
-    if (const char* error = LoadScriptDocument(document, script_.c_str())) {
+    if (const char* error = loaded_.Error()) {
+        std::error_code noFile;
+        if (!std::filesystem::exists(script_, noFile)) {
+            FileProblem(script_, Severity::error, "is missing: run demo in the show's folder, or give it with --dir");
+            return std::move(report_);
+        }
         report_.findings.push_back(
-            {script_, ScriptErrorRow(document), ScriptErrorColumn(document), Severity::error, std::string("does not parse: ") + error});
+            {script_, loaded_.ErrorRow(), loaded_.ErrorColumn(), Severity::error, std::string("does not parse: ") + error});
         return std::move(report_);
     }
-    const TiXmlElement* root = document.RootElement();
+    const TiXmlElement* root = loaded_.Document().RootElement();
     if (!root || std::string(root->Value()) != "demoproject") {
         Problem(root, Severity::error,
                 "the root element is <" + std::string(root ? root->Value() : "") +
@@ -177,7 +178,9 @@ Report Checker::Run()
     return std::move(report_);
 }
 
-Report CheckShow(const std::string& scriptPath) { return Checker(scriptPath).Run(); }
+Report CheckShow(const LoadedScript& script) { return Checker(script).Run(); }
+
+Report CheckShow(const std::string& scriptPath) { return CheckShow(LoadedScript(scriptPath)); }
 
 std::string FormatFinding(const Finding& finding)
 {

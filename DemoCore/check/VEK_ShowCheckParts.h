@@ -29,7 +29,7 @@ struct ShowNames {
 
 class Checker {
 public:
-    explicit Checker(std::string script) : script_(std::move(script)) {}
+    explicit Checker(const LoadedScript& script);
     Report Run();
 
     void Problem(const TiXmlElement* at, Severity severity, const std::string& text);
@@ -54,6 +54,7 @@ private:
     void Check3DEvent(const TiXmlElement& fx, bool hitcam, const std::string& name);
     void CheckEngineFiles();
 
+    const LoadedScript& loaded_;
     std::string script_;
     Report report_;
     ShowNames names_;

@@ -208,16 +208,17 @@ void Apply2DScript(const Script& script, const Slots& slots)
     }
 }
 
-int Read2DScript(const char* path, const Slots& slots)
+int Read2DScript(const LoadedScript& loaded, const Slots& slots)
 {
-    TiXmlDocument document(path);
-    if (const char* error = LoadScriptDocument(document, path)) {
-        WriteScriptErrorLog(text2d::kScriptLog, error, ScriptErrorRow(document), ScriptErrorColumn(document));
+    if (loaded.Error()) {
+        WriteScriptErrorLog(text2d::kScriptLog, loaded.Error(), loaded.ErrorRow(), loaded.ErrorColumn());
         return -1;
     }
-    const Script script = Parse2DScript(document);
+    const Script script = Parse2DScript(loaded.Document());
     Apply2DScript(script, slots);
     return script.layerCount;
 }
+
+int Read2DScript(const char* path, const Slots& slots) { return Read2DScript(LoadedScript(path), slots); }
 
 }  // namespace script2d

@@ -89,14 +89,19 @@ bool HasName(const TiXmlElement& element)
 
 void DemoEngine::LoadEffects(const char* path)
 {
+    if (!actionsLoad) return;   // the script is not even read
+    LoadEffects(LoadedScript(path));
+}
+
+void DemoEngine::LoadEffects(const LoadedScript& script)
+{
     if (!actionsLoad) return;
     events.Reset();
-    TiXmlDocument document(path);
-    if (const char* error = LoadScriptDocument(document, path)) {
-        WriteScriptErrorLog(kProjectLog, error, ScriptErrorRow(document), ScriptErrorColumn(document));
+    if (script.Error()) {
+        WriteScriptErrorLog(kProjectLog, script.Error(), script.ErrorRow(), script.ErrorColumn());
         return;
     }
-    ReadEffects(document, path);
+    ReadEffects(script.Document(), script.Path().c_str());
 }
 
 bool DemoEngine::LoadEffectsText(const std::string& text)
