@@ -360,8 +360,17 @@ std::string EventEdit::SpliceTag(const scriptscan::Element& element, const std::
         }
     }
     copyTo(element.attributes_end);
-    for (const EditAttribute& attribute : after)
-        if (!element.Find(attribute.name)) spliced += " " + attribute.name + "=\"" + scriptscan::EncodeValue(attribute.value) + "\"";
+    // An empty value without quotes ends at the tag's end ("name=>"): before an attribute
+    // added after it, it gets its quotes, or the parser would take the next one as it.
+    const scriptscan::Attribute* last = element.attributes.empty() ? nullptr : &element.attributes.back();
+    bool bare = last && !last->quote && last->value_range.begin == last->value_range.end && FindAttribute(after, last->name) &&
+                FindAttribute(after, last->name)->value.empty();
+    for (const EditAttribute& attribute : after) {
+        if (element.Find(attribute.name)) continue;
+        if (bare) spliced += "\"\"";
+        bare = false;
+        spliced += " " + attribute.name + "=\"" + scriptscan::EncodeValue(attribute.value) + "\"";
+    }
     copyTo(element.start_tag.end);
     return spliced;
 }

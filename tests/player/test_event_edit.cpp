@@ -405,6 +405,14 @@ TEST(EventEdit, AValueWithoutQuotesGetsThemWhenEdited)
     model.SetAttribute(1, "name", "b c");
     model.Move(1, 2.5);
     EXPECT_NE(model.Text().find("name=\"b c\" start=\"2.5\"/>"), std::string::npos) << model.Text();
+    // An empty value without quotes ends at the tag's end: an attribute added after it
+    // must not become its value (found by fuzzing).
+    std::string bare = kScript;
+    bare.replace(bare.find("loadactions='1'>"), 16, "loadactions=>");
+    EventEdit project = Loaded(bare);
+    project.SetBpm(100);
+    EXPECT_NE(project.Text().find("loadactions=\"\" bpm=\"100\">"), std::string::npos) << project.Text();
+    EXPECT_EQ(Loaded(project.Text()).Bpm(), 100.0);
 }
 
 // ---- saving ---------------------------------------------------------------------------
