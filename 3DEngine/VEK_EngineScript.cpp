@@ -6,6 +6,7 @@
 #include "VEK_Lights.h"
 #include "VEK_Particle_Emit.h"
 #include "VEK_RecordedCameras.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_Transparency.h"
 #include "VEK_LogFile.h"
 #include "VEK_Scene.h"
@@ -84,16 +85,13 @@ public:
     {
         if (options_.trace) options_.trace(record_, key, value);
     }
-    // Converts the attribute into field when it is given (atof, atoi; a switch is an
-    // integer that is on when not 0).
+    // Converts the attribute into field when it is given (see ScriptNumber).
     template <typename T>
     bool read(const char* key, T& field) const
     {
         const char* value = text(key);
         if (!value) return false;
-        if constexpr (std::is_same_v<T, bool>) field = std::atoi(value) != 0;
-        else if constexpr (std::is_floating_point_v<T>) field = T(std::atof(value));
-        else field = T(std::atoi(value));
+        field = ScriptNumber<T>(value);
         return true;
     }
     // read, and report the value taken.
@@ -116,7 +114,7 @@ public:
             }
         return all;
     }
-    float f(const char* key) const { return float(std::atof(text(key))); }
+    float f(const char* key) const { return ScriptFloat(text(key)); }
     void colour(Colour& target) const
     {
         if (!required({"r", "g", "b"})) return;

@@ -3,6 +3,7 @@
 #include "VEK_K2DPack.h"
 #include "VEK_K2DText.h"
 #include "VEK_K2DTextures.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_ShowFiles.h"
 #include "vekPlatform.h"
 
@@ -99,15 +100,10 @@ const char* AttributeOr(const TiXmlElement& element, const char* name, const cha
     const char* value = element.Attribute(name);
     return value ? value : fallback;
 }
-float FloatOf(const TiXmlElement& element, const char* name) { return float(std::atof(AttributeOr(element, name, "0"))); }
-// As atoi reads it, but a number beyond the int range gives the nearest end of the range
-// (atoi's result is undefined there, and in practice wraps: "-2147483649" became the
-// largest pool).
-int IntOf(const TiXmlElement& element, const char* name)
-{
-    const long long value = std::strtoll(AttributeOr(element, name, "0"), nullptr, 10);
-    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
+float FloatOf(const TiXmlElement& element, const char* name) { return ScriptFloat(element.Attribute(name)); }
+// A number beyond the int range is held at its end: "-2147483649" is no pool, never the
+// largest one.
+int IntOf(const TiXmlElement& element, const char* name) { return ScriptInt(element.Attribute(name)); }
 bool Has(const TiXmlElement& element, const char* name) { return element.Attribute(name) != nullptr; }
 
 constexpr int kMaxTextureFiles = 16;

@@ -5,6 +5,7 @@
 #include "VEK_Scene.h"
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptLog.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_ShowFiles.h"
 #include "vekFrameWork.h"
 
@@ -95,7 +96,7 @@ void ReadSceneElement(FrameWork& frameWork, PluginLibrary& library, const TiXmlE
     const char* import = element.Attribute("import");
     if (!name) plat::ShowMessage(kCaption, "vek engine: Fatal Error,No Logid name supplied, DLL clients may cause errors!");
     if (!file) plat::ShowMessage(kCaption, "vek engine: Fatal Error,No binary Scene file supplied!");
-    const bool wantsImport = import && std::atoi(import) == 1;
+    const bool wantsImport = import && ScriptInt(import) == 1;
     bool loadable = file != nullptr;   // no file: nothing to write to or load
     if (ase && wantsImport) {
         if (file) loadable = ConvertScene(library, name, ase, file, log);

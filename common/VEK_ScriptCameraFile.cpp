@@ -1,114 +1,43 @@
 #include "VEK_ScriptCameraFile.h"
 
 #include "VEK_OutputFile.h"
-#include "VEK_ScriptDocument.h"
+#include "VEK_ScriptScanner.h"
 #include "VEK_ShowFiles.h"
-
-#include <tinyxml.h>
-
-#include <algorithm>
 
 namespace scriptcamerafile {
 namespace {
 
-const TiXmlElement* FindScene(const TiXmlDocument& document, const std::string& sceneName)
+// The first demoproject/engine3D/scene named sceneName, as the engine's reader finds it;
+// -1 when there is none.
+int FindScene(const scriptscan::Scan& scan, const std::string& sceneName)
 {
-    const TiXmlElement* root = document.FirstChildElement("demoproject");
-    const TiXmlElement* section = root ? root->FirstChildElement("engine3D") : nullptr;
-    for (const TiXmlElement* scene = section ? section->FirstChildElement("scene") : nullptr; scene;
-         scene = scene->NextSiblingElement("scene")) {
-        const char* name = scene->Attribute("name");
-        if (name && sceneName == name) return scene;
+    const int root = scan.FirstChild(-1, "demoproject");
+    const int section = root < 0 ? -1 : scan.FirstChild(root, "engine3D");
+    for (int scene = section < 0 ? -1 : scan.FirstChild(section, "scene"); scene >= 0; scene = scan.NextSibling(scene, "scene")) {
+        const scriptscan::Attribute* name = scan.elements[std::size_t(scene)].Find("name");
+        if (name && name->value == sceneName) return scene;
     }
-    return nullptr;
-}
-
-// The byte offset of a row and column as the parser counts them with a tab size of 1:
-// "\r\n", "\r" and "\n" each end a row, and a column is a byte, or a UTF-8 sequence when
-// the parser read the text as UTF-8.
-std::size_t OffsetOf(const std::string& text, int row, int column, bool utf8)
-{
-    std::size_t at = 0;
-    for (int r = 1; r < row && at < text.size(); ++r) {
-        while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
-        if (at < text.size() && text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
-        ++at;
-    }
-    for (int c = 1; c < column && at < text.size(); ++c) {
-        ++at;
-        while (utf8 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-    }
-    return std::min(at, text.size());
-}
-
-// The offset of the '>' that ends the start tag at `at`, skipping quoted values.
-std::size_t EndOfStartTag(const std::string& text, std::size_t at)
-{
-    char quote = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return at;
-        }
-    }
-    return std::string::npos;
-}
-
-std::string Escaped(const std::string& value)
-{
-    std::string text;
-    for (char c : value) {
-        switch (c) {
-        case '&': text += "&amp;"; break;
-        case '<': text += "&lt;"; break;
-        case '"': text += "&quot;"; break;
-        default: text += c;
-        }
-    }
-    return text;
-}
-
-// The blanks at the start of the line that holds offset.
-std::string IndentOfLine(const std::string& text, std::size_t offset)
-{
-    std::size_t start = offset;
-    while (start > 0 && text[start - 1] != '\n' && text[start - 1] != '\r') --start;
-    std::size_t end = start;
-    while (end < offset && (text[end] == ' ' || text[end] == '\t')) ++end;
-    return text.substr(start, end - start);
+    return -1;
 }
 }  // namespace
 
 bool InsertCameraFile(const std::string& script, const std::string& sceneName, const std::string& cameraFile,
                       std::string& edited, std::string& error)
 {
-    // The parser recurses once per level: a script nested deeper than any reader takes is
-    // refused before it sees it, as the readers do.
-    if (ScriptNestingDepth(script) > kMaxScriptNesting) return error = kScriptTooDeep, false;
-    TiXmlDocument document;
-    document.SetTabSize(1);
-    ParseScriptText(document, script);
-    if (document.Error()) return error = std::string("the script does not parse: ") + document.ErrorDesc(), false;
-    const TiXmlElement* scene = FindScene(document, sceneName);
-    if (!scene) return error = "the script has no scene element named \"" + sceneName + "\"", false;
-    // Which way the parser counted columns depends on the encoding it settled on; the
-    // element's tag must stand at the offset either way.
-    std::size_t open = OffsetOf(script, scene->Row(), scene->Column(), true);
-    if (script.compare(open, 6, "<scene") != 0) open = OffsetOf(script, scene->Row(), scene->Column(), false);
-    const std::size_t close = script.compare(open, 6, "<scene") == 0 ? EndOfStartTag(script, open) : std::string::npos;
-    if (close == std::string::npos)
-        return error = "the scene element \"" + sceneName + "\" was not found where the parser read it", false;
+    const scriptscan::Scan scan = scriptscan::ScanText(script);
+    if (scan.error == kScriptTooDeep) return error = kScriptTooDeep, false;
+    if (!scan.error.empty()) return error = "the script does not parse: " + scan.error, false;
+    const int found = FindScene(scan, sceneName);
+    if (found < 0) return error = "the script has no scene element named \"" + sceneName + "\"", false;
+    const scriptscan::Element& scene = scan.elements[std::size_t(found)];
 
-    const std::string newline = script.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-    const std::string indent = IndentOfLine(script, open);
+    const std::size_t open = scene.start_tag.begin;
+    const std::size_t close = scene.start_tag.end - 1;   // the start tag's '>'
+    const std::string newline = scriptscan::LineEndOf(script, open);
+    const std::string indent = scriptscan::IndentOf(script, open);
     const std::string step = indent.find('\t') != std::string::npos ? "\t" : "    ";
-    const std::string line = indent + step + "<camerafile file=\"" + Escaped(cameraFile) + "\"/>";
-    const bool selfClosing = close > open && script[close - 1] == '/';
-    if (selfClosing)
+    const std::string line = indent + step + "<camerafile file=\"" + scriptscan::EncodeValue(cameraFile) + "\"/>";
+    if (scene.self_closing)
         edited = script.substr(0, close - 1) + ">" + newline + line + newline + indent + "</scene>" +
                  script.substr(close + 1);
     else

@@ -2,6 +2,7 @@
 
 #include "VEK_OutputFile.h"
 #include "VEK_ScriptDocument.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_ShowFiles.h"
 
 #include <tinyxml.h>
@@ -16,13 +17,6 @@
 namespace {
 constexpr const char* kTempoAttribute = "bpm";
 
-std::string Join(const std::vector<std::string>& parts)
-{
-    std::string joined;
-    for (const std::string& part : parts) joined += part;
-    return joined;
-}
-
 const EditAttribute* FindAttribute(const std::vector<EditAttribute>& attributes, const std::string& name)
 {
     for (const EditAttribute& attribute : attributes)
@@ -30,15 +24,15 @@ const EditAttribute* FindAttribute(const std::vector<EditAttribute>& attributes,
     return nullptr;
 }
 
-std::vector<EditAttribute> AttributesOf(const scripttext::TagSpan& tag)
+std::vector<EditAttribute> AttributesOf(const scriptscan::Element& element)
 {
     std::vector<EditAttribute> attributes;
-    for (const scripttext::AttributeSpan& span : tag.attributes) attributes.push_back({span.name, span.value});
+    for (const scriptscan::Attribute& attribute : element.attributes) attributes.push_back({attribute.name, attribute.value});
     return attributes;
 }
 
-// The readers' own parser must read the script too: the editor never writes back a
-// script that the player would read differently.
+// The readers' own parser must read the script: the editor never takes, nor writes back,
+// a script that the player would refuse.
 bool ParsesAsScript(const std::string& text, std::string& error)
 {
     // The player reads a script up to its first zero byte; the editor would edit the rest
@@ -48,15 +42,22 @@ bool ParsesAsScript(const std::string& text, std::string& error)
         error = "line " + std::to_string(line) + ": a zero byte, where the player stops reading the script";
         return false;
     }
-    if (ScriptNestingDepth(text) > kMaxScriptNesting) {
-        error = kScriptTooDeep;
-        return false;
-    }
     TiXmlDocument document;
-    ParseScriptText(document, text);
-    if (!document.Error()) return true;
-    error = std::string("line ") + std::to_string(document.ErrorRow()) + ": " + document.ErrorDesc();
+    const char* failure = ParseScriptText(document, text);
+    if (!failure) return true;
+    error = ScriptErrorRow(document) > 0 ? "line " + std::to_string(ScriptErrorRow(document)) + ": " + failure : failure;
     return false;
+}
+
+// The project section's element and its FX children, as the player's readers find them.
+bool FindEvents(const scriptscan::Scan& scan, int& project, std::vector<int>& events, std::string& error)
+{
+    if (!scan.error.empty()) return error = "the script cannot be read: " + scan.error, false;
+    const int root = scan.FirstChild(-1, "demoproject");
+    project = root < 0 ? -1 : scan.FirstChild(root, "engineDEMO");
+    if (project < 0) return error = "the script has no demoproject/engineDEMO element", false;
+    for (int fx = scan.FirstChild(project, "FX"); fx >= 0; fx = scan.NextSibling(fx, "FX")) events.push_back(fx);
+    return true;
 }
 
 // The positions in `origins` (-1 for none) of a longest run of increasing origins: the
@@ -110,12 +111,8 @@ void EditEvent::Set(const std::string& name, const std::string& value)
 }
 
 namespace {
-// A time the editor can place: what is not a finite number counts as 0.
-double Seconds(const std::string& text)
-{
-    const double seconds = std::atof(text.c_str());
-    return std::isfinite(seconds) ? seconds : 0.0;
-}
+// A time the editor can place, read as the player reads it.
+double Seconds(const std::string& text) { return ScriptDouble(text.c_str()); }
 }  // namespace
 
 double EditEvent::Start() const { return Seconds(Value("start")); }
@@ -157,23 +154,29 @@ std::string FormatSeconds(double seconds)
 
 bool EventEdit::Load(std::string text, std::string& error)
 {
-    scripttext::ScriptLayout layout;
-    if (!ParsesAsScript(text, error) || !scripttext::ScanScript(text, layout, error)) return false;
+    if (!ParsesAsScript(text, error)) return false;
+    scriptscan::Scan scan = scriptscan::ScanText(text);
+    int project = -1;
+    std::vector<int> events;
+    if (!FindEvents(scan, project, events, error)) return false;
     original_ = std::move(text);
-    layout_ = std::move(layout);
-    projectAttributes_ = AttributesOf(layout_.project);
+    project_ = std::move(scan.elements[std::size_t(project)]);
+    elements_.clear();
+    for (const int fx : events) elements_.push_back(std::move(scan.elements[std::size_t(fx)]));
+    projectAttributes_ = AttributesOf(project_);
     state_ = {};
-    for (std::size_t i = 0; i < layout_.events.size(); ++i)
-        state_.events.push_back({AttributesOf(layout_.events[i]), int(i)});
+    for (std::size_t i = 0; i < elements_.size(); ++i)
+        state_.events.push_back({AttributesOf(elements_[i]), int(i), int(i)});
     if (const EditAttribute* bpm = FindAttribute(projectAttributes_, kTempoAttribute)) state_.bpm = bpm->value;
     undo_.clear();
     redo_.clear();
     gesture_ = gestureRecorded_ = false;
+    backupWritten_ = false;
     Changed();
     return true;
 }
 
-double EventEdit::Bpm() const { return state_.bpm ? std::atof(state_.bpm->c_str()) : 0.0; }
+double EventEdit::Bpm() const { return state_.bpm ? ScriptDouble(state_.bpm->c_str()) : 0.0; }
 
 // Called before an edit: the state it changes becomes a step of undo (one per gesture).
 void EventEdit::Record()
@@ -258,10 +261,10 @@ int EventEdit::SetAttribute(int index, const std::string& name, const std::strin
 int EventEdit::Add(const EditEvent& event)
 {
     // An engineDEMO that closes itself has no place for children without rewriting it.
-    if (layout_.self_closing) return -1;
+    if (project_.self_closing) return -1;
     Record();
     EditEvent added = event;
-    added.origin = -1;
+    added.origin = added.content = -1;
     const double start = added.Start();
     std::vector<EditEvent>& events = state_.events;
     const auto place = std::upper_bound(events.begin(), events.end(), start,
@@ -274,7 +277,7 @@ int EventEdit::Add(const EditEvent& event)
 
 int EventEdit::Duplicate(int index)
 {
-    if (!Valid(index) || layout_.self_closing) return -1;
+    if (!Valid(index) || project_.self_closing) return -1;
     Record();
     EditEvent copy = state_.events[index];
     copy.origin = -1;
@@ -332,49 +335,59 @@ bool EventEdit::StepBack(std::vector<State>& from, std::vector<State>& to)
 
 // ---- writing -----------------------------------------------------------------------
 
-// The tag's original bytes with the attributes changed, removed and added that `after`
-// asks for; everything else (blanks, quotes, order) as it was.
-std::string EventEdit::SpliceTag(const scripttext::TagSpan& tag, const std::vector<EditAttribute>& after) const
+// The element's start tag as written, with the attributes changed, removed and added that
+// `after` asks for; everything else (blanks, quotes, order) as it was.
+std::string EventEdit::SpliceTag(const scriptscan::Element& element, const std::vector<EditAttribute>& after) const
 {
     std::string spliced;
-    std::size_t position = tag.tag.begin;
+    std::size_t position = element.start_tag.begin;
     const auto copyTo = [&](std::size_t end) {
         spliced.append(original_, position, end - position);
         position = end;
     };
-    for (const scripttext::AttributeSpan& span : tag.attributes) {
-        const EditAttribute* wanted = FindAttribute(after, span.name);
+    for (const scriptscan::Attribute& attribute : element.attributes) {
+        const EditAttribute* wanted = FindAttribute(after, attribute.name);
         if (!wanted) {
-            copyTo(span.whole.begin);
-            position = span.whole.end;
-        } else if (wanted->value != span.value) {
-            copyTo(span.value_range.begin);
-            spliced += scripttext::EncodeValue(wanted->value, span.quote);
-            position = span.value_range.end;
+            copyTo(attribute.whole.begin);
+            position = attribute.whole.end;
+        } else if (wanted->value != attribute.value) {
+            copyTo(attribute.value_range.begin);
+            // A value the maker wrote without quotes gets them: it may hold blanks now.
+            const char quote = attribute.quote ? attribute.quote : '"';
+            const std::string around = attribute.quote ? "" : "\"";
+            spliced += around + scriptscan::EncodeValue(wanted->value, quote) + around;
+            position = attribute.value_range.end;
         }
     }
-    copyTo(tag.attributes_end);
+    copyTo(element.attributes_end);
+    // An empty value without quotes ends at the tag's end ("name=>"): before an attribute
+    // added after it, it gets its quotes, or the parser would take the next one as it.
+    const scriptscan::Attribute* last = element.attributes.empty() ? nullptr : &element.attributes.back();
+    bool bare = last && !last->quote && last->value_range.begin == last->value_range.end && FindAttribute(after, last->name) &&
+                FindAttribute(after, last->name)->value.empty();
     for (const EditAttribute& attribute : after) {
-        const bool known = std::any_of(tag.attributes.begin(), tag.attributes.end(),
-                                       [&](const scripttext::AttributeSpan& span) { return span.name == attribute.name; });
-        if (!known) spliced += " " + attribute.name + "=\"" + scripttext::EncodeValue(attribute.value) + "\"";
+        if (element.Find(attribute.name)) continue;
+        if (bare) spliced += "\"\"";
+        bare = false;
+        spliced += " " + attribute.name + "=\"" + scriptscan::EncodeValue(attribute.value) + "\"";
     }
-    copyTo(tag.tag.end);
+    copyTo(element.start_tag.end);
     return spliced;
 }
 
-// An event that does not stay where its element stood: its element written on a line of
-// its own.
-std::string EventEdit::EventText(const EditEvent& event, const std::string& indent) const
+// The whole element of an event: its start tag and, when it carries an element's content,
+// that content and end tag as written.
+std::string EventEdit::ElementText(const EditEvent& event) const
 {
-    if (event.origin >= 0) {
-        const scripttext::TagSpan& tag = layout_.events[std::size_t(event.origin)];
-        return scripttext::IndentOf(original_, tag.tag.begin) + SpliceTag(tag, event.attributes) + "\n";
+    if (event.content >= 0) {
+        const scriptscan::Element& element = elements_[std::size_t(event.content)];
+        return SpliceTag(element, event.attributes) +
+               original_.substr(element.start_tag.end, element.whole.end - element.start_tag.end);
     }
-    std::string text = indent + "<FX";
+    std::string text = "<FX";
     for (const EditAttribute& attribute : event.attributes)
-        text += " " + attribute.name + "=\"" + scripttext::EncodeValue(attribute.value) + "\"";
-    return text + "/>\n";
+        text += " " + attribute.name + "=\"" + scriptscan::EncodeValue(attribute.value) + "\"";
+    return text + "/>";
 }
 
 std::vector<bool> EventEdit::StayingInPlace() const
@@ -386,64 +399,95 @@ std::vector<bool> EventEdit::StayingInPlace() const
 
 std::string EventEdit::Text() const
 {
-    using scripttext::Range;
+    using scriptscan::Range;
     const std::vector<bool> staying = StayingInPlace();
-    const std::size_t elements = layout_.events.size();
+    const std::size_t elements = elements_.size();
     // Where each element stands now: -1 when it moved or was deleted.
     std::vector<int> stayingEvent(elements, -1);
-    std::vector<std::vector<std::string>> after(elements);   // written after element k
-    std::vector<std::string> beforeFirst;                     // before the first staying one
-    const std::string defaultIndent = elements > 0 ? scripttext::IndentOf(original_, layout_.events[0].tag.begin)
-                                                   : scripttext::IndentOf(original_, layout_.section_close) + "    ";
+    std::vector<std::vector<int>> after(elements);   // events written after element k
+    std::vector<int> beforeFirst;                     // before the first staying one
     int anchor = -1;
     for (std::size_t i = 0; i < state_.events.size(); ++i) {
-        const EditEvent& event = state_.events[i];
         if (staying[i]) {
-            anchor = event.origin;
+            anchor = state_.events[i].origin;
             stayingEvent[std::size_t(anchor)] = int(i);
-            continue;
+        } else {
+            (anchor >= 0 ? after[std::size_t(anchor)] : beforeFirst).push_back(int(i));
         }
-        const std::string indent =
-            anchor >= 0 ? scripttext::IndentOf(original_, layout_.events[std::size_t(anchor)].tag.begin) : defaultIndent;
-        (anchor >= 0 ? after[std::size_t(anchor)] : beforeFirst).push_back(EventText(event, indent));
     }
+    const std::size_t sectionClose = project_.end_tag.begin;
+    const std::string defaultIndent = elements > 0 ? scriptscan::IndentOf(original_, elements_[0].whole.begin)
+                                                   : scriptscan::IndentOf(original_, sectionClose) + "    ";
+    // Events on lines of their own, each with the indentation and line end of the place.
+    const auto lines = [&](const std::vector<int>& events, const std::string& indent, const std::string& lineEnd) {
+        std::string text;
+        for (const int i : events) text += indent + ElementText(state_.events[std::size_t(i)]) + lineEnd;
+        return text;
+    };
 
-    std::vector<EditAttribute> project = projectAttributes_;
-    EditEvent tempo{project, -1};
+    // Copies the script up to `at` (an element's or the close tag's '<') with events placed
+    // before it: on lines of their own before its line's indentation, or, after other text
+    // on its line, on new lines.
+    const auto writeBefore = [&](std::string& text, std::size_t& position, std::size_t at, const std::vector<int>& events) {
+        std::size_t lineStart = at;
+        while (lineStart > position && (original_[lineStart - 1] == ' ' || original_[lineStart - 1] == '\t')) --lineStart;
+        const bool atLineStart = lineStart == 0 || original_[lineStart - 1] == '\n' || original_[lineStart - 1] == '\r';
+        const std::string lineEnd = scriptscan::LineEndOf(original_, at);
+        if (!atLineStart) lineStart = at;
+        text.append(original_, position, lineStart - position);
+        if (!atLineStart && !events.empty()) text += lineEnd;
+        text += lines(events, defaultIndent, lineEnd);
+        text.append(original_, lineStart, at - lineStart);
+        position = at;
+    };
+
+    EditEvent tempo{projectAttributes_, -1, -1};
     tempo.Set(kTempoAttribute, state_.bpm.value_or(""));
-    std::string text = original_.substr(0, layout_.project.tag.begin) + SpliceTag(layout_.project, tempo.attributes);
-    std::size_t position = layout_.project.tag.end;
+    std::string text = original_.substr(0, project_.start_tag.begin) + SpliceTag(project_, tempo.attributes);
+    std::size_t position = project_.start_tag.end;
     bool firstWritten = false;
     for (std::size_t k = 0; k < elements; ++k) {
-        const Range tag = layout_.events[k].tag;
-        const Range line = scripttext::LineOf(original_, tag);
-        text.append(original_, position, line.begin - position);
-        position = line.end;
-        if (stayingEvent[k] < 0) continue;   // moved elsewhere, or deleted
-        if (!firstWritten) text += Join(beforeFirst);
+        const scriptscan::Element& element = elements_[k];
+        const Range line = scriptscan::LineOf(original_, element.whole);
+        if (stayingEvent[k] < 0) {   // moved elsewhere, or deleted: its line goes
+            text.append(original_, position, line.begin - position);
+            position = line.end;
+            continue;
+        }
+        writeBefore(text, position, element.whole.begin, firstWritten ? std::vector<int>{} : beforeFirst);
         firstWritten = true;
-        text.append(original_, line.begin, tag.begin - line.begin);
-        text += SpliceTag(layout_.events[k], state_.events[std::size_t(stayingEvent[k])].attributes);
-        text.append(original_, tag.end, line.end - tag.end);
-        const bool wholeLine = line.end > tag.end && original_[line.end - 1] == '\n';
-        for (const std::string& moved : after[k]) text += wholeLine ? moved : "\n" + moved.substr(0, moved.size() - 1);
+        text += ElementText(state_.events[std::size_t(stayingEvent[k])]);
+        position = element.whole.end;
+        const std::string indent = scriptscan::IndentOf(original_, element.whole.begin);
+        const std::string lineEnd = scriptscan::LineEndOf(original_, element.whole.end);
+        const bool wholeLine = line.end > element.whole.end && (original_[line.end - 1] == '\n' || original_[line.end - 1] == '\r');
+        if (wholeLine) {
+            text.append(original_, position, line.end - position);
+            position = line.end;
+            text += lines(after[k], indent, lineEnd);
+        } else {
+            // The element shares its line: the events after it start new lines of their own.
+            for (const int i : after[k]) text += lineEnd + indent + ElementText(state_.events[std::size_t(i)]);
+        }
     }
-    if (!firstWritten && !beforeFirst.empty()) {
-        // On the close tag's line, before its indentation; after other text, on a new line.
-        std::size_t at = layout_.section_close;
-        while (at > position && (original_[at - 1] == ' ' || original_[at - 1] == '\t')) --at;
-        const bool lineStart = at == 0 || original_[at - 1] == '\n';
-        if (!lineStart) at = layout_.section_close;
-        text.append(original_, position, at - position);
-        position = at;
-        if (!lineStart) text += "\n";
-        text += Join(beforeFirst);
-    }
+    if (!firstWritten && !beforeFirst.empty()) writeBefore(text, position, sectionClose, beforeFirst);
     text.append(original_, position, std::string::npos);
     return text;
 }
 
-bool EventEdit::Save(const std::string& path, std::string& error) const
+// The written script must be one the player reads, with the events and tempo edited.
+bool EventEdit::ReadsBackAsEdited(const std::string& text, std::string& error) const
+{
+    EventEdit again;
+    if (!again.Load(text, error)) return error = "the edited script would not parse (" + error + ")", false;
+    bool same = again.Events().size() == state_.events.size() && again.state_.bpm == state_.bpm;
+    for (std::size_t i = 0; same && i < state_.events.size(); ++i)
+        same = again.Events()[i].attributes == state_.events[i].attributes;
+    if (!same) error = "the edited script would not read back as edited";
+    return same;
+}
+
+bool EventEdit::Save(const std::string& path, std::string& error)
 {
     // The file it replaces is kept whole as the backup: only a script the readers would take.
     std::error_code code;
@@ -452,5 +496,12 @@ bool EventEdit::Save(const std::string& path, std::string& error) const
         return false;
     }
     const std::string text = Text();
-    return outputfile::ReplaceKeepingBackup(path, text.data(), text.size(), error);
+    if (!ReadsBackAsEdited(text, error)) {
+        error = path + " not replaced: " + error;
+        return false;
+    }
+    if (backupWritten_) return outputfile::WriteAtomically(path, text.data(), text.size(), error);
+    if (!outputfile::ReplaceKeepingBackup(path, text.data(), text.size(), error)) return false;
+    backupWritten_ = true;
+    return true;
 }

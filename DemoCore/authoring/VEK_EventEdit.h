@@ -5,7 +5,7 @@
 // an edit changes only the bytes it must.
 #pragma once
 
-#include "VEK_ScriptText.h"
+#include "VEK_ScriptScanner.h"
 
 #include <optional>
 #include <string>
@@ -20,6 +20,9 @@ struct EditAttribute {
 struct EditEvent {
     std::vector<EditAttribute> attributes;   // in the script's order
     int origin = -1;                         // the FX element it came from; -1 added here
+    // The FX element whose content (children, text, end tag) it carries: its own, or the
+    // one it was duplicated from; -1 for none (written as an element that closes itself).
+    int content = -1;
 
     const std::string* Find(const std::string& name) const;
     std::string Value(const std::string& name) const;   // "" when absent
@@ -72,8 +75,11 @@ public:
 
     // The script with the edits spliced into the original text.
     std::string Text() const;
-    // Writes Text() to path atomically; the file there before is kept as path~.
-    bool Save(const std::string& path, std::string& error) const;
+    // Writes Text() to path atomically, only when it parses and reads back as the events
+    // and tempo edited (false with the reason, the file left as it was, otherwise). The
+    // first save after Load keeps the file it replaces as path~; later saves leave that
+    // backup alone, so it holds the script as it was before the editing.
+    bool Save(const std::string& path, std::string& error);
 
 private:
     struct State {
@@ -87,12 +93,15 @@ private:
     void Changed() { ++revision_; }
     int Resort(int index);
     bool Valid(int index) const { return index >= 0 && index < Count(); }
-    std::string SpliceTag(const scripttext::TagSpan& tag, const std::vector<EditAttribute>& after) const;
-    std::string EventText(const EditEvent& event, const std::string& indent) const;
+    std::string SpliceTag(const scriptscan::Element& element, const std::vector<EditAttribute>& after) const;
+    std::string ElementText(const EditEvent& event) const;
     std::vector<bool> StayingInPlace() const;
+    bool ReadsBackAsEdited(const std::string& text, std::string& error) const;
 
     std::string original_;
-    scripttext::ScriptLayout layout_;
+    scriptscan::Element project_;              // the first demoproject/engineDEMO
+    std::vector<scriptscan::Element> elements_;   // its FX children, in document order
+    bool backupWritten_ = false;               // by a save since Load
     std::vector<EditAttribute> projectAttributes_;
     State state_;
     State before_;              // the state before the edit at hand

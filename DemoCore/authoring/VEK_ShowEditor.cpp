@@ -3,6 +3,7 @@
 #include "show/VEK_DemoEngine.h"
 #include "VEK_EventAttributes.h"
 #include "VEK_ImGuiGlue.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_ShowFiles.h"
 #include "vekEngineFW.h"
 #include "vekPlatform.h"
@@ -167,7 +168,8 @@ void ShowEditor::Save()
 {
     std::string error;
     if (model_.Save(DemoEngine::kProjectFile, error))
-        status_ = "saved " + std::string(DemoEngine::kProjectFile) + " (the one before is " + DemoEngine::kProjectFile + "~)";
+        status_ = "saved " + std::string(DemoEngine::kProjectFile) + " (as it was before the editing: " +
+                  DemoEngine::kProjectFile + "~)";
     else
         status_ = "not saved: " + error;
     std::fprintf(stderr, "demo: %s\n", status_.c_str());
@@ -437,7 +439,7 @@ void ShowEditor::DrawEventPanel(int width, int height)
         ImGui::SetNextItemWidth(110.0f);
         if (!ImGui::InputText(attribute.name, value, sizeof value, ImGuiInputTextFlags_EnterReturnsTrue)) {
         } else if (std::string(attribute.name) == "start" && value[0]) {
-            Select(model_.Move(selected_, std::atof(value)));   // a typed start moves the hold along, as a drag does
+            Select(model_.Move(selected_, ScriptDouble(value)));   // a typed start moves the hold along, as a drag does
         } else {
             Select(model_.SetAttribute(selected_, attribute.name, value));
         }

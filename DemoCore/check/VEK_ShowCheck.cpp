@@ -1,6 +1,7 @@
 // The show checker: the script's structure and words, the player's settings and music,
 // the engine's own files, and the report.
 #include "VEK_ScriptDocument.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_ScriptVocabulary.h"
 #include "VEK_ShowCheckParts.h"
 
@@ -24,7 +25,7 @@ std::string AttributeText(const TiXmlElement& element, const char* name)
     return value ? value : "";
 }
 
-bool IsOne(const TiXmlElement& element, const char* name) { return std::atoi(AttributeText(element, name).c_str()) == 1; }
+bool IsOne(const TiXmlElement& element, const char* name) { return ScriptInt(AttributeText(element, name).c_str()) == 1; }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -97,7 +98,7 @@ void Checker::CheckValue(const TiXmlElement& element, const std::string& name, c
         std::string point = value;
         point[point.find(',')] = '.';
         Problem(&element, Severity::error,
-                name + "=" + Quoted(value) + " is read as " + std::to_string(std::atoi(value.c_str())) +
+                name + "=" + Quoted(value) + " is read as " + std::to_string(ScriptInt(value.c_str())) +
                     ": numbers take a decimal point (" + point + ")");
         return;
     }
@@ -168,21 +169,22 @@ void Checker::CheckEngineFiles()
         check("escena/lens.k2d", SlotFileProblem("escena/lens.k2d"), "the lens-flare file", Severity::error);
 }
 
+Checker::Checker(const LoadedScript& script) : loaded_(script), script_(script.Path()) {}
+
 Report Checker::Run()
 {
-    TiXmlDocument document;
-    std::error_code noFile;
-    if (!std::filesystem::exists(script_, noFile)) {
-        FileProblem(script_, Severity::error, "is missing: run demo in the show's folder, or give it with --dir");
-        return std::move(report_);
-    }
-    if (const char* error = LoadScriptDocument(document, script_.c_str())) {
+    if (const char* error = loaded_.Error()) {
+        std::error_code noFile;
+        if (!std::filesystem::exists(script_, noFile)) {
+            FileProblem(script_, Severity::error, "is missing: run demo in the show's folder, or give it with --dir");
+            return std::move(report_);
+        }
         report_.scriptUnparsable = true;
         report_.findings.push_back(
-            {script_, ScriptErrorRow(document), ScriptErrorColumn(document), Severity::error, std::string("does not parse: ") + error});
+            {script_, loaded_.ErrorRow(), loaded_.ErrorColumn(), Severity::error, std::string("does not parse: ") + error});
         return std::move(report_);
     }
-    const TiXmlElement* root = document.RootElement();
+    const TiXmlElement* root = loaded_.Document().RootElement();
     if (!root || std::string(root->Value()) != "demoproject") {
         Problem(root, Severity::error,
                 "the root element is <" + std::string(root ? root->Value() : "") +
@@ -203,7 +205,9 @@ Report Checker::Run()
     return std::move(report_);
 }
 
-Report CheckShow(const std::string& scriptPath) { return Checker(scriptPath).Run(); }
+Report CheckShow(const LoadedScript& script) { return Checker(script).Run(); }
+
+Report CheckShow(const std::string& scriptPath) { return CheckShow(LoadedScript(scriptPath)); }
 
 std::string FormatFinding(const Finding& finding)
 {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class LoadedScript;
+
 namespace showcheck {
 
 enum class Severity { error, warning };
@@ -31,6 +33,8 @@ struct Report {
 // Checks the show whose script is scriptPath; its paths are taken from the working
 // directory, as the player takes them.
 Report CheckShow(const std::string& scriptPath);
+// The same on a script the player has loaded already.
+Report CheckShow(const LoadedScript& script);
 
 // "demotest.xml:12:5: error: text" (or "FILE: error: text" without a place).
 std::string FormatFinding(const Finding& finding);

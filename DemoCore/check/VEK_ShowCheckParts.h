@@ -29,7 +29,7 @@ struct ShowNames {
 
 class Checker {
 public:
-    explicit Checker(std::string script) : script_(std::move(script)) {}
+    explicit Checker(const LoadedScript& script);
     Report Run();
 
     void Problem(const TiXmlElement* at, Severity severity, const std::string& text);
@@ -56,6 +56,7 @@ private:
     void Check3DEvent(const TiXmlElement& fx, bool hitcam, const std::string& name);
     void CheckEngineFiles();
 
+    const LoadedScript& loaded_;
     std::string script_;
     Report report_;
     ShowNames names_;
@@ -68,7 +69,7 @@ private:
 
 // Attribute values as the readers take them.
 std::string AttributeText(const TiXmlElement& element, const char* name);   // "" when absent
-bool IsOne(const TiXmlElement& element, const char* name);                  // atoi(value) == 1
+bool IsOne(const TiXmlElement& element, const char* name);                  // ScriptInt(value) == 1
 std::string Quoted(const std::string& text);
 
 // Why a file would not load, or empty when it would.

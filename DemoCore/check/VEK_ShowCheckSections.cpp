@@ -2,6 +2,7 @@
 // engine reads them) and the timed events that address them.
 #include "VEK_CameraFile.h"
 #include "VEK_ParticlePool.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_ScriptVocabulary.h"
 #include "VEK_ShowFiles.h"
 #include "VEK_ShowCheckParts.h"
@@ -80,7 +81,7 @@ void Checker::Check2D(const TiXmlElement* section)
     for (const TiXmlElement* object = section->FirstChildElement("object"); object;
          object = object->NextSiblingElement("object")) {
         const std::string kind = Text(*object, "class"), name = Text(*object, "name");
-        const int z = std::atoi(Text(*object, "z").c_str());
+        const int z = ScriptInt(Text(*object, "z").c_str());
         if (kind == "flash") {
             if (int(names_.flashSlots.size()) >= kFlashSlots)
                 Problem(object, Severity::warning, "more than 16 flashes: this one is left out");
@@ -97,7 +98,7 @@ void Checker::Check2D(const TiXmlElement* section)
                 Problem(object, Severity::error, "a layer without its <layer z=… xres=… yres=…/> element");
                 continue;
             }
-            const int slot = std::atoi(Text(*layer, "z").c_str());
+            const int slot = ScriptInt(Text(*layer, "z").c_str());
             if (!Has(*layer, "z")) Problem(layer, Severity::error, "a layer without z (its slot, 0 to 15) is left out");
             else if (slot < 0 || slot > 15) Problem(layer, Severity::warning, "layer slot z=" + std::to_string(slot) + " is not 0 to 15");
             else names_.layerSlots[slot] = name;
@@ -304,7 +305,7 @@ void Checker::CheckEventTimes(const TiXmlElement& fx, double start)
                 "FX at " + Text(fx, "start") + " s comes after the music's end at " + length + " s: it never fires");
         return;
     }
-    if (Has(fx, "end") && std::atof(Text(fx, "end").c_str()) > musicSeconds_)
+    if (Has(fx, "end") && ScriptDouble(Text(fx, "end").c_str()) > musicSeconds_)
         Problem(&fx, Severity::warning,
                 "FX holds to " + Text(fx, "end") + " s, after the music's end at " + length + " s: the hold is cut short");
 }
@@ -320,7 +321,7 @@ void Checker::CheckEvents(const TiXmlElement* demo)
             continue;
         }
         if (!Has(*fx, "start")) Problem(fx, Severity::warning, "FX without start: it fires at 0 s");
-        const double start = std::atof(Text(*fx, "start").c_str());
+        const double start = ScriptDouble(Text(*fx, "start").c_str());
         if (previous && start < previousStart)
             Problem(fx, Severity::warning,
                     "FX at " + Text(*fx, "start") + " s comes after one at " + Text(*previous, "start") +

@@ -4,6 +4,7 @@
 #include "VEK_K2DPack.h"
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptLog.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_ShowFiles.h"
 #include "vekPlatform.h"
 
@@ -19,24 +20,6 @@
 
 namespace script2d {
 namespace {
-
-// atoi, without its undefined overflow: out-of-range values saturate.
-int ScriptInt(const char* text)
-{
-    if (!text) return 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return int(value);
-}
-
-// atof; values that are not finite numbers count as 0.
-float ScriptFloat(const char* text)
-{
-    if (!text) return 0.0f;
-    const float value = static_cast<float>(std::strtod(text, nullptr));
-    return std::isfinite(value) ? value : 0.0f;
-}
 
 bool ReadFloat(const TiXmlElement& element, const char* attribute, float& value)
 {
@@ -238,16 +221,17 @@ void Apply2DScript(const Script& script, const Slots& slots)
     }
 }
 
-int Read2DScript(const char* path, const Slots& slots)
+int Read2DScript(const LoadedScript& loaded, const Slots& slots)
 {
-    TiXmlDocument document(path);
-    if (const char* error = LoadScriptDocument(document, path)) {
-        WriteScriptErrorLog(text2d::kScriptLog, error, ScriptErrorRow(document), ScriptErrorColumn(document));
+    if (loaded.Error()) {
+        WriteScriptErrorLog(text2d::kScriptLog, loaded.Error(), loaded.ErrorRow(), loaded.ErrorColumn());
         return -1;
     }
-    const Script script = Parse2DScript(document);
+    const Script script = Parse2DScript(loaded.Document());
     Apply2DScript(script, slots);
     return script.layerCount;
 }
+
+int Read2DScript(const char* path, const Slots& slots) { return Read2DScript(LoadedScript(path), slots); }
 
 }  // namespace script2d

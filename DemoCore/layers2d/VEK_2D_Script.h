@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class LoadedScript;
 class TiXmlDocument;
 
 namespace script2d {
@@ -79,9 +80,10 @@ struct Slots {
 // up once, by the last of them. Needs a GL context for skins and layers.
 void Apply2DScript(const Script& script, const Slots& slots);
 
-// Loads path, parses and applies it. When the document cannot be loaded, writes
-// "2d_XMLScriptError.LOG" and configures nothing. Returns the layer count, or -1 when
-// nothing was read.
+// Applies the loaded script. When it could not be loaded, writes "2d_XMLScriptError.LOG"
+// and configures nothing. Returns the layer count, or -1 when nothing was read.
+int Read2DScript(const LoadedScript& script, const Slots& slots);
+// The same on the script at path, loaded for it alone.
 int Read2DScript(const char* path, const Slots& slots);
 
 }  // namespace script2d

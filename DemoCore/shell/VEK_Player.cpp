@@ -5,6 +5,7 @@
 #include "show/VEK_KeyTrack.h"
 #include "VEK_LoadingScreen.h"
 #include "VEK_OutputFile.h"
+#include "VEK_ScriptDocument.h"
 #include "VEK_ScriptWatch.h"
 #include "check/VEK_ShowCheck.h"
 #include "VEK_StartupDialog.h"
@@ -59,19 +60,19 @@ bool CanWriteVideo(const std::string& path)
 }
 
 // The files a recording reads: the script, the files it names and the key track.
-std::vector<std::string> ShowInputs(const PlayerOptions& options)
+std::vector<std::string> ShowInputs(const PlayerOptions& options, const LoadedScript& script)
 {
     std::vector<std::string> inputs;
-    for (const auto& [path, kind] : ScriptWatch::NamedFiles(DemoEngine::kProjectFile)) inputs.push_back(path);
+    for (const auto& [path, kind] : ScriptWatch::NamedFiles(script)) inputs.push_back(path);
     if (!options.keyTrack.empty()) inputs.push_back(options.keyTrack);
     return inputs;
 }
 
 // True (after saying so) when a recording would write over a file of the show: the video
 // file itself, or a picture or audio.wav in a frame folder.
-bool OverwritesShowFile(const PlayerOptions& options)
+bool OverwritesShowFile(const PlayerOptions& options, const LoadedScript& script)
 {
-    const std::vector<std::string> inputs = ShowInputs(options);
+    const std::vector<std::string> inputs = ShowInputs(options, script);
     std::string clash = options.renderFile.empty() ? "" : outputfile::OverwritesInput(options.renderFile, inputs);
     for (const std::string& folder : {options.captureFolder, options.pngFolder}) {
         if (folder.empty() || !clash.empty()) continue;
@@ -90,9 +91,9 @@ bool OverwritesShowFile(const PlayerOptions& options)
 }
 
 // Refuses an output that cannot be written, before a window opens.
-bool PrepareOutput(const PlayerOptions& options)
+bool PrepareOutput(const PlayerOptions& options, const LoadedScript& script)
 {
-    if (OverwritesShowFile(options)) return false;
+    if (OverwritesShowFile(options, script)) return false;
     if (!options.captureFolder.empty() && !MakeCaptureFolder(options.captureFolder)) return false;
     if (!options.pngFolder.empty() && !MakeCaptureFolder(options.pngFolder)) return false;
     return options.renderFile.empty() || CanWriteVideo(options.renderFile);
@@ -100,9 +101,9 @@ bool PrepareOutput(const PlayerOptions& options)
 
 // The checker's findings, before the show plays: a show that would go wrong silently says
 // why on standard error, and plays all the same. Returns the report.
-showcheck::Report ReportShowProblems()
+showcheck::Report ReportShowProblems(const LoadedScript& script)
 {
-    showcheck::Report report = showcheck::CheckShow(DemoEngine::kProjectFile);
+    showcheck::Report report = showcheck::CheckShow(script);
     if (report.findings.empty()) return report;
     for (const showcheck::Finding& finding : report.findings)
         std::fprintf(stderr, "%s\n", showcheck::FormatFinding(finding).c_str());
@@ -229,9 +230,12 @@ int RunPlayer(const PlayerOptions& options, PlayerReport* reportOut, PlayerObser
     PlayerReport& report = reportOut ? *reportOut : localReport;
 
     if (!EnterShowFolder(options)) return 1;
+    // The script is read and parsed once; each reader takes its section of it (the 3D
+    // engine, a library of its own, reads its section itself).
+    const LoadedScript script(DemoEngine::kProjectFile);
     // Output paths, like every other path, are taken from the show's folder.
-    if (!PrepareOutput(options)) return 2;
-    const showcheck::Report problems = ReportShowProblems();
+    if (!PrepareOutput(options, script)) return 2;
+    const showcheck::Report problems = ReportShowProblems(script);
     KeyTrack keys;
     std::string keyError;
     if (!options.keyTrack.empty() && !keys.Load(options.keyTrack, keyError)) {
@@ -244,7 +248,7 @@ int RunPlayer(const PlayerOptions& options, PlayerReport* reportOut, PlayerObser
     if (options.fixedFps > 0 || offline) plat::UseVirtualClock(true);
     if (!plat::Init()) return 1;
     if (problems.scriptUnparsable) {
-        theDemo.LoadProject(DemoEngine::kProjectFile);   // its error log says the same
+        theDemo.LoadProject(script);   // its error log says the same
         SayScriptUnparsable(problems);
         plat::Quit();
         return 1;
@@ -258,7 +262,7 @@ int RunPlayer(const PlayerOptions& options, PlayerReport* reportOut, PlayerObser
         return 0;
     }
 
-    theDemo.LoadProject(DemoEngine::kProjectFile);
+    theDemo.LoadProject(script);
     if (!CreatePlayerWindow(theDemo.ProjectName(), settings.width, settings.height, settings.colourBits,
                             settings.fullscreen)) {
         plat::Quit();
@@ -266,13 +270,13 @@ int RunPlayer(const PlayerOptions& options, PlayerReport* reportOut, PlayerObser
     }
     const uint32_t startMs = plat::TickCount();
     ShowLoadingScreen(settings.width, settings.height, settings.colourBits);
-    theDemo.Initialise(float(settings.width), float(settings.height), settings.colourBits);
+    theDemo.Initialise(float(settings.width), float(settings.height), settings.colourBits, script);
     theDemo.SetLoop(settings.showLoop);
     theDemo.RenderFrame();
     plat::Sleep(DemoEngine::kStartPauseMs);
     PresentAndClear();
     theDemo.StartMusic(0);
-    theDemo.LoadEffects(DemoEngine::kProjectFile);
+    theDemo.LoadEffects(script);
     ClearFrame();
     theDemo.updateRate = kPlayerUpdateRate;
 

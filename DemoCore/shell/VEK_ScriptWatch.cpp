@@ -69,10 +69,14 @@ ScriptWatch::~ScriptWatch()
 
 std::map<std::string, ScriptWatch::Kind> ScriptWatch::NamedFiles(const std::string& script)
 {
-    std::map<std::string, Kind> files{{Normalised(script), Kind::script}};
-    TiXmlDocument document(script.c_str());
-    if (LoadScriptDocument(document, script.c_str())) return files;
-    const TiXmlElement* root = document.FirstChildElement("demoproject");
+    return NamedFiles(LoadedScript(script));
+}
+
+std::map<std::string, ScriptWatch::Kind> ScriptWatch::NamedFiles(const LoadedScript& script)
+{
+    std::map<std::string, Kind> files{{Normalised(script.Path()), Kind::script}};
+    if (script.Error()) return files;
+    const TiXmlElement* root = script.Document().FirstChildElement("demoproject");
     if (!root) return files;
     const TiXmlElement* project = root->FirstChildElement("engineDEMO");
     const char* music = project ? project->Attribute("mp3name") : nullptr;

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+class LoadedScript;
+
 class ScriptWatch {
 public:
     // What changed since the last look.
@@ -48,6 +50,8 @@ public:
     // paths of existing files, as normalised relative paths. Only the script when it does
     // not parse.
     static std::map<std::string, Kind> NamedFiles(const std::string& script);
+    // The same for a script the player has loaded already.
+    static std::map<std::string, Kind> NamedFiles(const LoadedScript& script);
 
 private:
     void WatchFolderOf(const std::string& file);

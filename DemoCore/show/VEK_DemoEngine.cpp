@@ -2,6 +2,7 @@
 
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptLog.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_Text.h"
 #include "vekEngineFW.h"
 
@@ -33,17 +34,18 @@ const TiXmlElement* FindProjectSection(const TiXmlDocument& document)
 }
 }  // namespace
 
-void DemoEngine::LoadProject(const char* path)
+void DemoEngine::LoadProject(const char* path) { LoadProject(LoadedScript(path)); }
+
+void DemoEngine::LoadProject(const LoadedScript& script)
 {
     static_cast<ProjectSettings&>(*this) = ProjectSettings{};
-    TiXmlDocument document(path);
-    if (const char* error = LoadScriptDocument(document, path)) {
-        WriteScriptErrorLog(kProjectLog, error, ScriptErrorRow(document), ScriptErrorColumn(document));
+    if (script.Error()) {
+        WriteScriptErrorLog(kProjectLog, script.Error(), script.ErrorRow(), script.ErrorColumn());
         return;
     }
-    const TiXmlElement* section = FindProjectSection(document);
+    const TiXmlElement* section = FindProjectSection(script.Document());
     if (!section) {
-        std::fprintf(stderr, "%s: no demoproject/engineDEMO section; the player uses its defaults.\n", path);
+        std::fprintf(stderr, "%s: no demoproject/engineDEMO section; the player uses its defaults.\n", script.Path().c_str());
         return;
     }
     ApplyProjectAttributes(*section);
@@ -58,14 +60,19 @@ void DemoEngine::ApplyProjectAttributes(const TiXmlElement& section)
     bandOrigin = band ? kBandOrigin : 0.0f;
     bandHeight = band ? kBandHeight : 0.0f;
 
-    if (const char* value = section.Attribute("starttime")) startTime = static_cast<float>(std::atof(value));
-    if (const char* value = section.Attribute("mp3")) musicEnabled = std::atoi(value) == 1;
+    if (const char* value = section.Attribute("starttime")) startTime = ScriptFloat(value);
+    if (const char* value = section.Attribute("mp3")) musicEnabled = ScriptInt(value) == 1;
     if (const char* value = section.Attribute("mp3name"); value && *value) CopyText(musicFile, value);
-    if (const char* value = section.Attribute("loadactions")) actionsLoad = actionsFire = std::atoi(value) == 1;
-    if (const char* value = section.Attribute("interactive")) interactive = std::atoi(value) == 1;
+    if (const char* value = section.Attribute("loadactions")) actionsLoad = actionsFire = ScriptInt(value) == 1;
+    if (const char* value = section.Attribute("interactive")) interactive = ScriptInt(value) == 1;
 }
 
-void DemoEngine::Initialise(float /*width*/, float /*height*/, int /*colourBits*/)
+void DemoEngine::Initialise(float width, float height, int colourBits)
+{
+    Initialise(width, height, colourBits, LoadedScript(kProjectFile));
+}
+
+void DemoEngine::Initialise(float /*width*/, float /*height*/, int /*colourBits*/, const LoadedScript& script)
 {
     updateRate = 120;
     for (auto& enabled : flashEnabled) enabled = 0;
@@ -79,7 +86,7 @@ void DemoEngine::Initialise(float /*width*/, float /*height*/, int /*colourBits*
 
     vekInitFrameWork();
     vekParseXMLScript(kProjectFile);
-    Read2DObjects(kProjectFile);
+    Read2DObjects(script);
     vekPreCacheAll();
     SetUpGlowLayer();
     // The objects as a fresh process has them, whatever a show played before left.
@@ -89,9 +96,9 @@ void DemoEngine::Initialise(float /*width*/, float /*height*/, int /*colourBits*
     events.Reset();
 }
 
-void DemoEngine::Read2DObjects(const char* path)
+void DemoEngine::Read2DObjects(const LoadedScript& script)
 {
-    const int count = script2d::Read2DScript(path, Slots2D());
+    const int count = script2d::Read2DScript(script, Slots2D());
     if (count >= 0) layerCount = count;
     SetUp2DAreas();   // the reader sets every fader up full screen; the band is the project's
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class LoadedScript;
 class TiXmlDocument;
 class TiXmlElement;
 
@@ -41,13 +42,21 @@ public:
     DemoEngine(const DemoEngine&) = delete;
     DemoEngine& operator=(const DemoEngine&) = delete;
 
+    // The readers below take the script loaded once (LoadedScript) and read their section
+    // of it; given a path, they load that script for themselves.
+
     // Reads the project settings; what the script does not set (or a script that cannot
     // be read) is left at its default, whatever an earlier script set.
+    void LoadProject(const LoadedScript& script);
     void LoadProject(const char* path);
     const char* ProjectName() const { return projectName; }
+    // Starts the 3D engine on kProjectFile (it reads its section itself) and sets the 2D
+    // objects up from the script.
+    void Initialise(float width, float height, int colourBits, const LoadedScript& script);
     void Initialise(float width, float height, int colourBits);
     void SetLoop(bool loop);
     void StartMusic(unsigned fileOffset);
+    void LoadEffects(const LoadedScript& script);
     void LoadEffects(const char* path);
     // The same from the script's text (the editor's unsaved script); false when it does
     // not parse, and the events are left as they were.
@@ -94,8 +103,8 @@ public:
     Object2D layers[script2d::kLayerSlots];   // slot 16 is the glow layer
     Object2D& GlowLayer() { return layers[kGlowLayer]; }
     script2d::Slots Slots2D() { return {flashes, skins, layers}; }
-    // Runs the engine2D reader on path; keeps the layer count when the file cannot be read.
-    void Read2DObjects(const char* path);
+    // Runs the engine2D reader on the script; keeps the layer count when it cannot be read.
+    void Read2DObjects(const LoadedScript& script);
 
     // The music (the show's clock) and the timed events.
     SoundSystem sound;

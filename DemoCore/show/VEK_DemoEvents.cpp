@@ -4,6 +4,7 @@
 
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptLog.h"
+#include "VEK_ScriptNumber.h"
 #include "VEK_Text.h"
 #include "vekEngineFW.h"
 #include "vekPlatform.h"
@@ -36,7 +37,7 @@ constexpr NamedCode k2DClasses[] = {
 struct ParameterAttribute {
     const char* attribute;
     int parameter;
-    bool integer;   // converted with atoi, stored as a float
+    bool integer;   // read as an integer, stored as a float
 };
 constexpr ParameterAttribute kCommonParameters[] = {
     {"fadein", 0, false}, {"fadeout", 1, false}, {"blendfunc", 2, true},
@@ -54,7 +55,7 @@ void FillParameters(const TiXmlElement& element, const ParameterAttribute (&tabl
     for (const ParameterAttribute& entry : table) {
         const char* value = element.Attribute(entry.attribute);
         if (!value) continue;
-        parameters[entry.parameter] = entry.integer ? float(std::atoi(value)) : float(std::atof(value));
+        parameters[entry.parameter] = entry.integer ? float(ScriptInt(value)) : ScriptFloat(value);
     }
 }
 
@@ -71,7 +72,7 @@ bool Find2DClass(const char* text, unsigned char& code)
 float AttributeSeconds(const TiXmlElement& element, const char* name, float fallback)
 {
     const char* value = element.Attribute(name);
-    return value ? float(std::atof(value)) : fallback;
+    return value ? ScriptFloat(value) : fallback;
 }
 // Glow and r2txt act on fixed targets; every other event finds its target by name.
 bool NeedsName(unsigned char eventType, unsigned char eventClass)
@@ -88,22 +89,25 @@ bool HasName(const TiXmlElement& element)
 
 void DemoEngine::LoadEffects(const char* path)
 {
+    if (!actionsLoad) return;   // the script is not even read
+    LoadEffects(LoadedScript(path));
+}
+
+void DemoEngine::LoadEffects(const LoadedScript& script)
+{
     if (!actionsLoad) return;
     events.Reset();
-    TiXmlDocument document(path);
-    if (const char* error = LoadScriptDocument(document, path)) {
-        WriteScriptErrorLog(kProjectLog, error, ScriptErrorRow(document), ScriptErrorColumn(document));
+    if (script.Error()) {
+        WriteScriptErrorLog(kProjectLog, script.Error(), script.ErrorRow(), script.ErrorColumn());
         return;
     }
-    ReadEffects(document, path);
+    ReadEffects(script.Document(), script.Path().c_str());
 }
 
 bool DemoEngine::LoadEffectsText(const std::string& text)
 {
-    if (ScriptNestingDepth(text) > kMaxScriptNesting) return false;
     TiXmlDocument document;
-    ParseScriptText(document, text);
-    if (document.Error()) return false;
+    if (ParseScriptText(document, text)) return false;
     if (!actionsLoad) return true;
     events.Reset();
     ReadEffects(document, kProjectFile);

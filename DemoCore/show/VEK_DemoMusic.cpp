@@ -2,6 +2,8 @@
 // of the music, and restarting or reloading the show.
 #include "VEK_DemoEngine.h"
 
+#include "VEK_ScriptDocument.h"
+
 #include "vekEngineFW.h"
 
 #include <algorithm>
@@ -59,9 +61,10 @@ bool DemoEngine::CheckMusic()
 
 void DemoEngine::ReloadShow()
 {
-    Read2DObjects(kProjectFile);
+    const LoadedScript script(kProjectFile);
+    Read2DObjects(script);
     vekParseXMLScript(kProjectFile);
     StartMusic(0);
-    LoadEffects(kProjectFile);
+    LoadEffects(script);
     SeekToStart();
 }

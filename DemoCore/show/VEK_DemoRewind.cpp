@@ -54,19 +54,19 @@ void DemoEngine::Reset2DState()
 
 bool DemoEngine::ReloadScript(bool restartEngine, std::string& error)
 {
-    TiXmlDocument document(kProjectFile);
-    if (const char* failure = LoadScriptDocument(document, kProjectFile)) {
+    const LoadedScript script(kProjectFile);
+    if (const char* failure = script.Error()) {
         error = failure;
-        if (ScriptErrorRow(document) > 0)
-            error = "line " + std::to_string(ScriptErrorRow(document)) + ", column " +
-                    std::to_string(ScriptErrorColumn(document)) + ": " + error;
-        WriteScriptErrorLog(kProjectLog, failure, ScriptErrorRow(document), ScriptErrorColumn(document));
+        if (script.ErrorRow() > 0)
+            error = "line " + std::to_string(script.ErrorRow()) + ", column " + std::to_string(script.ErrorColumn()) +
+                    ": " + error;
+        WriteScriptErrorLog(kProjectLog, failure, script.ErrorRow(), script.ErrorColumn());
         return false;
     }
-    Read2DObjects(kProjectFile);
+    Read2DObjects(script);
     if (restartEngine) RestartScenes();
     else vekParseXMLScript(kProjectFile);
-    LoadEffects(kProjectFile);
+    LoadEffects(script);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "VEK_EngineScript.h"
 #include "VEK_Scene.h"
 #include "VEK_ScriptDocument.h"
+#include "VEK_ScriptNumber.h"
 #include "vekPlatform.h"
 
 #include <tinyxml.h>
@@ -158,7 +159,7 @@ int ShowSceneScript(const char* scriptPath, const char* sceneName)
 
     const char* ase = elements.front()->Attribute("ASE");
     const char* import = elements.front()->Attribute("import");
-    if (ase && import && std::atoi(import) == 1)
+    if (ase && import && ScriptInt(import) == 1)
         std::printf("(import=\"1\": the engine first converts %s into %s; shown is %s as it is now)\n", ase, file, file);
     PrintScene(*scene, file, effects);
     return kShown;

@@ -37,10 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     if (!ready) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    // The player refuses deeper scripts before parsing them (the parser recurses per level).
-    if (ScriptNestingDepth(text) > kMaxScriptNesting) return 0;
     TiXmlDocument document;
-    ParseScriptText(document, text);
+    ParseScriptText(document, text);   // a script nested too deep stays empty
     const TiXmlElement* element = document.RootElement();
     if (!element) return 0;
     // A fresh scene for every input, so that one input's settings never meet the next's.

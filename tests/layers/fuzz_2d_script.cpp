@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument document;
-    ParseScriptText(document, text);
-    if (document.Error()) return 0;
+    if (ParseScriptText(document, text)) return 0;
     const script2d::Script script = script2d::Parse2DScript(document);
     for (const script2d::ObjectSetup& setup : script.objects) {
         if (setup.kind == script2d::Kind::flash && (setup.slot < 0 || setup.slot >= script2d::kFlashSlots)) __builtin_trap();

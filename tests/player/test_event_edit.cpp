@@ -2,7 +2,7 @@
 // back with only the edited bytes changed, and the text layout it relies on.
 #include "TempDir.h"
 #include "authoring/VEK_EventEdit.h"
-#include "authoring/VEK_ScriptText.h"
+#include "VEK_ScriptScanner.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,8 @@ EventEdit Loaded(const std::string& text)
     EXPECT_TRUE(model.Load(text, error)) << error;
     return model;
 }
+
+std::string ReadFile(const std::filesystem::path& path) { return TempDir::ReadFile(path); }
 
 EditEvent Flash(const std::string& name, const std::string& start)
 {
@@ -221,40 +223,36 @@ TEST(EventEdit, FormatsTimesAsTheScriptWritesThem)
     for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatSeconds(seconds), text) << seconds;
 }
 
-// ---- the layout of a script's text -------------------------------------------------
+// ---- what the editor takes ----------------------------------------------------------
 
-TEST(ScriptText, RefusesWhatItCannotPlaceEditsIn)
+TEST(EventEdit, RefusesAScriptWithoutAProjectSectionOrThatDoesNotParse)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "no engineDEMO"},
+        {"", "empty"},
         {"<demoproject><engine2D/></demoproject>", "no engineDEMO"},
         {"<other><engineDEMO></engineDEMO></other>", "engineDEMO under another root"},
         {"<demoproject><engineDEMO><FX start=\"1\"/>", "never closed"},
         {"<demoproject><!-- <engineDEMO>", "unterminated comment"},
         {"<demoproject><engineDEMO><FX start=\"1/></engineDEMO></demoproject>", "unterminated value"},
-        {"<demoproject><engineDEMO><FX start=1/></engineDEMO></demoproject>", "unquoted value"},
         {"<demoproject><engineDEMO></engine2D></demoproject>", "a stray end tag"},
     };
     for (const auto& [text, what] : cases) {
-        scripttext::ScriptLayout layout;
+        EventEdit model;
         std::string error;
-        EXPECT_FALSE(scripttext::ScanScript(text, layout, error)) << what;
+        EXPECT_FALSE(model.Load(text, error)) << what;
         EXPECT_FALSE(error.empty()) << what;
     }
 }
 
-TEST(ScriptText, CountsTheFirstSectionsEventsOnly)
+TEST(EventEdit, CountsTheFirstSectionsEventsOnly)
 {
-    const char* text = "<demoproject><engineDEMO a='1'><x><FX start='9'/></x><FX start='1'/><!-- <FX start='5'/> -->"
-                       "<![CDATA[<FX start='6'/>]]><FX start = \"2\" /></engineDEMO><engineDEMO><FX start='3'/>"
-                       "</engineDEMO></demoproject>";
-    scripttext::ScriptLayout layout;
-    std::string error;
-    ASSERT_TRUE(scripttext::ScanScript(text, layout, error)) << error;
-    ASSERT_EQ(layout.events.size(), 2u);
-    EXPECT_EQ(layout.events[0].attributes[0].value, "1");
-    EXPECT_EQ(layout.events[1].attributes[0].value, "2");
-    EXPECT_EQ(std::string_view(text).substr(layout.events[1].attributes[0].value_range.begin, 1), "2");
+    const EventEdit model = Loaded(
+        "<demoproject><engineDEMO a='1'><x><FX start='9'/></x><FX start='1'/><!-- <FX start='5'/> -->"
+        "<![CDATA[<FX start='6'/>]]><FX start = \"2\" /></engineDEMO><engineDEMO><FX start='3'/>"
+        "</engineDEMO></demoproject>");
+    ASSERT_EQ(model.Count(), 2);
+    EXPECT_EQ(model.Events()[0].Value("start"), "1");
+    EXPECT_EQ(model.Events()[1].Value("start"), "2");
 }
 
 TEST(EventEdit, RefusesAScriptItsReaderCannotParse)
@@ -288,9 +286,183 @@ TEST(EventEdit, RefusesWhatThePlayerReadsOtherwise)
     }
 }
 
-// ---- the sample show's script -------------------------------------------------------
+// ---- FX elements of every shape -----------------------------------------------------
 
-std::string ReadFile(const std::filesystem::path& path) { return TempDir::ReadFile(path); }
+// An FX event "b" at 2 s written in one of the shapes a maker may use, between "a" at 1 s
+// and "c" at 3 s; what must travel with it (or stay) when it is edited.
+struct FxShape {
+    const char* what;
+    const char* element;   // {I} stands for one step of indentation, {E} for the line end
+    const char* marker;    // bytes of the element that no other part of the script holds
+    bool carried;          // the marker belongs to the element (else it stays where it is)
+};
+
+const FxShape kFxShapes[] = {
+    {"self-closing", R"(<FX type="2d" class="skin" name="b" start="2" fadein="0.2"/>)", "fadein=\"0.2\"/>", true},
+    {"end tag", R"(<FX type="2d" class="skin" name="b" start="2" fadein="0.2"></FX>)", "fadein=\"0.2\"></FX>", true},
+    {"child on lines of its own", "<FX type=\"3d\" name=\"b\" start=\"2\">{E}{I}{I}{I}<note text=\"kept\"/>{E}{I}{I}</FX>",
+     "<note text=\"kept\"/>", true},
+    {"text", R"(<FX type="3d" name="b" start="2">scene one</FX>)", ">scene one</FX>", true},
+    {"comment inside", R"(<FX type="3d" name="b" start="2"><!-- kept --></FX>)", "<!-- kept --></FX>", true},
+    {"comment after it on its line", R"(<FX type="3d" name="b" start="2"/> <!-- kept -->)", "<!-- kept -->", false},
+    {"numeric references", R"(<FX type="3d" name="&#x62;" start="&#50;"/>)", "name=\"&#x62;\"", true},
+};
+
+std::string Expand(std::string text, const std::string& indent, const std::string& lineEnd)
+{
+    for (std::size_t at; (at = text.find("{I}")) != std::string::npos;) text.replace(at, 3, indent);
+    for (std::size_t at; (at = text.find("{E}")) != std::string::npos;) text.replace(at, 3, lineEnd);
+    return text;
+}
+
+std::string ShapeScript(const FxShape& shape, const std::string& indent, const std::string& lineEnd)
+{
+    return Expand(std::string("<?xml version=\"1.0\" ?>{E}<demoproject>{E}{I}<engineDEMO name=\"t\">{E}") +
+                      "{I}{I}<FX type=\"2d\" class=\"flash\" name=\"a\" start=\"1\"/>{E}{I}{I}" + shape.element +
+                      "{E}{I}{I}<FX type=\"3d\" name=\"c\" start=\"3\"/>{E}{I}</engineDEMO>{E}</demoproject>{E}",
+                  indent, lineEnd);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+struct ShapeEdit {
+    const char* what;
+    std::function<void(EventEdit&)> edit;
+    const char* expected;   // names and starts, see Summary
+    std::size_t copies;     // of b's element afterwards
+};
+
+const ShapeEdit kShapeEdits[] = {
+    {"delete", [](EventEdit& m) { m.Delete(1); }, "a@1 c@3", 0},
+    {"move past its neighbour", [](EventEdit& m) { m.Move(1, 5); }, "a@1 c@3 b@5", 1},
+    {"move to the front", [](EventEdit& m) { m.Move(1, 0.5); }, "b@0.5 a@1 c@3", 1},
+    {"duplicate", [](EventEdit& m) { m.Duplicate(1); }, "a@1 b@2 b@2 c@3", 2},
+    {"duplicate moved away", [](EventEdit& m) { m.Move(m.Duplicate(1), 4); }, "a@1 b@2 c@3 b@4", 2},
+    {"add after it", [](EventEdit& m) { m.Add(Flash("x", "2.5")); }, "a@1 b@2 x@2.5 c@3", 1},
+    {"delete the others, add", [](EventEdit& m) { m.Delete(2); m.Delete(0); m.Add(Flash("x", "0")); }, "x@0 b@2", 1},
+};
+
+TEST(EventEdit, EditsAnFxOfEveryShapeWhole)
+{
+    for (const FxShape& shape : kFxShapes)
+        for (const char* lineEnd : {"\n", "\r\n"})
+            for (const char* indent : {"    ", "\t"})
+                for (const ShapeEdit& edit : kShapeEdits) {
+                    const std::string where = std::string(shape.what) + ", " + edit.what + (lineEnd[0] == '\r' ? ", CRLF" : "") +
+                                              (indent[0] == '\t' ? ", tabs" : "");
+                    EventEdit model = Loaded(ShapeScript(shape, indent, lineEnd));
+                    ASSERT_EQ(Summary(model), "a@1 b@2 c@3") << where;
+                    edit.edit(model);
+                    EXPECT_EQ(Summary(model), edit.expected) << where;
+                    const std::string text = model.Text();
+                    // It parses, and the player reads the events edited.
+                    EventEdit again;
+                    std::string error;
+                    ASSERT_TRUE(again.Load(text, error)) << where << ": " << error << "\n" << text;
+                    ASSERT_EQ(again.Count(), model.Count()) << where;
+                    for (int i = 0; i < model.Count(); ++i)
+                        EXPECT_EQ(again.Events()[std::size_t(i)].attributes, model.Events()[std::size_t(i)].attributes) << where;
+                    EXPECT_EQ(Occurrences(text, Expand(shape.marker, indent, lineEnd)), shape.carried ? edit.copies : 1u)
+                        << where << "\n" << text;
+                    // Every line ends as the script's lines do, and every event's line is indented as the others.
+                    EXPECT_EQ(Occurrences(text, "\n"), Occurrences(text, lineEnd)) << where << "\n" << text;
+                    for (std::size_t line = 0; line < text.size(); line = text.find('\n', line) + 1) {
+                        const std::size_t fx = text.find("<FX", line);
+                        if (fx != std::string::npos && fx < text.find('\n', line) && text.find_first_not_of(" \t", line) == fx) {
+                            EXPECT_EQ(text.substr(line, fx - line), std::string(indent) + indent) << where << "\n" << text;
+                        }
+                        if (text.find('\n', line) == std::string::npos) break;
+                    }
+                }
+}
+
+TEST(EventEdit, ReadsCharacterReferencesAsThePlayerDoes)
+{
+    std::string text = kScript;
+    text.replace(text.find("name=\"a\" start=\"1\""), 18, "name=\"&#x77;hite\" start=\"&#52;\"");
+    EventEdit model = Loaded(text);
+    EXPECT_EQ(model.Events()[0].Value("name"), "white");
+    EXPECT_EQ(model.Events()[0].Start(), 4.0);
+    model.Duplicate(0);
+    const EventEdit again = Loaded(model.Text());
+    ASSERT_EQ(again.Count(), 4);
+    EXPECT_EQ(again.Events()[1].Value("name"), "white");
+    EXPECT_EQ(again.Events()[1].Start(), 4.0);
+}
+
+TEST(EventEdit, AValueWithoutQuotesGetsThemWhenEdited)
+{
+    std::string text = kScript;
+    text.replace(text.find("start=\"2\""), 9, "start=2");
+    EventEdit model = Loaded(text);
+    EXPECT_EQ(model.Events()[1].Value("start"), "2");
+    EXPECT_EQ(model.Text(), text);
+    model.SetAttribute(1, "name", "b c");
+    model.Move(1, 2.5);
+    EXPECT_NE(model.Text().find("name=\"b c\" start=\"2.5\"/>"), std::string::npos) << model.Text();
+    // An empty value without quotes ends at the tag's end: an attribute added after it
+    // must not become its value (found by fuzzing).
+    std::string bare = kScript;
+    bare.replace(bare.find("loadactions='1'>"), 16, "loadactions=>");
+    EventEdit project = Loaded(bare);
+    project.SetBpm(100);
+    EXPECT_NE(project.Text().find("loadactions=\"\" bpm=\"100\">"), std::string::npos) << project.Text();
+    EXPECT_EQ(Loaded(project.Text()).Bpm(), 100.0);
+}
+
+// ---- saving ---------------------------------------------------------------------------
+
+TEST(EventEdit, NeverSavesAScriptThatWouldNotReadBackAsEdited)
+{
+    const struct {
+        const char* what;
+        const char* value;
+    } cases[] = {
+        {"a UTF-8 lead byte that takes the closing quote along", "\xC3"},
+        {"a CR the player reads as a line feed", "a\rb"},
+    };
+    for (const auto& c : cases) {
+        const TempDir folder;
+        const std::filesystem::path path = folder / "demotest.xml";
+        folder.write("demotest.xml", kScript);
+        EventEdit model = Loaded(kScript);
+        model.SetAttribute(0, "name", c.value);
+        std::string error;
+        EXPECT_FALSE(model.Save(path.string(), error)) << c.what;
+        EXPECT_NE(error.find("not replaced"), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(ReadFile(path), kScript) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(path.string() + "~")) << c.what;
+    }
+}
+
+TEST(EventEdit, TheBackupKeepsTheScriptAsItWasBeforeTheEditing)
+{
+    const TempDir folder;
+    const std::string path = (folder / "demotest.xml").string();
+    folder.write("demotest.xml", kScript);
+    EventEdit model = Loaded(kScript);
+    std::string error;
+    model.Move(0, 1.25);
+    ASSERT_TRUE(model.Save(path, error)) << error;
+    const std::string first = model.Text();
+    model.Move(0, 1.5);
+    ASSERT_TRUE(model.Save(path, error)) << error;
+    EXPECT_EQ(ReadFile(path), model.Text());
+    EXPECT_EQ(ReadFile(path + "~"), kScript);   // not the first save's script
+    // Another editing session keeps the script as that one found it.
+    EventEdit next = Loaded(ReadFile(path));
+    next.Delete(0);
+    ASSERT_TRUE(next.Save(path, error)) << error;
+    EXPECT_EQ(ReadFile(path + "~"), model.Text());
+    EXPECT_NE(first, model.Text());
+}
+
+// ---- the sample show's script -------------------------------------------------------
 
 const std::string kSampleScript = std::string(VEK_TEST_SOURCE_DIR) + "/content/demotest.xml";
 
@@ -325,10 +497,12 @@ TEST(SampleScript, OneMoveChangesOneAttributeValueOnly)
     model.Move(sparks, 7.5);
     const std::string edited = model.Text();
     // Everything but the value's bytes is the original's.
-    scripttext::ScriptLayout layout;
-    std::string error;
-    ASSERT_TRUE(scripttext::ScanScript(original, layout, error)) << error;
-    const scripttext::Range value = layout.events[std::size_t(sparks)].attributes.back().value_range;
+    const scriptscan::Scan scan = scriptscan::ScanText(original);
+    ASSERT_EQ(scan.error, "");
+    int fx = scan.FirstChild(scan.FirstChild(scan.FirstChild(-1, "demoproject"), "engineDEMO"), "FX");
+    for (int i = 0; i < sparks; ++i) fx = scan.NextSibling(fx, "FX");
+    ASSERT_GE(fx, 0);
+    const scriptscan::Range value = scan.elements[std::size_t(fx)].attributes.back().value_range;
     EXPECT_EQ(edited.substr(0, value.begin), original.substr(0, value.begin));
     EXPECT_EQ(edited.substr(value.begin, 3), "7.5");
     EXPECT_EQ(edited.substr(value.begin + 3), original.substr(value.end));

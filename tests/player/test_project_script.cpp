@@ -1,5 +1,6 @@
 // Reading the engineDEMO settings of a project script.
 #include "TempDir.h"
+#include "check/VEK_ShowCheck.h"
 #include "show/VEK_DemoEngine.h"
 #include "VEK_ScriptDocument.h"
 #include "vekEngineFW.h"
@@ -156,6 +157,35 @@ TEST(ProjectScript, MissingSectionsLeaveTheDefaultsWithoutALog)
 }  // namespace
 
 namespace {
+
+// The player reads and parses its script once at start and hands it to every reader: what
+// they read is that script, whatever the file holds by the time each of them reads.
+TEST(ProjectScript, EveryReaderTakesTheScriptReadOnce)
+{
+    TempDir dir;
+    ScopedChdir in(dir.path());
+    dir.write("demotest.xml", "<demoproject><engineDEMO name=\"Once\" loadactions=\"1\">"
+                              "<FX type=\"2d\" class=\"flash\" name=\"white\" start=\"1\"/></engineDEMO>"
+                              "<engine2D><object class=\"flash\" name=\"white\"><color r=\"1\" g=\"1\" b=\"1\"/></object>"
+                              "</engine2D></demoproject>");
+    const LoadedScript script("demotest.xml");
+    ASSERT_EQ(script.Error(), nullptr);
+    dir.write("demotest.xml", "<other><engineDEMO name=\"Later\"/></other>");
+
+    auto demo = std::make_unique<DemoEngine>();
+    demo->LoadProject(script);
+    EXPECT_STREQ(demo->ProjectName(), "Once");
+    demo->LoadEffects(script);
+    EXPECT_EQ(demo->events.Count(), 1);
+    EXPECT_EQ(script2d::Read2DScript(script, demo->Slots2D()), 0);
+    EXPECT_STREQ(demo->flashes[0].name, "white");
+    for (const showcheck::Finding& finding : showcheck::CheckShow(script).findings)
+        EXPECT_EQ(finding.text.find("root element"), std::string::npos) << finding.text;
+    // Read from the file now, the same readers see the other script.
+    demo->LoadProject("demotest.xml");
+    EXPECT_STREQ(demo->ProjectName(), "");
+    EXPECT_TRUE(dir.read("demosys_XMLScriptError.LOG").empty());
+}
 
 // Every reader of the project script meets a 50,000-level script: each logs it as a parser
 // error that says why, and the show keeps its defaults.
