@@ -7,6 +7,7 @@
 #include "scene/VEK_ImportTexts.h"
 #include "VEK_OutputFile.h"
 #include "VEK_SceneFile.h"
+#include "VEK_ShowFiles.h"
 #include "scene/VEK_TextureImport.h"
 #include "vekPlatform.h"
 
@@ -25,6 +26,10 @@ public:
     void setTexturePrefix(const char* prefix) override { texturePrefix_ = prefix ? prefix : ""; }
     void setConsoleMessages(std::uint8_t on) override { consoleMessages_ = on != 0; }
     void setInputPath(const char* path) override { inputPath_ = path ? path : ""; }
+    void allowReadsFrom(const char* folder) override
+    {
+        if (folder && *folder) readable_.emplace_back(folder);
+    }
 
     std::uint8_t convertStep() override
     {
@@ -33,6 +38,10 @@ public:
         // Converting a file onto itself would destroy the only copy of the scene.
         if (outputfile::SameFile(inputPath_, outputPath_)) {
             plat::ShowMessage(text::kDllCaption, outputfile::OverwritesInput(outputPath_, {inputPath_}).c_str());
+            return kImportFailed;
+        }
+        if (const std::string refusal = showfiles::ReadRefusal(inputPath_, readable_); !refusal.empty()) {
+            plat::ShowMessage(text::kDllCaption, ("The scene " + refusal + ": it is not read.").c_str());
             return kImportFailed;
         }
         scenefile::FileBytes input;
@@ -56,8 +65,8 @@ public:
         if (!scenefile::WriteFileAtomically(outputPath_, result.bytes, &reason)) return cantWrite(reason, log);
         stage_ = Stage::lights;
         if (!embedTextures_) {
-            PrepareTextures(result.bitmaps, inputPath_, outputPath_, log);
-            PrepareCutoutTextures(result.cutouts, inputPath_, outputPath_, log);
+            PrepareTextures(result.bitmaps, inputPath_, outputPath_, readable_, log);
+            PrepareCutoutTextures(result.cutouts, inputPath_, outputPath_, readable_, log);
         }
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
         return kImportDone;
@@ -83,6 +92,7 @@ private:
         options.outputPath = outputPath_;
         options.textureStem = std::filesystem::path(outputPath_).stem().string();
         if (options.textureStem.empty()) options.textureStem = "scene";
+        options.readable = readable_;
         AssimpResult result = ImportIsolated(options, log);
         if (!result.ok) return fail(text::kDllCaption, result.message, log);
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
@@ -111,6 +121,7 @@ private:
         options.texturePrefix = texturePrefix_;
         options.embedTextures = embedTextures_;
         options.consoleMessages = consoleMessages_;
+        options.readable = readable_;
         return options;
     }
 
@@ -124,6 +135,7 @@ private:
     std::string inputPath_;
     std::string outputPath_;
     std::string texturePrefix_;
+    showfiles::Folders readable_;
     bool embedTextures_ = false;
     bool consoleMessages_ = false;
     Stage stage_ = Stage::nothing;

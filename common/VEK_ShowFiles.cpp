@@ -42,7 +42,46 @@ int OpenBounded(const std::string& path, std::uint64_t maxBytes, std::string* er
     Fail(error, problem);
     return -1;
 }
+
+// path (from the working directory) with every symbolic link followed, also a last one
+// whose target does not exist yet (which a write would create); empty when it cannot be told.
+std::filesystem::path Resolved(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path resolved = fs::absolute(path, error);
+    // A path that does not exist is no link: asking says so through its own error code.
+    const auto isLink = [](const fs::path& path) {
+        std::error_code missing;
+        return fs::is_symlink(fs::symlink_status(path, missing));
+    };
+    for (int hops = 0; !error && hops <= 40; ++hops) {
+        resolved = fs::weakly_canonical(resolved, error);
+        if (error || !isLink(resolved)) break;
+        const fs::path target = fs::read_symlink(resolved, error);
+        resolved = target.is_absolute() ? target : resolved.parent_path() / target;
+    }
+    return error || isLink(resolved) ? fs::path() : resolved;
+}
+
+// True when resolved lies strictly inside folder (the folder itself is no file of it).
+bool Inside(const std::filesystem::path& resolved, const std::string& folder)
+{
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+    if (error || root.empty()) return false;
+    auto rootEnd = root.end();
+    // A trailing separator leaves an empty last element; it names no folder of its own.
+    if (root.has_filename() == false) --rootEnd;
+    const auto [end, inside] = std::mismatch(root.begin(), rootEnd, resolved.begin(), resolved.end());
+    return end == rootEnd && inside != resolved.end();
+}
 }  // namespace
+
+int OpenRegularDescriptor(const std::string& path, std::uint64_t maxBytes, std::string* error)
+{
+    return OpenBounded(path, maxBytes, error);
+}
 
 std::FILE* OpenRegularFile(const std::string& path, std::uint64_t maxBytes, std::string* error)
 {
@@ -84,29 +123,21 @@ bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vecto
     return failed ? Fail(error, "cannot read " + path) : true;
 }
 
+std::string ReadRefusal(const std::string& path, const Folders& folders)
+{
+    if (path.empty()) return "has no file name";
+    const std::filesystem::path resolved = Resolved(path);
+    if (resolved.empty()) return "cannot tell where " + path + " is";
+    if (folders.empty()) return Inside(resolved, ".") ? "" : path + " leaves the show's folder";
+    for (const std::string& folder : folders)
+        if (Inside(resolved, folder)) return {};
+    return path + " leaves the show's folder";
+}
+
 std::string WriteRefusal(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    if (path.empty()) return "has no file name";
-    const fs::path wanted(path);
-    if (wanted.is_absolute()) return path + " is an absolute path";
-    std::error_code error;
-    const fs::path folder = fs::weakly_canonical(fs::current_path(error), error);
-    if (error) return "cannot tell where " + path + " is";
-    // weakly_canonical follows every symbolic link of the part that exists; a link whose
-    // target does not exist yet (which a write would create) is followed here.
-    fs::path resolved = folder / wanted;
-    for (int hops = 0;; ++hops) {
-        resolved = fs::weakly_canonical(resolved, error);
-        if (error || hops > 40) return "cannot tell where " + path + " is";
-        if (!fs::is_symlink(fs::symlink_status(resolved, error))) break;
-        const fs::path target = fs::read_symlink(resolved, error);
-        if (error) return "cannot tell where " + path + " is";
-        resolved = target.is_absolute() ? target : resolved.parent_path() / target;
-    }
-    const auto [end, inside] = std::mismatch(folder.begin(), folder.end(), resolved.begin(), resolved.end());
-    if (end != folder.end() || inside == resolved.end()) return path + " leaves the show's folder";
-    return {};
+    if (!path.empty() && std::filesystem::path(path).is_absolute()) return path + " is an absolute path";
+    return ReadRefusal(path);
 }
 
 }  // namespace showfiles

@@ -77,7 +77,13 @@ for ((i = 1; i <= scenes; i++)); do
   file=$(xmllint --xpath "string($scene/@file)" "$script")
   import=$(xmllint --xpath "number($scene/@import)" "$script")
   if [ "$import" = "1" ] && [ -n "$ase" ] && [ -n "$file" ]; then
-    (cd "$release/show" && "$build/bin/ase2vek" "$ase" "$file" >/dev/null) ||
+    # The scene and every file it names are read from the show's folder only.
+    case "$ase:$(realpath -m "$release/show/$ase")" in
+      /*) echo "release-show: scene $i: $ase is an absolute path" >&2; exit 1 ;;
+      *:"$(realpath "$release/show")"/*) ;;
+      *) echo "release-show: scene $i: $ase leaves the show's folder" >&2; exit 1 ;;
+    esac
+    (cd "$release/show" && "$build/bin/ase2vek" "$ase" "$file" --allow . >/dev/null) ||
       { echo "release-show: scene $i: $ase could not be converted" >&2; exit 1; }
   fi
   if [ -n "$file" ] && [ ! -f "$release/show/$file" ]; then

@@ -4,11 +4,13 @@
 #include "assimp/VEK_AssimpImport.h"
 #include "audio/VEK_AudioDecoder.h"
 #include "assimp/VEK_IsolatedImport.h"
+#include "VEK_CameraFile.h"
 #include "VEK_JpegReader.h"
 #include "VEK_K2DFile.h"
 #include "VEK_OutputFile.h"
 #include "VEK_PngReader.h"
 #include "VEK_ShowCheckParts.h"
+#include "VEK_ShowFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -21,14 +23,20 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// "is missing", "is a folder" or "cannot be opened"; empty when the file opens.
+// The reader's reason without the path it begins with: a finding names the file first.
+std::string WithoutPath(const std::string& reason, const std::string& path)
+{
+    const std::string prefix = path + " ";
+    return reason.compare(0, prefix.size(), prefix) == 0 ? reason.substr(prefix.size()) : "cannot be opened (" + reason + ")";
+}
+
+// The same for an image file (a JPEG, a PNG, a K2D file), opened into file.
 std::string OpenProblem(const std::string& path, File& file)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return "is missing";
-    if (std::filesystem::is_directory(path, error)) return "is a folder";
-    file.reset(std::fopen(path.c_str(), "rb"));
-    return file ? "" : "cannot be opened";
+    if (std::string problem = AccessProblem(path); !problem.empty()) return problem;
+    std::string why;
+    file.reset(showfiles::OpenRegularFile(path, showfiles::kMaxImageFileBytes, &why));
+    return file ? "" : WithoutPath(why, path);
 }
 
 std::string JpegAt(std::FILE* file, long offset, const char* what)
@@ -48,6 +56,14 @@ std::string IndexProblem(std::FILE* file, const k2d::Index& index, const char* l
     return "";
 }
 }  // namespace
+
+std::string AccessProblem(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return "is missing";
+    if (const std::string refusal = showfiles::ReadRefusal(path); !refusal.empty()) return WithoutPath(refusal, path);
+    return "";
+}
 
 std::string JpegProblem(const std::string& path, unsigned width, unsigned height)
 {
@@ -95,8 +111,7 @@ std::string SlotFileProblem(const std::string& path)
 
 std::string MusicProblem(const std::string& path)
 {
-    File file;
-    if (std::string problem = OpenProblem(path, file); !problem.empty()) return problem;
+    if (std::string problem = AccessProblem(path); !problem.empty()) return problem;
     AudioDecoder decoder;
     std::string error;
     if (!decoder.Open(path.c_str(), 0, error)) return "cannot be played (" + error + ")";
@@ -107,14 +122,19 @@ namespace {
 // The whole file, as the scene loader and the converter take it.
 bool ReadBytes(const std::string& path, scenefile::FileBytes& bytes, std::string& problem)
 {
-    File file;
-    if (problem = OpenProblem(path, file); !problem.empty()) return false;
-    file.reset();
+    if (problem = AccessProblem(path); !problem.empty()) return false;
     std::string error;
-    if (!bytes.open(path, &error)) return problem = "cannot be read (" + error + ")", false;
+    if (!bytes.open(path, &error)) return problem = WithoutPath(error, path), false;
     return true;
 }
 }  // namespace
+
+std::string CameraFileProblem(const std::string& path, scenefile::SceneRecords& records)
+{
+    if (std::string problem = AccessProblem(path); !problem.empty()) return problem;
+    std::string error;
+    return camerafile::ReadCameraFile(path, records, error) ? "" : WithoutPath(error, path);
+}
 
 bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records, std::string& problem)
 {
@@ -127,8 +147,24 @@ bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records,
     return false;
 }
 
+namespace {
+// The bitmaps of a converted ASE scene that the import would not read, said as the import says it.
+void AddRefusedBitmaps(const aseimport::ConvertResult& result, const std::string& path, const std::string& output,
+                       std::vector<std::string>& refused)
+{
+    std::vector<std::string> bitmaps = result.bitmaps;
+    for (const aseimport::CutoutTexture& cutout : result.cutouts) bitmaps.insert(bitmaps.end(), {cutout.colour, cutout.opacity});
+    const std::string folder = aseimport::TextureFolderFor(output);
+    for (const std::string& bitmap : bitmaps) {
+        const aseimport::BitmapPlace place = aseimport::FindBitmap(bitmap, path, folder, {});
+        if (place.path.empty() && !place.refusal.empty())
+            refused.push_back("*BITMAP \"" + bitmap + "\" is not read: " + place.refusal);
+    }
+}
+}  // namespace
+
 bool ConvertSourceRecords(const std::string& path, const std::string& output, scenefile::SceneRecords& records,
-                          std::string& problem)
+                          std::string& problem, std::vector<std::string>& refused)
 {
     scenefile::FileBytes bytes;
     if (!ReadBytes(path, bytes, problem)) return false;
@@ -148,6 +184,7 @@ bool ConvertSourceRecords(const std::string& path, const std::string& output, sc
     options.inputName = path;
     const aseimport::ConvertResult result = aseimport::ConvertAse(text, options, silent);
     if (!result.ok) return problem = "does not convert (" + result.message + ")", false;
+    AddRefusedBitmaps(result, path, output, refused);
     scenefile::ReadError readError;
     if (scenefile::ReadScene(result.bytes.data(), result.bytes.size(), records, &readError)) return true;
     return problem = "converts into a scene file the engine cannot load (" + readError.what + ")", false;

@@ -1,6 +1,5 @@
 // The show checker's sections: the 2D objects, the 3D scenes (read from their files as the
 // engine reads them) and the timed events that address them.
-#include "VEK_CameraFile.h"
 #include "VEK_ScriptVocabulary.h"
 #include "VEK_ShowCheckParts.h"
 
@@ -123,9 +122,7 @@ void Checker::CheckCameraFile(const TiXmlElement& element, SceneNames& scene)
     const std::string file = Text(element, "file");
     if (file.empty()) return Problem(&element, Severity::error, "a camerafile without file: no camera is added");
     scenefile::SceneRecords records;
-    std::string problem;
-    if (!NamedFile(element, file, camerafile::ReadCameraFile(file, records, problem) ? "" : problem,
-                   "the recorded cameras"))
+    if (!NamedFile(element, file, CameraFileProblem(file, records), "the recorded cameras"))
         return;
     for (const auto& camera : records.cameras) scene.cameras.insert(camera.name);
 }
@@ -161,9 +158,13 @@ void Checker::CheckScene(const TiXmlElement& element)
     if (IsOne(element, "import")) {
         if (ase.empty()) Problem(&element, Severity::error, "import=\"1\" without ASE: there is nothing to convert");
         else if (file.empty()) Problem(&element, Severity::error, "import=\"1\" without file: the conversion has nowhere to go");
-        else
-            scene.read = NamedFile(element, ase, ConvertSourceRecords(ase, file, records, problem) ? "" : problem,
+        else {
+            std::vector<std::string> refused;
+            scene.read = NamedFile(element, ase, ConvertSourceRecords(ase, file, records, problem, refused) ? "" : problem,
                                    "the ASE scene");
+            for (const std::string& bitmap : refused)
+                Problem(&element, Severity::error, ase + " (the ASE scene) " + bitmap + ": the material draws untextured");
+        }
     } else if (file.empty()) {
         Problem(&element, Severity::error, "a scene without file: nothing is loaded");
     } else {

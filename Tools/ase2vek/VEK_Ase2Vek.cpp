@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,14 @@ enum ExitCode { kSuccess = 0, kConversionFailed = 1, kUsage = 2, kNoPlugin = 3 }
 int Usage(std::FILE* out, int code)
 {
     std::fprintf(out,
-                 "Usage: %s IN OUT.vek [--log]\n"
+                 "Usage: %s IN OUT.vek [--log] [--allow DIR]...\n"
                  "Converts a scene into the engine's binary scene file: a 3ds Max ASCII export (.ase)\n"
                  "with our own reader, every other format (.gltf, .glb, .fbx, .obj, .dae, .3ds, .blend\n"
                  "and more) through the Open Asset Import Library. Run it in the show's folder: the\n"
                  "textures of an imported scene are written into Data/ there, as JPEG files.\n"
-                 "  --log   print the converter's log (debug.log, written in the working directory)\n"
+                 "  --log         print the converter's log (debug.log, written in the working directory)\n"
+                 "  --allow DIR   the scene may also name files in DIR; without it only files in IN's\n"
+                 "                folder are read (its bitmaps, buffers), never one that leaves it\n"
                  "Exit status: 0 converted, 1 conversion failed (OUT is left as it was),\n"
                  "2 bad arguments, 3 the import plug-in could not be loaded.\n",
                  kTool);
@@ -68,6 +71,7 @@ int main(int argc, char** argv)
 {
     if (vekversion::Asked(argc, argv, kTool)) return kSuccess;
     std::vector<const char*> paths;
+    std::vector<const char*> allowed;
     bool printLog = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -75,6 +79,8 @@ int main(int argc, char** argv)
             return Usage(stdout, kSuccess);
         }
         if (std::strcmp(argv[i], "--log") == 0) printLog = true;
+        else if (std::strcmp(argv[i], "--allow") == 0 && i + 1 < argc) allowed.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--allow") == 0) return Usage(stderr, kUsage);
         else paths.push_back(argv[i]);
     }
     if (paths.size() != 2) return Usage(stderr, kUsage);
@@ -103,6 +109,10 @@ int main(int argc, char** argv)
     plugin->setInputPath(paths[0]);
     plugin->setOutputPath(paths[1]);
     plugin->setTexturePrefix("");
+    // The scene reads from its own folder (and those allowed), not from wherever the tool runs.
+    const std::string inputFolder = std::filesystem::path(paths[0]).parent_path().string();
+    plugin->allowReadsFrom(inputFolder.empty() ? "." : inputFolder.c_str());
+    for (const char* folder : allowed) plugin->allowReadsFrom(folder);
     std::uint8_t status = kImportFailed;
     while ((status = plugin->convertStep()) != kImportDone && status != kImportFailed) {
     }

@@ -233,20 +233,13 @@ private:
             return;
         }
         const std::string path = context_.options.texturePrefix + bitmap;
+        // Only a file inside the readable folders is embedded: the scene file travels.
+        if (const std::string refusal = showfiles::ReadRefusal(path, context_.options.readable); !refusal.empty())
+            context_.fail(text::kFatalCaption, "*BITMAP \"" + bitmap + "\" is not embedded: " + refusal);
         std::vector<std::uint8_t> bytes;
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        bool read = file != nullptr;
-        if (file) {
-            std::uint8_t chunk[1 << 16];
-            std::size_t got = 0;
-            while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-                context_.checkSize(bytes.size() + got);
-                bytes.insert(bytes.end(), chunk, chunk + got);
-            }
-            read = std::ferror(file) == 0;
-            std::fclose(file);
-        }
-        if (!read) context_.fail(text::kFatalCaption, FormatText(text::kTextureNotFound, path.c_str()));
+        if (!showfiles::ReadRegularFile(path, showfiles::kMaxImageFileBytes, bytes))
+            context_.fail(text::kFatalCaption, FormatText(text::kTextureNotFound, path.c_str()));
+        context_.checkSize(bytes.size());
         out_.u32(std::uint32_t(bytes.size()));
         out_.raw(bytes.data(), bytes.size());
     }

@@ -126,13 +126,14 @@ private:
                                               texture.rgba, kMaxTexturePixels, &error);
             return texels(*embedded, texture, error);
         }
-        const std::string found =
-            FindBitmap(source, context_.options.inputPath, TextureFolderFor(context_.options.outputPath));
-        if (found.empty()) {
-            error = "not found beside the file, in the texture folder or in the working directory";
+        const BitmapPlace place = FindBitmap(source, context_.options.inputPath,
+                                             TextureFolderFor(context_.options.outputPath), context_.options.readable);
+        if (place.path.empty()) {
+            error = place.refusal.empty() ? "not found beside the file, in the texture folder or in the working directory"
+                                          : "not read: " + place.refusal;
             return false;
         }
-        return plat::DecodeImageFile(found, texture.width, texture.height, texture.rgba, kMaxTexturePixels, &error);
+        return DecodeBitmapFile(place.path, texture.width, texture.height, texture.rgba, &error);
     }
 
     static bool texels(const aiTexture& embedded, TextureFile& texture, std::string& error)

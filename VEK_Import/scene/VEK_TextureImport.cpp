@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -45,28 +44,27 @@ bool IsFile(const fs::path& path)
     return !path.empty() && fs::is_regular_file(path, error);
 }
 
-bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
+// The bitmap's place, or nothing with the reason in the log (missing, or refused).
+std::string PlaceInLog(const std::string& written, const std::string& sourcePath, const std::string& folder,
+                       const showfiles::Folders& readable, ImportLog& log)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const BitmapPlace place = FindBitmap(written, sourcePath, folder, readable);
+    if (place.path.empty() && !place.refusal.empty()) log.write(text::kBitmapRefused, written.c_str(), place.refusal.c_str());
+    else if (place.path.empty()) log.write(text::kBitmapMissing, written.c_str());
+    return place.path;
 }
 
 // One bitmap: converted, copied, or already in place. False when it is missing or unreadable.
 bool PrepareTexture(const std::string& written, const std::string& sourcePath, const std::string& folder,
-                    ImportLog& log)
+                    const showfiles::Folders& readable, ImportLog& log)
 {
     const std::string bare = BareName(written);
     const std::string name = EngineTextureName(bare);
     const fs::path target = fs::path(folder) / name;
     const bool converted = IsConvertedAtImport(bare);
     if (!converted && IsFile(target)) return true;
-    const std::string found = FindBitmap(written, sourcePath, folder);
-    if (found.empty()) {
-        log.write(text::kBitmapMissing, written.c_str());
-        return false;
-    }
+    const std::string found = PlaceInLog(written, sourcePath, folder, readable, log);
+    if (found.empty()) return false;
     std::error_code ignored;
     fs::create_directories(folder, ignored);
     std::string error;
@@ -74,11 +72,12 @@ bool PrepareTexture(const std::string& written, const std::string& sourcePath, c
     if (converted) {
         std::uint32_t width = 0, height = 0;
         std::string rgba;
-        done = plat::DecodeImageFile(found, width, height, rgba, kMaxTexturePixels, &error) &&
+        done = DecodeBitmapFile(found, width, height, rgba, &error) &&
                WriteEngineTexture(folder, name, width, height, rgba, &error);
     } else {
         std::vector<std::uint8_t> bytes;
-        done = ReadBytes(found, bytes) && scenefile::WriteFileAtomically(target.string(), bytes, &error);
+        done = showfiles::ReadRegularFile(found, showfiles::kMaxImageFileBytes, bytes, &error) &&
+               scenefile::WriteFileAtomically(target.string(), bytes, &error);
     }
     if (done) log.write(text::kBitmapPrepared, found.c_str(), target.string().c_str());
     else log.write(text::kBitmapUnreadable, found.c_str(), error.c_str());
@@ -93,14 +92,13 @@ struct Picture {
 };
 
 Picture ReadBitmap(const std::string& written, const std::string& sourcePath, const std::string& folder,
-                   ImportLog& log, std::vector<std::string>& failed)
+                   const showfiles::Folders& readable, ImportLog& log, std::vector<std::string>& failed)
 {
     Picture picture;
     if (written.empty()) return picture;
-    const std::string found = FindBitmap(written, sourcePath, folder);
+    const std::string found = PlaceInLog(written, sourcePath, folder, readable, log);
     std::string error;
-    if (found.empty()) log.write(text::kBitmapMissing, written.c_str());
-    else if (!plat::DecodeImageFile(found, picture.width, picture.height, picture.rgba, kMaxTexturePixels, &error))
+    if (!found.empty() && !DecodeBitmapFile(found, picture.width, picture.height, picture.rgba, &error))
         log.write(text::kBitmapUnreadable, found.c_str(), error.c_str());
     if (!picture.usable()) failed.push_back(written);
     return picture;
@@ -134,10 +132,10 @@ std::vector<unsigned char> OpacityAt(const Picture& opacity, std::uint32_t width
 
 // False when neither bitmap could be read (nothing is written then).
 bool PrepareCutout(const CutoutTexture& cutout, const std::string& sourcePath, const std::string& folder,
-                   ImportLog& log, std::vector<std::string>& failed)
+                   const showfiles::Folders& readable, ImportLog& log, std::vector<std::string>& failed)
 {
-    Picture colour = ReadBitmap(cutout.colour, sourcePath, folder, log, failed);
-    const Picture opacity = ReadBitmap(cutout.opacity, sourcePath, folder, log, failed);
+    Picture colour = ReadBitmap(cutout.colour, sourcePath, folder, readable, log, failed);
+    const Picture opacity = ReadBitmap(cutout.opacity, sourcePath, folder, readable, log, failed);
     if (!colour.usable() && !opacity.usable()) return false;
     if (!colour.usable()) {
         colour.width = opacity.width;
@@ -166,11 +164,12 @@ std::string CutoutTextureName(const std::string& colourBare, const std::string& 
 }
 
 std::vector<std::string> PrepareCutoutTextures(const std::vector<CutoutTexture>& cutouts, const std::string& sourcePath,
-                                               const std::string& scenePath, ImportLog& log)
+                                               const std::string& scenePath, const showfiles::Folders& readable,
+                                               ImportLog& log)
 {
     const std::string folder = TextureFolderFor(scenePath);
     std::vector<std::string> failed;
-    for (const CutoutTexture& cutout : cutouts) PrepareCutout(cutout, sourcePath, folder, log, failed);
+    for (const CutoutTexture& cutout : cutouts) PrepareCutout(cutout, sourcePath, folder, readable, log, failed);
     return failed;
 }
 
@@ -189,17 +188,34 @@ std::string TextureFolderFor(const std::string& scenePath)
     return (sceneFolder / "Data").string();
 }
 
-std::string FindBitmap(const std::string& writtenPath, const std::string& sourcePath, const std::string& textureFolder)
+BitmapPlace FindBitmap(const std::string& writtenPath, const std::string& sourcePath, const std::string& textureFolder,
+                       const showfiles::Folders& readable)
 {
-    if (writtenPath.empty()) return {};
+    BitmapPlace place;
+    if (writtenPath.empty()) return place;
     std::string asWritten = writtenPath;
     std::replace(asWritten.begin(), asWritten.end(), '\\', '/');
     const std::string bare = BareName(writtenPath);
     const fs::path candidates[] = {asWritten, fs::path(sourcePath).parent_path() / bare, fs::path(textureFolder) / bare,
                                    bare};
-    for (const fs::path& candidate : candidates)
-        if (IsFile(candidate)) return candidate.string();
-    return {};
+    for (const fs::path& candidate : candidates) {
+        if (!IsFile(candidate)) continue;
+        std::string refusal = showfiles::ReadRefusal(candidate.string(), readable);
+        if (refusal.empty()) return {candidate.string(), {}};
+        if (place.refusal.empty()) place.refusal = std::move(refusal);
+    }
+    return place;
+}
+
+bool DecodeBitmapFile(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::string& rgba,
+                      std::string* error)
+{
+    std::vector<std::uint8_t> bytes;
+    // The extension tells SDL_image a TGA, which has no signature to know it by.
+    std::string type = LowerExtension(path);
+    if (!type.empty()) type.erase(0, 1);   // ".tga" -> "tga"
+    return showfiles::ReadRegularFile(path, showfiles::kMaxImageFileBytes, bytes, error) &&
+           plat::DecodeImageBytes(bytes.data(), bytes.size(), width, height, rgba, kMaxTexturePixels, error, type);
 }
 
 bool WriteEngineTexture(const std::string& folder, const std::string& name, std::uint32_t width, std::uint32_t height,
@@ -230,12 +246,12 @@ bool WriteEngineTexture(const std::string& folder, const std::string& name, std:
 }
 
 std::vector<std::string> PrepareTextures(const std::vector<std::string>& writtenPaths, const std::string& sourcePath,
-                                         const std::string& scenePath, ImportLog& log)
+                                         const std::string& scenePath, const showfiles::Folders& readable, ImportLog& log)
 {
     const std::string folder = TextureFolderFor(scenePath);
     std::vector<std::string> failed;
     for (const std::string& written : writtenPaths)
-        if (!PrepareTexture(written, sourcePath, folder, log)) failed.push_back(written);
+        if (!PrepareTexture(written, sourcePath, folder, readable, log)) failed.push_back(written);
     return failed;
 }
 

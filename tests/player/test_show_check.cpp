@@ -10,6 +10,7 @@
 #include "../sound/SoundFixtures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -53,14 +54,14 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-bool WriteSceneFile(const fs::path& path)
+bool WriteSceneFile(const fs::path& path, const std::string& bitmap = "")
 {
     scenefile::SceneRecords scene;
     scene.header.lastFrame = 1;
     scene.header.frameSpeed = 30;
     scene.header.ticksPerFrame = 160;
     scene.objects = {fixtures::Triangle("Emit01")};
-    scene.materials = {fixtures::PlainMaterial(0, "Plain", "")};
+    scene.materials = {fixtures::PlainMaterial(0, "Plain", bitmap)};
     scene.cameras = {fixtures::StillCamera("Camera01")};
     scene.lights = {fixtures::Omni("Omni01")};
     return scenefile::WriteFileAtomically(path.string(), scenefile::WriteScene(scene));
@@ -161,6 +162,26 @@ const Case kCases[] = {
      "Data/raw1.bin: error: the first glow image of the lights is not a readable JPEG (…"},
     {"LensFlaresMissing", [](auto&, const TempDir& d) { fs::remove(d / "escena/lens.k2d"); },
      "escena/lens.k2d: error: the lens-flare file is missing; `vekcontent --engine-files DIR` makes one"},
+    // A show reads only inside its folder: /etc/passwd stands for any file of its maker's.
+    {"SkinFileLinkedOutside",
+     [](auto&, const TempDir& d) {
+         fs::remove(d / "escena/skin.k2d");
+         fs::create_symlink("/etc/passwd", d / "escena/skin.k2d");
+     },
+     "demotest.xml:13:1: error: escena/skin.k2d (the skin's K2D file) leaves the show's folder"},
+    {"SceneFileAbsolute", [](auto& s, auto&) { Replace(s, 17, R"(<scene name="Scene01" file="/etc/passwd">)"); },
+     "demotest.xml:17:1: error: /etc/passwd (the scene file) leaves the show's folder"},
+    {"MusicUpTheTree",
+     [](auto& s, auto&) { s[2] = std::regex_replace(s[2], std::regex("music.wav"), "../../../../../../../../../../etc/passwd"); },
+     "demotest.xml:3:1: error: ../../../../../../../../../../etc/passwd (the music) leaves the show's folder"},
+    {"AseBitmapOutside",
+     [](auto& s, const TempDir& d) {
+         std::string ase = TempDir::ReadFile(VEK_TEST_SOURCE_DIR "/tests/import/fixtures/everything.ase");
+         ase.replace(ase.find("C:\\maps\\stone.jpg"), std::strlen("C:\\maps\\stone.jpg"), "/etc/passwd");
+         d.write("escena/scene.ase", ase);
+         Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.ase" import="1">)");
+     },
+     R"(demotest.xml:17:1: error: escena/scene.ase (the ASE scene) *BITMAP "/etc/passwd" is not read: /etc/passwd leaves the show's folder: the material draws untextured)"},
 };
 
 // A line of the output that the expected line matches ("…" for any text).
@@ -225,6 +246,127 @@ TEST(ShowCheckUsage, RefusesOptionsThatPlayAndAFolderItCannotEnter)
     EXPECT_EQ(empty.exitCode, 1) << empty.output;
     EXPECT_TRUE(HasLine(empty.output, "demotest.xml: error: is missing: run demo in the show's folder, or give it with --dir"))
         << empty.output;
+}
+
+// ---- files that are no files: a named pipe in place of each kind of show file ----------
+
+// A named pipe in place of the show's file: nothing ever writes to it, so a reader that
+// opened it the ordinary way would wait for ever.
+void PlantPipe(const TempDir& dir, const std::string& file)
+{
+    fs::remove(dir / file);
+    fs::create_directories((dir / file).parent_path());
+    ASSERT_EQ(mkfifo((dir / file).c_str(), 0600), 0) << file;
+}
+
+// A named pipe as one kind of show file; prepare makes the script name it where the
+// show's own does not.
+struct PipeCase {
+    const char* name;
+    const char* file;
+    std::function<void(std::vector<std::string>& script, const TempDir& dir)> prepare;
+    const char* expected;   // the finding, as in Case
+};
+
+void AsIs(std::vector<std::string>&, const TempDir&) {}
+
+const PipeCase kPipeCases[] = {
+    {"SkinFile", "escena/skin.k2d", AsIs,
+     "demotest.xml:13:1: error: escena/skin.k2d (the skin's K2D file) is not a regular file"},
+    {"SkinPicture", "Data/skin.jpg",
+     [](auto& s, auto&) { s[12] = std::regex_replace(s[12], std::regex("texturefile="), "import=\"1\" texturefile="); },
+     "demotest.xml:13:1: error: Data/skin.jpg (the skin's picture) is not a regular file"},
+    {"LoadingPicture", "escena/load.k2d", AsIs, "escena/load.k2d: warning: the loading picture is not a regular file; …"},
+    {"SceneFile", "escena/scene.vek", AsIs,
+     "demotest.xml:17:1: error: escena/scene.vek (the scene file) is not a regular file"},
+    {"AseSource", "escena/scene.ase",
+     [](auto& s, auto&) {
+         Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.ase" import="1">)");
+     },
+     "demotest.xml:17:1: error: escena/scene.ase (the ASE scene) is not a regular file"},
+    {"GltfSource", "escena/scene.glb",
+     [](auto& s, auto&) {
+         Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.glb" import="1">)");
+     },
+     "demotest.xml:17:1: error: escena/scene.glb (the ASE scene) is not a regular file"},
+    {"CameraFile", "escena/cameras.vek",
+     [](auto& s, auto&) {
+         Replace(s, 18, R"(<camerafile file="escena/cameras.vek"/><light name="Omni01" uselensflares="1"/>)");
+     },
+     "demotest.xml:18:1: error: escena/cameras.vek (the recorded cameras) is not a regular file"},
+    {"MaterialTexture", "Data/crate.jpg",
+     [](auto&, const TempDir& d) { ASSERT_TRUE(WriteSceneFile(d / "escena/scene.vek", "crate.jpg")); },
+     R"(demotest.xml:17:1: warning: Data/crate.jpg (a texture of material "Plain") is not a regular file: the material draws untextured)"},
+    {"ParticleFile", "escena/spark.k2d", AsIs,
+     "demotest.xml:19:…: error: escena/spark.k2d (the emitter's K2D file) is not a regular file"},
+    {"ParticlePicture", "Data/spark.jpg",
+     [](auto& s, auto&) {
+         Replace(s, 19, R"(<object name="Emit01"><particle maxparts="10" filename="escena/spark.k2d">)"
+                        R"(<texture import="1"><texturefile file="Data/spark.jpg"/></texture></particle></object>)");
+     },
+     "demotest.xml:19:…: error: Data/spark.jpg (a particle picture) is not a regular file"},
+    {"LensFlares", "escena/lens.k2d", AsIs,
+     "escena/lens.k2d: error: the lens-flare file is not a regular file; `vekcontent --engine-files DIR` makes one"},
+    {"Font", "Data/font.bin", AsIs,
+     "Data/font.bin: error: the engine's font is not a regular file; `vekcontent --engine-files DIR` makes one"},
+    {"GlowImage", "Data/raw2.bin", AsIs,
+     "Data/raw2.bin: error: the second glow image of the lights is not a regular file; …"},
+    {"Music", "music.wav", AsIs,
+     "demotest.xml:3:1: error: music.wav (the music) cannot be played (music.wav is not a regular file)"},
+};
+
+// The message boxes (batch mode: "[caption] text" lines) whose text names file.
+int MessagesNaming(const std::string& output, const std::string& file)
+{
+    int count = 0;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == '[' && line.find(file) != std::string::npos) ++count;
+    return count;
+}
+
+// Long enough for a slow run on busy cores; a reader that waits on the pipe never ends.
+constexpr int kDeadlineSeconds = 120;
+
+class PipeInShow : public ::testing::TestWithParam<PipeCase> {};
+
+// demo --check and the player at start name the pipe once, and go on without waiting.
+TEST_P(PipeInShow, IsRefusedWithOneFindingAndNoWait)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteShowFiles(dir));
+    std::vector<std::string> script = kScript;
+    GetParam().prepare(script, dir);
+    PlantPipe(dir, GetParam().file);
+    dir.write("demotest.xml", Joined(script));
+    const bool error = std::string(GetParam().expected).find(": error: ") != std::string::npos;
+
+    const DemoRun check = RunDemo(dir.path(), "--check", kDeadlineSeconds);
+    EXPECT_EQ(check.exitCode, error ? 1 : 0) << check.output;
+    EXPECT_TRUE(HasLine(check.output, GetParam().expected)) << "expected: " << GetParam().expected << "\n" << check.output;
+
+    const DemoRun play = RunDemo(dir.path(), "--no-dialog --batch --fixed-fps 20 --frames 10", kDeadlineSeconds);
+    EXPECT_NE(play.exitCode, 137) << "the player waited on the pipe:\n" << play.output;
+    EXPECT_TRUE(HasLine(play.output, GetParam().expected)) << play.output;
+    EXPECT_TRUE(HasLine(play.output, "demo: … frames presented, …")) << play.output;
+    EXPECT_LE(MessagesNaming(play.output, GetParam().file), 1) << play.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfFile, PipeInShow, ::testing::ValuesIn(kPipeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The script itself as a pipe: the checker says so and the player plays with defaults.
+TEST(PipeInShowScript, IsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteShowFiles(dir));
+    PlantPipe(dir, "demotest.xml");
+    const DemoRun check = RunDemo(dir.path(), "--check", kDeadlineSeconds);
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    EXPECT_TRUE(HasLine(check.output, "demotest.xml: error: does not parse: Not a regular file…")) << check.output;
+    const DemoRun play = RunDemo(dir.path(), "--no-dialog --batch --fixed-fps 20 --frames 10", kDeadlineSeconds);
+    EXPECT_NE(play.exitCode, 137) << play.output;
+    EXPECT_TRUE(HasLine(play.output, "demo: … frames presented, …")) << play.output;
 }
 
 // The player prints the findings before it plays, and plays all the same.
