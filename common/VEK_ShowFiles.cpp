@@ -51,9 +51,9 @@ std::filesystem::path Resolved(const std::string& path)
     std::error_code error;
     fs::path resolved = fs::absolute(path, error);
     // A path that does not exist is no link: asking says so through its own error code.
-    const auto isLink = [](const fs::path& path) {
+    const auto isLink = [](const fs::path& candidate) {
         std::error_code missing;
-        return fs::is_symlink(fs::symlink_status(path, missing));
+        return fs::is_symlink(fs::symlink_status(candidate, missing));
     };
     for (int hops = 0; !error && hops <= 40; ++hops) {
         resolved = fs::weakly_canonical(resolved, error);
@@ -72,7 +72,7 @@ bool Inside(const std::filesystem::path& resolved, const std::string& folder)
     if (error || root.empty()) return false;
     auto rootEnd = root.end();
     // A trailing separator leaves an empty last element; it names no folder of its own.
-    if (root.has_filename() == false) --rootEnd;
+    if (!root.has_filename()) --rootEnd;
     const auto [end, inside] = std::mismatch(root.begin(), rootEnd, resolved.begin(), resolved.end());
     return end == rootEnd && inside != resolved.end();
 }

@@ -24,10 +24,12 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The reader's reason without the path it begins with: a finding names the file first.
-std::string WithoutPath(const std::string& reason, const std::string& path)
+// A reason that does not begin with the path goes in brackets after what failed.
+std::string WithoutPath(const std::string& reason, const std::string& path, const char* failed = "cannot be opened")
 {
     const std::string prefix = path + " ";
-    return reason.compare(0, prefix.size(), prefix) == 0 ? reason.substr(prefix.size()) : "cannot be opened (" + reason + ")";
+    if (reason.compare(0, prefix.size(), prefix) == 0) return reason.substr(prefix.size());
+    return std::string(failed) + " (" + reason + ")";
 }
 
 // The same for an image file (a JPEG, a PNG, a K2D file), opened into file.
@@ -114,7 +116,7 @@ std::string MusicProblem(const std::string& path)
     if (std::string problem = AccessProblem(path); !problem.empty()) return problem;
     AudioDecoder decoder;
     std::string error;
-    if (!decoder.Open(path.c_str(), 0, error)) return "cannot be played (" + error + ")";
+    if (!decoder.Open(path.c_str(), 0, error)) return WithoutPath(error, path, "cannot be played");
     return "";
 }
 

@@ -259,61 +259,60 @@ void PlantPipe(const TempDir& dir, const std::string& file)
     ASSERT_EQ(mkfifo((dir / file).c_str(), 0600), 0) << file;
 }
 
-// A named pipe as one kind of show file; prepare makes the script name it where the
-// show's own does not.
-struct PipeCase {
+// One kind of show file; prepare makes the script name it where the show's own does not.
+struct ShowFileCase {
     const char* name;
     const char* file;
     std::function<void(std::vector<std::string>& script, const TempDir& dir)> prepare;
-    const char* expected;   // the finding, as in Case
+    const char* finding;   // as Case's expected, with %s for why the file is not read
 };
 
 void AsIs(std::vector<std::string>&, const TempDir&) {}
 
-const PipeCase kPipeCases[] = {
-    {"SkinFile", "escena/skin.k2d", AsIs,
-     "demotest.xml:13:1: error: escena/skin.k2d (the skin's K2D file) is not a regular file"},
+const ShowFileCase kShowFileCases[] = {
+    {"SkinFile", "escena/skin.k2d", AsIs, "demotest.xml:13:1: error: escena/skin.k2d (the skin's K2D file) %s"},
     {"SkinPicture", "Data/skin.jpg",
      [](auto& s, auto&) { s[12] = std::regex_replace(s[12], std::regex("texturefile="), "import=\"1\" texturefile="); },
-     "demotest.xml:13:1: error: Data/skin.jpg (the skin's picture) is not a regular file"},
-    {"LoadingPicture", "escena/load.k2d", AsIs, "escena/load.k2d: warning: the loading picture is not a regular file; …"},
-    {"SceneFile", "escena/scene.vek", AsIs,
-     "demotest.xml:17:1: error: escena/scene.vek (the scene file) is not a regular file"},
+     "demotest.xml:13:1: error: Data/skin.jpg (the skin's picture) %s"},
+    {"LoadingPicture", "escena/load.k2d", AsIs, "escena/load.k2d: warning: the loading picture %s; …"},
+    {"SceneFile", "escena/scene.vek", AsIs, "demotest.xml:17:1: error: escena/scene.vek (the scene file) %s"},
     {"AseSource", "escena/scene.ase",
      [](auto& s, auto&) {
          Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.ase" import="1">)");
      },
-     "demotest.xml:17:1: error: escena/scene.ase (the ASE scene) is not a regular file"},
+     "demotest.xml:17:1: error: escena/scene.ase (the ASE scene) %s"},
     {"GltfSource", "escena/scene.glb",
      [](auto& s, auto&) {
          Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.glb" import="1">)");
      },
-     "demotest.xml:17:1: error: escena/scene.glb (the ASE scene) is not a regular file"},
+     "demotest.xml:17:1: error: escena/scene.glb (the ASE scene) %s"},
     {"CameraFile", "escena/cameras.vek",
      [](auto& s, auto&) {
          Replace(s, 18, R"(<camerafile file="escena/cameras.vek"/><light name="Omni01" uselensflares="1"/>)");
      },
-     "demotest.xml:18:1: error: escena/cameras.vek (the recorded cameras) is not a regular file"},
+     "demotest.xml:18:1: error: escena/cameras.vek (the recorded cameras) %s"},
     {"MaterialTexture", "Data/crate.jpg",
      [](auto&, const TempDir& d) { ASSERT_TRUE(WriteSceneFile(d / "escena/scene.vek", "crate.jpg")); },
-     R"(demotest.xml:17:1: warning: Data/crate.jpg (a texture of material "Plain") is not a regular file: the material draws untextured)"},
-    {"ParticleFile", "escena/spark.k2d", AsIs,
-     "demotest.xml:19:…: error: escena/spark.k2d (the emitter's K2D file) is not a regular file"},
+     R"(demotest.xml:17:1: warning: Data/crate.jpg (a texture of material "Plain") %s: the material draws untextured)"},
+    {"ParticleFile", "escena/spark.k2d", AsIs, "demotest.xml:19:…: error: escena/spark.k2d (the emitter's K2D file) %s"},
     {"ParticlePicture", "Data/spark.jpg",
      [](auto& s, auto&) {
          Replace(s, 19, R"(<object name="Emit01"><particle maxparts="10" filename="escena/spark.k2d">)"
                         R"(<texture import="1"><texturefile file="Data/spark.jpg"/></texture></particle></object>)");
      },
-     "demotest.xml:19:…: error: Data/spark.jpg (a particle picture) is not a regular file"},
+     "demotest.xml:19:…: error: Data/spark.jpg (a particle picture) %s"},
     {"LensFlares", "escena/lens.k2d", AsIs,
-     "escena/lens.k2d: error: the lens-flare file is not a regular file; `vekcontent --engine-files DIR` makes one"},
-    {"Font", "Data/font.bin", AsIs,
-     "Data/font.bin: error: the engine's font is not a regular file; `vekcontent --engine-files DIR` makes one"},
-    {"GlowImage", "Data/raw2.bin", AsIs,
-     "Data/raw2.bin: error: the second glow image of the lights is not a regular file; …"},
-    {"Music", "music.wav", AsIs,
-     "demotest.xml:3:1: error: music.wav (the music) cannot be played (music.wav is not a regular file)"},
+     "escena/lens.k2d: error: the lens-flare file %s; `vekcontent --engine-files DIR` makes one"},
+    {"Font", "Data/font.bin", AsIs, "Data/font.bin: error: the engine's font %s; `vekcontent --engine-files DIR` makes one"},
+    {"GlowImage", "Data/raw2.bin", AsIs, "Data/raw2.bin: error: the second glow image of the lights %s; …"},
+    {"Music", "music.wav", AsIs, "demotest.xml:3:1: error: music.wav (the music) %s"},
 };
+
+std::string Finding(const ShowFileCase& c, const std::string& why)
+{
+    std::string line = c.finding;
+    return line.replace(line.find("%s"), 2, why);
+}
 
 // The message boxes (batch mode: "[caption] text" lines) whose text names file.
 int MessagesNaming(const std::string& output, const std::string& file)
@@ -325,34 +324,59 @@ int MessagesNaming(const std::string& output, const std::string& file)
     return count;
 }
 
-// Long enough for a slow run on busy cores; a reader that waits on the pipe never ends.
+// Long enough for a slow run on busy cores; a reader that waits on a pipe never ends.
 constexpr int kDeadlineSeconds = 120;
 
-class PipeInShow : public ::testing::TestWithParam<PipeCase> {};
-
-// demo --check and the player at start name the pipe once, and go on without waiting.
-TEST_P(PipeInShow, IsRefusedWithOneFindingAndNoWait)
+// demo --check and the player at start name the file, and the player plays on without
+// waiting; at most one message box names it (the finding is printed before play).
+void ExpectRefusedAndPlayedOn(const TempDir& dir, const ShowFileCase& c, const std::string& finding)
 {
-    TempDir dir;
-    ASSERT_TRUE(WriteShowFiles(dir));
-    std::vector<std::string> script = kScript;
-    GetParam().prepare(script, dir);
-    PlantPipe(dir, GetParam().file);
-    dir.write("demotest.xml", Joined(script));
-    const bool error = std::string(GetParam().expected).find(": error: ") != std::string::npos;
-
+    const bool error = finding.find(": error: ") != std::string::npos;
     const DemoRun check = RunDemo(dir.path(), "--check", kDeadlineSeconds);
     EXPECT_EQ(check.exitCode, error ? 1 : 0) << check.output;
-    EXPECT_TRUE(HasLine(check.output, GetParam().expected)) << "expected: " << GetParam().expected << "\n" << check.output;
+    EXPECT_TRUE(HasLine(check.output, finding)) << "expected: " << finding << "\n" << check.output;
 
     const DemoRun play = RunDemo(dir.path(), "--no-dialog --batch --fixed-fps 20 --frames 10", kDeadlineSeconds);
-    EXPECT_NE(play.exitCode, 137) << "the player waited on the pipe:\n" << play.output;
-    EXPECT_TRUE(HasLine(play.output, GetParam().expected)) << play.output;
+    EXPECT_NE(play.exitCode, 137) << "the player waited:\n" << play.output;
+    EXPECT_TRUE(HasLine(play.output, finding)) << play.output;
     EXPECT_TRUE(HasLine(play.output, "demo: … frames presented, …")) << play.output;
-    EXPECT_LE(MessagesNaming(play.output, GetParam().file), 1) << play.output;
+    EXPECT_LE(MessagesNaming(play.output, c.file), 1) << play.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKindOfFile, PipeInShow, ::testing::ValuesIn(kPipeCases),
+class ShowFileKinds : public ::testing::TestWithParam<ShowFileCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteShowFiles(show));
+        script = kScript;
+        GetParam().prepare(script, show);
+        show.write("demotest.xml", Joined(script));
+    }
+    TempDir show;
+    std::vector<std::string> script;
+};
+
+// A named pipe in place of the file: nothing ever writes to it, so a reader that opened it
+// the ordinary way would wait for ever.
+TEST_P(ShowFileKinds, APipeIsRefusedWithoutWaiting)
+{
+    PlantPipe(show, GetParam().file);
+    ExpectRefusedAndPlayedOn(show, GetParam(), Finding(GetParam(), "is not a regular file"));
+}
+
+// The file is a link to one outside the show (its maker's, say): the checker names it.
+TEST_P(ShowFileKinds, ALinkOutOfTheShowIsNamed)
+{
+    TempDir elsewhere;
+    const fs::path inShow = show / GetParam().file, outside = elsewhere / "outside";
+    if (fs::exists(inShow)) fs::rename(inShow, outside);
+    else elsewhere.write("outside", "a file of someone else's");
+    fs::create_directories(inShow.parent_path());
+    fs::create_symlink(outside, inShow);
+    ExpectRefusedAndPlayedOn(show, GetParam(), Finding(GetParam(), "leaves the show's folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ShowFileKinds, ::testing::ValuesIn(kShowFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The script itself as a pipe: the checker says so and the player plays with defaults.
