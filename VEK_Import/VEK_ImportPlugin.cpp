@@ -40,7 +40,7 @@ public:
             plat::ShowMessage(text::kDllCaption, outputfile::OverwritesInput(outputPath_, {inputPath_}).c_str());
             return kImportFailed;
         }
-        if (const std::string refusal = showfiles::ReadRefusal(inputPath_, readable_); !refusal.empty()) {
+        if (const std::string refusal = showfiles::ReadRefusal(inputPath_, readable()); !refusal.empty()) {
             plat::ShowMessage(text::kDllCaption, ("The scene " + refusal + ": it is not read.").c_str());
             return kImportFailed;
         }
@@ -65,8 +65,8 @@ public:
         if (!scenefile::WriteFileAtomically(outputPath_, result.bytes, &reason)) return cantWrite(reason, log);
         stage_ = Stage::lights;
         if (!embedTextures_) {
-            PrepareTextures(result.bitmaps, inputPath_, outputPath_, readable_, log);
-            PrepareCutoutTextures(result.cutouts, inputPath_, outputPath_, readable_, log);
+            PrepareTextures(result.bitmaps, inputPath_, outputPath_, readable(), log);
+            PrepareCutoutTextures(result.cutouts, inputPath_, outputPath_, readable(), log);
         }
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
         return kImportDone;
@@ -92,7 +92,7 @@ private:
         options.outputPath = outputPath_;
         options.textureStem = std::filesystem::path(outputPath_).stem().string();
         if (options.textureStem.empty()) options.textureStem = "scene";
-        options.readable = readable_;
+        options.readable = readable();
         AssimpResult result = ImportIsolated(options, log);
         if (!result.ok) return fail(text::kDllCaption, result.message, log);
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
@@ -114,6 +114,17 @@ private:
         return fail(text::kDllCaption, message, log);
     }
 
+    // The folders the conversion reads from: the working directory (the show's folder)
+    // unless the host named others; then also the texture folder the conversion writes into,
+    // where a show keeps its pictures.
+    showfiles::Folders readable() const
+    {
+        if (readable_.empty()) return {};
+        showfiles::Folders folders = readable_;
+        folders.push_back(TextureFolderFor(outputPath_));
+        return folders;
+    }
+
     ConvertOptions options() const
     {
         ConvertOptions options;
@@ -121,7 +132,7 @@ private:
         options.texturePrefix = texturePrefix_;
         options.embedTextures = embedTextures_;
         options.consoleMessages = consoleMessages_;
-        options.readable = readable_;
+        options.readable = readable();
         return options;
     }
 

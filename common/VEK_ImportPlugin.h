@@ -32,8 +32,9 @@ public:
     // in all; returns the log's full length, so a call with size 0 asks for the size.
     virtual std::size_t readLog(char* buffer, std::size_t size) = 0;
     // Adds a folder the conversion may read from: the input and every file it names (bitmaps,
-    // buffers) must lie inside one of them, also through links. Without any, the working
-    // directory (the show's folder) is the one; a command-line tool gives the input's folder.
+    // buffers) must lie inside one of them or the texture folder it writes into, also through
+    // links. Without any, the working directory (the show's folder) is the one; a
+    // command-line tool gives the input's folder.
     virtual void allowReadsFrom(const char* folder) = 0;
 };
 

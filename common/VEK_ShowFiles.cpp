@@ -68,7 +68,8 @@ std::filesystem::path Resolved(const std::string& path)
 bool Inside(const std::filesystem::path& resolved, const std::string& folder)
 {
     std::error_code error;
-    const std::filesystem::path root = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+    namespace fs = std::filesystem;
+    const fs::path root = fs::weakly_canonical(fs::absolute(folder, error), error);
     if (error || root.empty()) return false;
     auto rootEnd = root.end();
     // A trailing separator leaves an empty last element; it names no folder of its own.

@@ -53,7 +53,8 @@ bool DecodeImageBytes(const void* data, std::size_t size, std::uint32_t& width, 
         return false;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(data, int(size));
-    SDL_Surface* loaded = !stream ? nullptr : type.empty() ? IMG_Load_RW(stream, 1) : IMG_LoadTyped_RW(stream, 1, type.c_str());
+    SDL_Surface* loaded = nullptr;
+    if (stream) loaded = type.empty() ? IMG_Load_RW(stream, 1) : IMG_LoadTyped_RW(stream, 1, type.c_str());
     return SurfaceAsRgba(loaded, width, height, rgba, maxPixels, error);
 }
 

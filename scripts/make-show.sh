@@ -9,5 +9,5 @@ bin=${VEK_BIN_DIR:-${BUILD_DIR:-$root/build}/bin}
 show=$(cd "${1:-$root/content}" && pwd)
 "$bin/vekcontent" "$show"
 for scene in hall garden; do
-  (cd "$show" && "$bin/ase2vek" "escena/$scene.ase" "escena/$scene.vek" --allow .)
+  (cd "$show" && "$bin/ase2vek" "escena/$scene.ase" "escena/$scene.vek")
 done

@@ -77,7 +77,7 @@ for ((i = 1; i <= scenes; i++)); do
   file=$(xmllint --xpath "string($scene/@file)" "$script")
   import=$(xmllint --xpath "number($scene/@import)" "$script")
   if [ "$import" = "1" ] && [ -n "$ase" ] && [ -n "$file" ]; then
-    # The scene and every file it names are read from the show's folder only.
+    # The scene and every file it names are read from the show's folder only, as at start.
     case "$ase:$(realpath -m "$release/show/$ase")" in
       /*) echo "release-show: scene $i: $ase is an absolute path" >&2; exit 1 ;;
       *:"$(realpath "$release/show")"/*) ;;

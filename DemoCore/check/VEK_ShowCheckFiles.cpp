@@ -155,7 +155,8 @@ void AddRefusedBitmaps(const aseimport::ConvertResult& result, const std::string
                        std::vector<std::string>& refused)
 {
     std::vector<std::string> bitmaps = result.bitmaps;
-    for (const aseimport::CutoutTexture& cutout : result.cutouts) bitmaps.insert(bitmaps.end(), {cutout.colour, cutout.opacity});
+    for (const aseimport::CutoutTexture& cutout : result.cutouts)
+        bitmaps.insert(bitmaps.end(), {cutout.colour, cutout.opacity});
     const std::string folder = aseimport::TextureFolderFor(output);
     for (const std::string& bitmap : bitmaps) {
         const aseimport::BitmapPlace place = aseimport::FindBitmap(bitmap, path, folder, {});

@@ -160,10 +160,11 @@ void Checker::CheckScene(const TiXmlElement& element)
         else if (file.empty()) Problem(&element, Severity::error, "import=\"1\" without file: the conversion has nowhere to go");
         else {
             std::vector<std::string> refused;
-            scene.read = NamedFile(element, ase, ConvertSourceRecords(ase, file, records, problem, refused) ? "" : problem,
-                                   "the ASE scene");
+            const bool converted = ConvertSourceRecords(ase, file, records, problem, refused);
+            scene.read = NamedFile(element, ase, converted ? "" : problem, "the ASE scene");
             for (const std::string& bitmap : refused)
-                Problem(&element, Severity::error, ase + " (the ASE scene) " + bitmap + ": the material draws untextured");
+                Problem(&element, Severity::error,
+                        ase + " (the ASE scene) " + bitmap + ": the material draws untextured");
         }
     } else if (file.empty()) {
         Problem(&element, Severity::error, "a scene without file: nothing is loaded");

@@ -58,7 +58,10 @@ bool Refuse(const std::string& message)
 // A K2D or JPEG file opened by the bounded open (a FIFO or a device is refused, never waited on).
 class File {
 public:
-    explicit File(const std::string& path) : file_(showfiles::OpenRegularFile(path, showfiles::kMaxImageFileBytes, &why_)) {}
+    explicit File(const std::string& path)
+        : file_(showfiles::OpenRegularFile(path, showfiles::kMaxImageFileBytes, &why_))
+    {
+    }
     ~File()
     {
         if (file_) std::fclose(file_);

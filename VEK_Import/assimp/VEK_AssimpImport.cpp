@@ -101,7 +101,8 @@ AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log)
         // A file the scene names but may not read fails it, whatever assimp made of its
         // absence: a scene without its buffers is no scene, and nothing of it is written.
         if (!source || !files->refusals().empty()) {
-            const std::string reason = files->refusals().empty() ? importer.GetErrorString() : files->refusals().front();
+            const std::string reason =
+                files->refusals().empty() ? std::string(importer.GetErrorString()) : files->refusals().front();
             result.message = "The file " + options.inputPath + " cannot be converted: " + reason;
             log.write("\n\n****Conversion failed: %s", result.message.c_str());
             return result;

@@ -129,8 +129,9 @@ private:
         const BitmapPlace place = FindBitmap(source, context_.options.inputPath,
                                              TextureFolderFor(context_.options.outputPath), context_.options.readable);
         if (place.path.empty()) {
-            error = place.refusal.empty() ? "not found beside the file, in the texture folder or in the working directory"
-                                          : "not read: " + place.refusal;
+            error = place.refusal.empty()
+                        ? "not found beside the file, in the texture folder or in the working directory"
+                        : "not read: " + place.refusal;
             return false;
         }
         return DecodeBitmapFile(place.path, texture.width, texture.height, texture.rgba, &error);

@@ -49,8 +49,10 @@ std::string PlaceInLog(const std::string& written, const std::string& sourcePath
                        const showfiles::Folders& readable, ImportLog& log)
 {
     const BitmapPlace place = FindBitmap(written, sourcePath, folder, readable);
-    if (place.path.empty() && !place.refusal.empty()) log.write(text::kBitmapRefused, written.c_str(), place.refusal.c_str());
-    else if (place.path.empty()) log.write(text::kBitmapMissing, written.c_str());
+    if (place.path.empty() && !place.refusal.empty())
+        log.write(text::kBitmapRefused, written.c_str(), place.refusal.c_str());
+    else if (place.path.empty())
+        log.write(text::kBitmapMissing, written.c_str());
     return place.path;
 }
 
@@ -246,7 +248,8 @@ bool WriteEngineTexture(const std::string& folder, const std::string& name, std:
 }
 
 std::vector<std::string> PrepareTextures(const std::vector<std::string>& writtenPaths, const std::string& sourcePath,
-                                         const std::string& scenePath, const showfiles::Folders& readable, ImportLog& log)
+                                         const std::string& scenePath, const showfiles::Folders& readable,
+                                         ImportLog& log)
 {
     const std::string folder = TextureFolderFor(scenePath);
     std::vector<std::string> failed;

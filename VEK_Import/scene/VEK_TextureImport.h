@@ -66,7 +66,8 @@ bool WriteEngineTexture(const std::string& folder, const std::string& name, std:
 // when needed; what could not be found or read is written to the log. Returns the bitmaps
 // (as written) that are missing or unreadable.
 std::vector<std::string> PrepareTextures(const std::vector<std::string>& writtenPaths, const std::string& sourcePath,
-                                         const std::string& scenePath, const showfiles::Folders& readable, ImportLog& log);
+                                         const std::string& scenePath, const showfiles::Folders& readable,
+                                         ImportLog& log);
 
 // Writes each cut-out texture into the texture folder. A missing or unreadable bitmap is
 // written to the log; the texture is still made from the other one (a missing opacity map

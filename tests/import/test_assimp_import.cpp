@@ -520,6 +520,7 @@ TEST(AssimpTool, BuffersAreReadOnlyFromTheAllowedFolders)
             EXPECT_NE(run.output.find(c.uri + " leaves the show's folder"), std::string::npos) << run.output;
         }
     }
+    EXPECT_EQ(RunTool(show.path(), "vekimport", "escena/square.gltf escena/square.vek --allow").exitCode, 2);
 }
 
 // glTF's MASK cuts a material out by its texture's alpha: the scene file flags it (shine

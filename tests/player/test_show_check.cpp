@@ -182,6 +182,16 @@ const Case kCases[] = {
          Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.ase" import="1">)");
      },
      R"(demotest.xml:17:1: error: escena/scene.ase (the ASE scene) *BITMAP "/etc/passwd" is not read: /etc/passwd leaves the show's folder: the material draws untextured)"},
+    {"GltfBufferOutside",
+     [](auto& s, const TempDir& d) {
+         d.write("escena/scene.gltf", R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+                                      R"("nodes":[{"mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
+                                      R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"}],)"
+                                      R"("bufferViews":[{"buffer":0,"byteLength":36}],)"
+                                      R"("buffers":[{"byteLength":36,"uri":"../../../../../../../../../../etc/passwd"}]})");
+         Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.gltf" import="1">)");
+     },
+     "demotest.xml:17:1: error: escena/scene.gltf (the ASE scene) does not convert (The file escena/scene.gltf cannot be converted: escena/…/etc/passwd leaves the show's folder)"},
 };
 
 // A line of the output that the expected line matches ("…" for any text).
