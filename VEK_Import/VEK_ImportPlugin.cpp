@@ -7,6 +7,7 @@
 #include "scene/VEK_ImportTexts.h"
 #include "VEK_OutputFile.h"
 #include "VEK_SceneFile.h"
+#include "VEK_ShowFiles.h"
 #include "scene/VEK_TextureImport.h"
 #include "vekPlatform.h"
 
@@ -26,6 +27,10 @@ public:
     void setConsoleMessages(std::uint8_t on) override { consoleMessages_ = on != 0; }
     void setInputPath(const char* path) override { inputPath_ = path ? path : ""; }
     void setLogPath(const char* path) override { logPath_ = path ? path : ""; }
+    void allowReadsFrom(const char* folder) override
+    {
+        if (folder && *folder) readable_.emplace_back(folder);
+    }
 
     std::uint8_t convertStep() override
     {
@@ -34,6 +39,10 @@ public:
         // Converting a file onto itself would destroy the only copy of the scene.
         if (outputfile::SameFile(inputPath_, outputPath_)) {
             plat::ShowMessage(text::kDllCaption, outputfile::OverwritesInput(outputPath_, {inputPath_}).c_str());
+            return kImportFailed;
+        }
+        if (const std::string refusal = showfiles::ReadRefusal(inputPath_, readable()); !refusal.empty()) {
+            plat::ShowMessage(text::kDllCaption, ("The scene " + refusal + ": it is not read.").c_str());
             return kImportFailed;
         }
         scenefile::FileBytes input;
@@ -81,6 +90,7 @@ private:
         options.outputPath = outputPath_;
         options.textureStem = std::filesystem::path(outputPath_).stem().string();
         if (options.textureStem.empty()) options.textureStem = "scene";
+        options.readable = readable();
         AssimpResult result = ImportIsolated(options, log);
         if (!result.ok) return fail(text::kDllCaption, result.message, log);
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
@@ -105,8 +115,8 @@ private:
             plat::ShowMessage(text::kDllCaption, refusal.c_str());
             return;
         }
-        PrepareTextures(result.bitmaps, inputPath_, outputPath_, log);
-        PrepareCutoutTextures(result.cutouts, inputPath_, outputPath_, log);
+        PrepareTextures(result.bitmaps, inputPath_, outputPath_, readable(), log);
+        PrepareCutoutTextures(result.cutouts, inputPath_, outputPath_, readable(), log);
     }
 
     std::uint8_t cantWrite(const std::string& reason, ImportLog& log) const
@@ -116,6 +126,17 @@ private:
         return fail(text::kDllCaption, message, log);
     }
 
+    // The folders the conversion reads from: the working directory (the show's folder)
+    // unless the host named others; then also the texture folder the conversion writes into,
+    // where a show keeps its pictures.
+    showfiles::Folders readable() const
+    {
+        if (readable_.empty()) return {};
+        showfiles::Folders folders = readable_;
+        folders.push_back(TextureFolderFor(outputPath_));
+        return folders;
+    }
+
     ConvertOptions options() const
     {
         ConvertOptions options;
@@ -123,6 +144,7 @@ private:
         options.texturePrefix = texturePrefix_;
         options.embedTextures = embedTextures_;
         options.consoleMessages = consoleMessages_;
+        options.readable = readable();
         return options;
     }
 
@@ -137,6 +159,7 @@ private:
     std::string outputPath_;
     std::string texturePrefix_;
     std::string logPath_ = kImportLogFile;
+    showfiles::Folders readable_;
     bool embedTextures_ = false;
     bool consoleMessages_ = false;
     Stage stage_ = Stage::nothing;

@@ -36,6 +36,11 @@ public:
     // Where the log goes instead of "debug.log" in the working directory (a tool run in
     // any folder writes it beside its output); an empty path: no log file at all.
     virtual void setLogPath(const char* path) = 0;
+    // Adds a folder the conversion may read from: the input and every file it names (bitmaps,
+    // buffers) must lie inside one of them or the texture folder it writes into, also through
+    // links. Without any, the working directory (the show's folder) is the one; a
+    // command-line tool gives the input's folder.
+    virtual void allowReadsFrom(const char* folder) = 0;
 };
 
 extern "C" {

@@ -15,8 +15,7 @@ ImportPluginLibrary::ImportPluginLibrary(const void* engineAddress, const std::s
 
 ImportPluginLibrary::~ImportPluginLibrary() { plat::FreeLibrary(module_); }
 
-bool ImportPluginLibrary::convert(const std::string& input, const std::string& output, std::string* log,
-                                  const char* logPath) const
+bool ImportPluginLibrary::convert(const std::string& input, const std::string& output, const Conversion& settings) const
 {
     if (!getPlugin_) return false;
     ImportPlugin* made = nullptr;
@@ -25,7 +24,8 @@ bool ImportPluginLibrary::convert(const std::string& input, const std::string& o
     plugin->setInputPath(input.c_str());
     plugin->setOutputPath(output.c_str());
     plugin->setTexturePrefix("");
-    if (logPath) plugin->setLogPath(logPath);
+    if (settings.logPath) plugin->setLogPath(settings.logPath);
+    for (const std::string& folder : settings.readableFolders) plugin->allowReadsFrom(folder.c_str());
     std::uint8_t status = kImportFailed;
     while ((status = plugin->convertStep()) != kImportDone && status != kImportFailed) {
     }

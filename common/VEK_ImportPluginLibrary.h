@@ -6,6 +6,7 @@
 #include "VEK_ImportPlugin.h"
 
 #include <string>
+#include <vector>
 
 class ImportPluginLibrary {
 public:
@@ -21,13 +22,17 @@ public:
     const std::string& path() const { return path_; }               // the file loaded, or tried
     const std::string& loadError() const { return loadError_; }     // why it did not load
 
+    // What a host may set beyond the two paths.
+    struct Conversion {
+        std::string* log = nullptr;          // receives the conversion's log text
+        const char* logPath = nullptr;       // where the log is written ("" none; null: "debug.log" here)
+        std::vector<std::string> readableFolders;   // where the scene may read (none: the working directory)
+    };
+
     // Converts input into output with a new plug-in object: both paths, an empty texture
     // prefix, convertStep until it is done or fails. True when done; false when it failed
-    // (the plug-in has shown why) or the plug-in is not loaded. log, when given, receives
-    // the conversion's log text; logPath, when given, is where the plug-in writes its log
-    // ("" for none; without it, "debug.log" in the working directory).
-    bool convert(const std::string& input, const std::string& output, std::string* log = nullptr,
-                 const char* logPath = nullptr) const;
+    // (the plug-in has shown why) or the plug-in is not loaded.
+    bool convert(const std::string& input, const std::string& output, const Conversion& settings = {}) const;
 
 private:
     std::string path_;

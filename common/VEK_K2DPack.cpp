@@ -3,6 +3,7 @@
 #include "VEK_K2DFile.h"
 #include "VEK_K2DText.h"
 #include "VEK_OutputFile.h"
+#include "VEK_ShowFiles.h"
 #include "vekPlatform.h"
 
 #include <cstdint>
@@ -13,20 +14,12 @@ namespace k2d {
 namespace {
 using Bytes = std::vector<unsigned char>;
 
-// The whole content of a file; false when it cannot be opened or read, or is too large
-// for the 32-bit size field.
+// The whole content of an image file; false when it cannot be opened or read, is not a
+// regular file, or is larger than an image file may be (which also fits the 32-bit size field).
 bool ReadWholeFile(const char* path, Bytes& bytes)
 {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) return false;
-    const long size = FileSize(file);
-    bool ok = size >= 0 && size <= std::numeric_limits<int32_t>::max();
-    if (ok) {
-        bytes.resize(std::size_t(size));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
-    std::fclose(file);
-    return ok;
+    static_assert(showfiles::kMaxImageFileBytes <= std::uint64_t(std::numeric_limits<int32_t>::max()));
+    return path && showfiles::ReadRegularFile(path, showfiles::kMaxImageFileBytes, bytes);
 }
 
 bool ReadInputs(const std::vector<const char*>& paths, std::vector<Bytes>& contents, PackStatus& status)
@@ -123,8 +116,25 @@ PackStatus WriteSlots(const char* outPath, const std::vector<SlotEntry>& entries
     return WriteOutput(outPath, out);
 }
 
+namespace {
+// A show packs only its own files into its K2D files: an image that lies outside its folder
+// (an absolute path, "..", a link leading out) would travel with the show. Refused with
+// one message naming the attribute and the file; nothing is packed then.
+bool MayPackFrom(const char* reader, const char* attribute, const char* path)
+{
+    const std::string why = showfiles::ReadRefusal(path ? path : "");
+    if (why.empty()) return true;
+    const std::string message = std::string(reader) + ": " + attribute + "=\"" + (path ? path : "") +
+                                "\" is not packed: " + why + ".";
+    plat::ShowMessage(text::kPackCaption, message.c_str());
+    return false;
+}
+}  // namespace
+
 bool PackSkin(const char* outPath, const char* basePath, const char* maskPath)
 {
+    if (!MayPackFrom("engine2D", "texturefile", basePath)) return false;
+    if (maskPath && !MayPackFrom("engine2D", "texturemaskfile", maskPath)) return false;
     const PackStatus status = WriteSkin(outPath, basePath, maskPath);
     if (status.ok()) return true;
     const char* message = text::kPackSkinOutputFailed;
@@ -136,6 +146,8 @@ bool PackSkin(const char* outPath, const char* basePath, const char* maskPath)
 
 bool PackParticleAnimation(const std::vector<std::string>& inputs, const char* outPath)
 {
+    for (const std::string& input : inputs)
+        if (!MayPackFrom("engine3D", "texturefile file", input.c_str())) return false;
     const PackStatus status = WriteSequence(outPath, inputs);
     if (status.ok()) return true;
     // Every input of the sequence is a "base" image in the packer's own words.

@@ -44,7 +44,8 @@ struct SlotEntry {
 PackStatus WriteSlots(const char* outPath, const std::vector<SlotEntry>& entries);
 
 // The system's own packers, as the project script asks for them: they report a failure
-// in a message box (caption "XML parser") and return false.
+// in a message box (caption "XML parser") and return false. They pack only images inside
+// the show's folder (the working directory).
 // The skin packer of the player's engine2D reader.
 bool PackSkin(const char* outPath, const char* basePath, const char* maskPath);
 // The particle-animation packer of the engine script.

@@ -44,7 +44,13 @@ int OpenBounded(const std::string& path, std::uint64_t maxBytes, std::string* er
     Fail(error, problem);
     return -1;
 }
+
 }  // namespace
+
+int OpenRegularDescriptor(const std::string& path, std::uint64_t maxBytes, std::string* error)
+{
+    return OpenBounded(path, maxBytes, error);
+}
 
 std::FILE* OpenRegularFile(const std::string& path, std::uint64_t maxBytes, std::string* error)
 {
@@ -86,14 +92,21 @@ bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vecto
     return failed ? Fail(error, "cannot read " + path) : true;
 }
 
-std::string WriteRefusal(const std::string& path)
+std::string ReadRefusal(const std::string& path, const Folders& folders)
 {
     if (path.empty()) return "has no file name";
-    if (std::filesystem::path(path).is_absolute()) return path + " is an absolute path";
     // Followed through every symbolic link, also a last one whose target a write would create.
     if (outputfile::ResolvedPath(path).empty()) return "cannot tell where " + path + " is";
-    if (!outputfile::LiesInside(path, ".")) return path + " leaves the show's folder";
-    return {};
+    if (folders.empty()) return outputfile::LiesInside(path, ".") ? "" : path + " leaves the show's folder";
+    for (const std::string& folder : folders)
+        if (outputfile::LiesInside(path, folder)) return {};
+    return path + " leaves the show's folder";
+}
+
+std::string WriteRefusal(const std::string& path)
+{
+    if (!path.empty() && std::filesystem::path(path).is_absolute()) return path + " is an absolute path";
+    return ReadRefusal(path);
 }
 
 }  // namespace showfiles

@@ -1,7 +1,8 @@
 // What a show's files may be: every file the player and the engine read is a regular file
 // of a size fitting its kind, checked before a byte is read (a FIFO, a device or a folder
-// would block, never end, or lie about its size); every file they write stays inside the
-// show's folder (the working directory), because a show is a folder anyone can hand on.
+// would block, never end, or lie about its size); every path a show names, to read or to
+// write, stays inside the show's folder (the working directory), because a show is a
+// folder anyone can hand on and must not carry its maker's other files away.
 #pragma once
 
 #include <cstdint>
@@ -17,15 +18,29 @@ constexpr std::uint64_t kMaxSceneBytes = 1ull << 30;        // binary scene file
 constexpr std::uint64_t kMaxKeyTrackBytes = 1ull << 20;     // a hand-written key track
 constexpr std::uint64_t kMaxImageFileBytes = 256ull << 20;  // JPEG and K2D images
 
+// The folders a show's files may be read from; none means the working directory.
+using Folders = std::vector<std::string>;
+
 // Opens path for reading when it is a regular file of at most maxBytes; otherwise null,
 // with why in *error ("FILE is not a regular file", "FILE is larger than … bytes"). Never
 // blocks on a FIFO.
 std::FILE* OpenRegularFile(const std::string& path, std::uint64_t maxBytes, std::string* error = nullptr);
 
+// The same open as a descriptor (blocking, close-on-exec), for readers that read by
+// descriptor (the audio decoder); -1 with why in *error.
+int OpenRegularDescriptor(const std::string& path, std::uint64_t maxBytes, std::string* error = nullptr);
+
 // Reads a whole regular file of at most maxBytes. A file that changes while it is read is
 // read as far as it then goes (never past maxBytes).
 bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes,
                      std::string* error = nullptr);
+
+// Empty when the show may read path: taken from the working directory, it lies inside one
+// of folders (the working directory when there are none), also after following every
+// symbolic link on its way, so that neither ".." nor a link leads out. Otherwise why not
+// ("FILE leaves the show's folder"). A path that does not exist yet is judged as a write
+// would take it.
+std::string ReadRefusal(const std::string& path, const Folders& folders = {});
 
 // Empty when the show may write path: a relative path that stays inside the working
 // directory, also after following symbolic links. Otherwise why not ("is an absolute

@@ -1,4 +1,4 @@
-// Picture files through SDL_image, for the import plug-in's textures.
+// Pictures through SDL_image, for the import plug-in's textures (read by its bounded open).
 #include "vekPlatform.h"
 
 #include <SDL.h>
@@ -45,21 +45,17 @@ bool SurfaceAsRgba(SDL_Surface* loaded, std::uint32_t& width, std::uint32_t& hei
 }
 }  // namespace
 
-bool DecodeImageFile(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::string& rgba,
-                     std::uint64_t maxPixels, std::string* error)
-{
-    return SurfaceAsRgba(IMG_Load(path.c_str()), width, height, rgba, maxPixels, error);
-}
-
 bool DecodeImageBytes(const void* data, std::size_t size, std::uint32_t& width, std::uint32_t& height,
-                      std::string& rgba, std::uint64_t maxPixels, std::string* error)
+                      std::string& rgba, std::uint64_t maxPixels, std::string* error, const std::string& type)
 {
     if (size > std::size_t(INT32_MAX)) {
         if (error) *error = "the picture is larger than 2 GB";
         return false;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(data, int(size));
-    return SurfaceAsRgba(stream ? IMG_Load_RW(stream, 1) : nullptr, width, height, rgba, maxPixels, error);
+    SDL_Surface* loaded = nullptr;
+    if (stream) loaded = type.empty() ? IMG_Load_RW(stream, 1) : IMG_LoadTyped_RW(stream, 1, type.c_str());
+    return SurfaceAsRgba(loaded, width, height, rgba, maxPixels, error);
 }
 
 }  // namespace plat

@@ -132,14 +132,14 @@ VEKPLAT_API bool IsAudioOpen();
 VEKPLAT_API std::string AudioError();   // why the last OpenAudio failed
 
 // ---- image files -------------------------------------------------------------------
-// Decodes a picture file (PNG, TGA, BMP, JPEG and the other formats SDL_image reads) into
-// width x height RGBA pixels, rows top first. False, with the reason in *error, when the
-// file cannot be read or decoded, or is larger than maxPixels.
-VEKPLAT_API bool DecodeImageFile(const std::string& path, std::uint32_t& width, std::uint32_t& height,
-                                 std::string& rgba, std::uint64_t maxPixels, std::string* error);
-// The same for the bytes of a picture file in memory (a texture embedded in a scene file).
+// Decodes the bytes of a picture file in memory (PNG, TGA, BMP, JPEG and the other formats
+// SDL_image reads; the file is read by the caller's bounded open) into width x height RGBA
+// pixels, rows top first. False, with the reason in *error, when they cannot be decoded,
+// or the picture is larger than maxPixels. type names the format where the bytes cannot
+// tell it themselves (TGA has no signature): the file's extension ("tga"), or empty.
 VEKPLAT_API bool DecodeImageBytes(const void* data, std::size_t size, std::uint32_t& width, std::uint32_t& height,
-                                  std::string& rgba, std::uint64_t maxPixels, std::string* error);
+                                  std::string& rgba, std::uint64_t maxPixels, std::string* error,
+                                  const std::string& type = {});
 
 // ---- decoded image memory -----------------------------------------------------------
 // The process's one account of bytes held in decoded images, so that the player's and the

@@ -119,7 +119,8 @@ for ((i = 1; i <= scenes; i++)); do
   file=$(xmllint --xpath "string($scene/@file)" "$script")
   import=$(xmllint --xpath "number($scene/@import)" "$script")
   if [ "$import" = "1" ] && [ -n "$ase" ] && [ -n "$file" ]; then
-    (cd "$release/show" && "$build/bin/ase2vek" "$ase" "$file" >/dev/null) ||
+    # The scene (checked above to lie inside) reads only from the show's folder, as at start.
+    (cd "$release/show" && "$build/bin/ase2vek" "$ase" "$file" --allow . >/dev/null) ||
       { echo "release-show: scene $i: $ase could not be converted" >&2; exit 1; }
   fi
   if [ -n "$file" ] && [ ! -f "$release/show/$file" ]; then

@@ -1,12 +1,13 @@
 #include "VEK_AudioDecoder.h"
 
+#include "VEK_ShowFiles.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
-#include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -72,11 +73,12 @@ bool AudioDecoder::Open(const char* path, uint64_t fileOffset, std::string& erro
 {
     Close();
     if (!path || !*path) return Fail(error, "no file named");
-    // Non-blocking so that a FIFO or device node cannot stall the open.
-    source_.fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (source_.fd < 0) return Fail(error, std::strerror(errno));
+    // Music is decoded as it plays, never held whole: any size of regular file will do.
+    std::string why;
+    source_.fd = showfiles::OpenRegularDescriptor(path, std::numeric_limits<std::uint64_t>::max(), &why);
+    if (source_.fd < 0) return Fail(error, why);
     struct stat info {};
-    if (fstat(source_.fd, &info) != 0 || !S_ISREG(info.st_mode)) return Fail(error, "not a regular file");
+    if (fstat(source_.fd, &info) != 0) return Fail(error, "cannot read " + std::string(path));
     const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
     if (fileSize == 0) return Fail(error, "the file is empty");
     if (fileOffset >= fileSize) return Fail(error, "the offset lies beyond the end of the file");

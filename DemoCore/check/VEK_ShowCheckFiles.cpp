@@ -2,12 +2,14 @@
 // says why it would not load.
 #include "audio/VEK_AudioDecoder.h"
 #include "check/VEK_TrialConversion.h"
+#include "VEK_CameraFile.h"
 #include "VEK_JpegReader.h"
 #include "VEK_K2DFile.h"
 #include "VEK_K2DImages.h"
 #include "VEK_OutputFile.h"
 #include "VEK_PngReader.h"
 #include "VEK_ShowCheckParts.h"
+#include "VEK_ShowFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -21,14 +23,22 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// "is missing", "is a folder" or "cannot be opened"; empty when the file opens.
+// The reader's reason without the path it begins with: a finding names the file first.
+// A reason that does not begin with the path goes in brackets after what failed.
+std::string WithoutPath(const std::string& reason, const std::string& path, const char* failed = "cannot be opened")
+{
+    const std::string prefix = path + " ";
+    if (reason.compare(0, prefix.size(), prefix) == 0) return reason.substr(prefix.size());
+    return std::string(failed) + " (" + reason + ")";
+}
+
+// The same for an image file (a JPEG, a PNG, a K2D file), opened into file.
 std::string OpenProblem(const std::string& path, File& file)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return "is missing";
-    if (std::filesystem::is_directory(path, error)) return "is a folder";
-    file.reset(std::fopen(path.c_str(), "rb"));
-    return file ? "" : "cannot be opened";
+    if (std::string problem = AccessProblem(path); !problem.empty()) return problem;
+    std::string why;
+    file.reset(showfiles::OpenRegularFile(path, showfiles::kMaxImageFileBytes, &why));
+    return file ? "" : WithoutPath(why, path);
 }
 
 std::string JpegAt(std::FILE* file, long offset, const char* what)
@@ -48,6 +58,14 @@ std::string IndexProblem(std::FILE* file, const k2d::Index& index, const char* l
     return "";
 }
 }  // namespace
+
+std::string AccessProblem(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return "is missing";
+    if (const std::string refusal = showfiles::ReadRefusal(path); !refusal.empty()) return WithoutPath(refusal, path);
+    return "";
+}
 
 std::string JpegProblem(const std::string& path, unsigned width, unsigned height)
 {
@@ -104,11 +122,10 @@ std::string SlotFileProblem(const std::string& path)
 
 std::string MusicProblem(const std::string& path)
 {
-    File file;
-    if (std::string problem = OpenProblem(path, file); !problem.empty()) return problem;
+    if (std::string problem = AccessProblem(path); !problem.empty()) return problem;
     AudioDecoder decoder;
     std::string error;
-    if (!decoder.Open(path.c_str(), 0, error)) return "cannot be played (" + error + ")";
+    if (!decoder.Open(path.c_str(), 0, error)) return WithoutPath(error, path, "cannot be played");
     return "";
 }
 
@@ -124,14 +141,19 @@ namespace {
 // The whole file, as the scene loader and the converter take it.
 bool ReadBytes(const std::string& path, scenefile::FileBytes& bytes, std::string& problem)
 {
-    File file;
-    if (problem = OpenProblem(path, file); !problem.empty()) return false;
-    file.reset();
+    if (problem = AccessProblem(path); !problem.empty()) return false;
     std::string error;
-    if (!bytes.open(path, &error)) return problem = "cannot be read (" + error + ")", false;
+    if (!bytes.open(path, &error)) return problem = WithoutPath(error, path), false;
     return true;
 }
 }  // namespace
+
+std::string CameraFileProblem(const std::string& path, scenefile::SceneRecords& records)
+{
+    if (std::string problem = AccessProblem(path); !problem.empty()) return problem;
+    std::string error;
+    return camerafile::ReadCameraFile(path, records, error) ? "" : WithoutPath(error, path);
+}
 
 bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records, std::string& problem)
 {
@@ -145,7 +167,7 @@ bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records,
 }
 
 bool ConvertSourceRecords(const std::string& path, const std::string& output, scenefile::SceneRecords& records,
-                          std::string& problem)
+                          std::string& problem, std::vector<std::string>& refused)
 {
     {
         // A source that does not read is reported in the words used for every other file
@@ -155,6 +177,7 @@ bool ConvertSourceRecords(const std::string& path, const std::string& output, sc
     }
     const TrialConversion conversion(path, output);
     if (!conversion.ok()) return problem = conversion.problem(), false;
+    refused = conversion.refusedBitmaps();
     scenefile::FileBytes bytes;
     std::string error;
     scenefile::ReadError readError;

@@ -72,6 +72,10 @@ std::string AttributeText(const TiXmlElement& element, const char* name);   // "
 bool IsOne(const TiXmlElement& element, const char* name);                  // ScriptInt(value) == 1
 std::string Quoted(const std::string& text);
 
+// Why the show may not read path at all: "is missing", or "leaves the show's folder" (the
+// working directory) through "..", an absolute path or a link; empty when it may.
+std::string AccessProblem(const std::string& path);
+
 // Why a file would not load, or empty when it would.
 // width and height, when not 0, are the only size the reader takes.
 std::string JpegProblem(const std::string& path, unsigned width = 0, unsigned height = 0);
@@ -83,11 +87,15 @@ std::string SlotFileProblem(const std::string& path);
 std::string MusicProblem(const std::string& path);
 // The length of a music file that plays (MusicProblem says nothing), in seconds.
 double MusicSeconds(const std::string& path);
+// Reads a file of recorded cameras as the engine does into records.
+std::string CameraFileProblem(const std::string& path, scenefile::SceneRecords& records);
 // Reads a scene file as the engine's loader does; false with the reason when it cannot.
 bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records, std::string& problem);
 // Converts a source scene through the import plug-in as the engine would for the scene
-// file output, into a temporary folder outside the show, and reads the result.
+// file output, into a temporary folder outside the show, and reads the result. The bitmaps
+// the import would refuse to read (they lie outside the show's folder) are put in refused,
+// each as "*BITMAP "NAME" is not read: why".
 bool ConvertSourceRecords(const std::string& path, const std::string& output, scenefile::SceneRecords& records,
-                          std::string& problem);
+                          std::string& problem, std::vector<std::string>& refused);
 
 }  // namespace showcheck

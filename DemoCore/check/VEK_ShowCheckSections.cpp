@@ -141,9 +141,7 @@ void Checker::CheckCameraFile(const TiXmlElement& element, SceneNames& scene)
     const std::string file = Text(element, "file");
     if (file.empty()) return Problem(&element, Severity::error, "a camerafile without file: no camera is added");
     scenefile::SceneRecords records;
-    std::string problem;
-    if (!NamedFile(element, file, camerafile::ReadCameraFile(file, records, problem) ? "" : problem,
-                   "the recorded cameras"))
+    if (!NamedFile(element, file, CameraFileProblem(file, records), "the recorded cameras"))
         return;
     // Cameras that cannot be flown are left out by the engine: said once, and not known.
     std::string firstLeftOut;
@@ -191,9 +189,14 @@ void Checker::CheckScene(const TiXmlElement& element)
     if (IsOne(element, "import")) {
         if (ase.empty()) Problem(&element, Severity::error, "import=\"1\" without ASE: there is nothing to convert");
         else if (file.empty()) Problem(&element, Severity::error, "import=\"1\" without file: the conversion has nowhere to go");
-        else
-            scene.read = NamedFile(element, ase, ConvertSourceRecords(ase, file, records, problem) ? "" : problem,
-                                   "the ASE scene");
+        else {
+            std::vector<std::string> refused;
+            const bool converted = ConvertSourceRecords(ase, file, records, problem, refused);
+            scene.read = NamedFile(element, ase, converted ? "" : problem, "the ASE scene");
+            for (const std::string& bitmap : refused)
+                Problem(&element, Severity::error,
+                        ase + " (the ASE scene) " + bitmap + ": the material draws untextured");
+        }
     } else if (file.empty()) {
         Problem(&element, Severity::error, "a scene without file: nothing is loaded");
     } else {

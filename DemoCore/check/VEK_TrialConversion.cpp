@@ -88,8 +88,30 @@ void TrialConversion::convert(const std::string& source, const std::string& scen
     // written through.
     const std::string log = (fs::path(folder_) / kImportLogFile).string();
     const MessagesCaught messages;
-    if (plugin.convert(source, output_, nullptr, log.c_str())) return;
+    ImportPluginLibrary::Conversion conversion;
+    conversion.log = &log_;
+    conversion.logPath = log.c_str();
+    if (plugin.convert(source, output_, conversion)) return;
     problem_ = messages.last().empty() ? "does not convert" : "does not convert (" + messages.last() + ")";
+}
+
+std::vector<std::string> TrialConversion::refusedBitmaps() const
+{
+    // The import's log line: "Bitmap NAME is not read: why".
+    static const std::string kStart = "Bitmap ", kMiddle = " is not read: ";
+    std::vector<std::string> refused;
+    std::size_t lineStart = 0;
+    while (lineStart < log_.size()) {
+        std::size_t lineEnd = log_.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = log_.size();
+        const std::string line = log_.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        const std::size_t middle = line.find(kMiddle);
+        if (line.rfind(kStart, 0) != 0 || middle == std::string::npos) continue;
+        refused.push_back("*BITMAP \"" + line.substr(kStart.size(), middle - kStart.size()) + "\" is not read: " +
+                          line.substr(middle + kMiddle.size()));
+    }
+    return refused;
 }
 
 }  // namespace showcheck

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace showcheck {
 
@@ -20,6 +21,9 @@ public:
     bool ok() const { return problem_.empty(); }
     const std::string& problem() const { return problem_; }   // "does not convert (…)" and the like
     const std::string& outputPath() const { return output_; }   // the converted scene file
+    // The bitmaps the conversion would not read (they lie outside the show), as the import
+    // logs them: "*BITMAP "NAME" is not read: why".
+    std::vector<std::string> refusedBitmaps() const;
 
 private:
     void convert(const std::string& source, const std::string& sceneFile);
@@ -27,6 +31,7 @@ private:
     std::string folder_;   // empty when none could be made
     std::string output_;
     std::string problem_;
+    std::string log_;      // the conversion's log
 };
 
 }  // namespace showcheck

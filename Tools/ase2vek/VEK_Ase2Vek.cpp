@@ -26,13 +26,15 @@ enum ExitCode { kSuccess = 0, kConversionFailed = 1, kUsage = 2, kNoPlugin = 3 }
 int Usage(std::FILE* out, int code)
 {
     std::fprintf(out,
-                 "Usage: %s IN OUT.vek [--log]\n"
+                 "Usage: %s IN OUT.vek [--log] [--allow DIR]...\n"
                  "Converts a scene into the engine's binary scene file: a 3ds Max ASCII export (.ase)\n"
                  "with our own reader, every other format (.gltf, .glb, .fbx, .obj, .dae, .3ds, .blend\n"
                  "and more) through the Open Asset Import Library. Run it in the show's folder: the\n"
                  "textures of an imported scene are written into Data/ there, as JPEG files.\n"
-                 "  --log   print the converter's log (debug.log, written beside OUT; none when OUT\n"
-                 "          is a device or a FIFO)\n"
+                 "  --log         print the converter's log (debug.log, written beside OUT; none when\n"
+                 "                OUT is a device or a FIFO)\n"
+                 "  --allow DIR   the scene may also name files in DIR; without it only files in IN's\n"
+                 "                folder are read (its bitmaps, buffers), never one that leaves it\n"
                  "Exit status: 0 converted, 1 conversion failed (OUT is left as it was),\n"
                  "2 bad arguments, 3 the import plug-in could not be loaded.\n",
                  kTool);
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
 {
     if (vekversion::Asked(argc, argv, kTool)) return kSuccess;
     std::vector<const char*> paths;
+    std::vector<const char*> allowed;
     bool printLog = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -84,6 +87,8 @@ int main(int argc, char** argv)
             return Usage(stdout, kSuccess);
         }
         if (std::strcmp(argv[i], "--log") == 0) printLog = true;
+        else if (std::strcmp(argv[i], "--allow") == 0 && i + 1 < argc) allowed.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--allow") == 0) return Usage(stderr, kUsage);
         else paths.push_back(argv[i]);
     }
     if (paths.size() != 2) return Usage(stderr, kUsage);
@@ -105,8 +110,16 @@ int main(int argc, char** argv)
                      library.loadError().c_str());
         return kNoPlugin;
     }
+    ImportPluginLibrary::Conversion conversion;
     std::string log;
-    const bool converted = library.convert(paths[0], paths[1], printLog ? &log : nullptr, LogPathFor(paths[1]).c_str());
+    if (printLog) conversion.log = &log;
+    const std::string logPath = LogPathFor(paths[1]);
+    conversion.logPath = logPath.c_str();
+    // The scene reads from its own folder (and those allowed), not from wherever the tool runs.
+    const std::string inputFolder = std::filesystem::path(paths[0]).parent_path().string();
+    conversion.readableFolders.push_back(inputFolder.empty() ? "." : inputFolder);
+    for (const char* folder : allowed) conversion.readableFolders.emplace_back(folder);
+    const bool converted = library.convert(paths[0], paths[1], conversion);
     if (printLog) std::printf("%s\n", log.c_str());
 
     if (!converted) {

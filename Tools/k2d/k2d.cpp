@@ -4,10 +4,10 @@
 #include "VEK_K2DFile.h"
 #include "VEK_K2DPack.h"
 #include "VEK_OutputFile.h"
+#include "VEK_ShowFiles.h"
 #include "VEK_Version.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,9 +55,13 @@ bool Refuse(const std::string& message)
     return false;
 }
 
+// A K2D or JPEG file opened by the bounded open (a FIFO or a device is refused, never waited on).
 class File {
 public:
-    explicit File(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+    explicit File(const std::string& path)
+        : file_(showfiles::OpenRegularFile(path, showfiles::kMaxImageFileBytes, &why_))
+    {
+    }
     ~File()
     {
         if (file_) std::fclose(file_);
@@ -65,8 +69,10 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     std::FILE* get() const { return file_; }
+    const std::string& why() const { return why_; }   // why it did not open
 
 private:
+    std::string why_;
     std::FILE* file_;
 };
 
@@ -81,7 +87,7 @@ std::string ImageSize(JpegReader& reader, std::FILE* file, long offset)
 bool Inspect(const std::string& path, File& file, k2dtool::Guess& guess)
 {
     if (const std::string folder = outputfile::FolderInsteadOfFile(path); !folder.empty()) return Refuse(folder);
-    if (!file.get()) return Refuse("cannot open " + path + ": " + std::strerror(errno));
+    if (!file.get()) return Refuse(file.why());
     std::string reasons;
     auto found = k2dtool::GuessLayout(file.get(), reasons);
     if (!found) return Refuse(path + " is not a K2D file of any layout:\n" + reasons);
@@ -195,7 +201,7 @@ bool CheckJpeg(const std::string& path)
 {
     if (const std::string folder = outputfile::FolderInsteadOfFile(path); !folder.empty()) return Refuse(folder);
     File file(path);
-    if (!file.get()) return Refuse("cannot open " + path + ": " + std::strerror(errno));
+    if (!file.get()) return Refuse(file.why());
     JpegReader reader;
     if (!reader.ReadHeader(file.get())) return Refuse(path + " is not a readable JPEG (" + reader.LastMessage() + ")");
     auto powerOfTwo = [](uint32_t n) { return (n & (n - 1)) == 0; };

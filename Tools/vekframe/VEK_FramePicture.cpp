@@ -1,5 +1,7 @@
 #include "VEK_FramePicture.h"
 
+#include "VEK_ShowFiles.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -34,8 +36,10 @@ long HeaderNumber(std::FILE* file)
 
 bool ReadPpmPicture(const std::string& path, FramePicture& picture, std::string& error)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return error = "cannot read " + path, false;
+    // Largest picture and its header: a regular file of more is no frame of ours.
+    constexpr std::uint64_t kMaxPpmBytes = std::uint64_t(kMaxSide) * kMaxSide * 3 + 64;
+    std::unique_ptr<std::FILE, FileCloser> file(showfiles::OpenRegularFile(path, kMaxPpmBytes, &error));
+    if (!file) return false;
     char magic[2] = {};
     if (std::fread(magic, 1, 2, file.get()) != 2 || magic[0] != 'P' || magic[1] != '6')
         return error = path + " is not a binary PPM picture", false;

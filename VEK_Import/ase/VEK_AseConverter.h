@@ -23,6 +23,7 @@ struct ConvertOptions {
     bool embedTextures = false;     // append each texture file after its bitmap name
     bool consoleMessages = false;   // a message box for every converted object and material
     std::size_t maxOutputBytes = std::size_t(512) << 20;
+    showfiles::Folders readable;    // where embedded texture files may be read from
 };
 
 // How far a conversion got: the section last completed.

@@ -263,19 +263,12 @@ private:
         }
         const std::uint64_t before = bytesThroughLatestBitmap(storedName);
         const std::string path = context_.options.texturePrefix + bitmap;
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        bool read = file != nullptr;
-        if (file) {
-            std::uint8_t chunk[1 << 16];
-            std::size_t got = 0;
-            while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-                context_.checkSize(before + bytes.size() + got);
-                bytes.insert(bytes.end(), chunk, chunk + got);
-            }
-            read = std::ferror(file) == 0;
-            std::fclose(file);
-        }
-        if (!read) context_.fail(text::kFatalCaption, FormatText(text::kTextureNotFound, path.c_str()));
+        // Only a file inside the readable folders is embedded: the scene file travels.
+        if (const std::string refusal = showfiles::ReadRefusal(path, context_.options.readable); !refusal.empty())
+            context_.fail(text::kFatalCaption, "*BITMAP \"" + bitmap + "\" is not embedded: " + refusal);
+        if (!showfiles::ReadRegularFile(path, showfiles::kMaxImageFileBytes, bytes))
+            context_.fail(text::kFatalCaption, FormatText(text::kTextureNotFound, path.c_str()));
+        context_.checkSize(before + bytes.size());
         embedded_.push_back(std::move(bytes));
     }
 

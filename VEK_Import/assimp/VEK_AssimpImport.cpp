@@ -2,6 +2,7 @@
 // needs (triangles, normals, meshes split to the scene file's 16-bit counts), chooses the
 // units and runs the section converters.
 #include "VEK_AssimpSupport.h"
+#include "VEK_ShowFileSystem.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -93,9 +94,16 @@ AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log)
         importer.SetPropertyInteger(AI_CONFIG_PP_SLM_VERTEX_LIMIT, kMeshLimit);
         importer.SetPropertyInteger(AI_CONFIG_PP_SLM_TRIANGLE_LIMIT, kMeshLimit);
         importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+        // The importer owns its file system and deletes it with itself.
+        auto* files = new ShowFileSystem(options.readable);
+        importer.SetIOHandler(files);
         const aiScene* source = importer.ReadFile(options.inputPath, kPostProcess);
-        if (!source) {
-            result.message = "The file " + options.inputPath + " cannot be converted: " + importer.GetErrorString();
+        // A file the scene names but may not read fails it, whatever assimp made of its
+        // absence: a scene without its buffers is no scene, and nothing of it is written.
+        if (!source || !files->refusals().empty()) {
+            const std::string reason =
+                files->refusals().empty() ? std::string(importer.GetErrorString()) : files->refusals().front();
+            result.message = "The file " + options.inputPath + " cannot be converted: " + reason;
             log.write("\n\n****Conversion failed: %s", result.message.c_str());
             return result;
         }

@@ -4,6 +4,7 @@
 
 #include "scene/VEK_ImportLog.h"
 #include "scene/VEK_ImportedScene.h"
+#include "VEK_ShowFiles.h"
 
 #include <string>
 
@@ -14,6 +15,8 @@ struct AssimpOptions {
     std::string outputPath;   // the scene file: its textures go where the engine looks for them
     // Texture files are named after this (the scene file's name without folders and suffix).
     std::string textureStem = "scene";
+    // Where the file and every file it names (buffers, textures) may be read from.
+    showfiles::Folders readable;
 };
 
 struct AssimpResult {

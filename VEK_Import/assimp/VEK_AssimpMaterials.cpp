@@ -131,13 +131,15 @@ private:
                                      texture.rgba, error, &tooLarge);
             return texels(*embedded, texture, error, tooLarge);
         }
-        const std::string found =
-            FindBitmap(source, context_.options.inputPath, TextureFolderFor(context_.options.outputPath));
-        if (found.empty()) {
-            error = "not found beside the file, in the texture folder or in the working directory";
+        const BitmapPlace place = FindBitmap(source, context_.options.inputPath,
+                                             TextureFolderFor(context_.options.outputPath), context_.options.readable);
+        if (place.path.empty()) {
+            error = place.refusal.empty()
+                        ? "not found beside the file, in the texture folder or in the working directory"
+                        : "not read: " + place.refusal;
             return false;
         }
-        return DecodePictureFile(found, texture.width, texture.height, texture.rgba, error, &tooLarge);
+        return DecodePictureFile(place.path, texture.width, texture.height, texture.rgba, error, &tooLarge);
     }
 
     static bool texels(const aiTexture& embedded, TextureFile& texture, std::string& error, bool& tooLarge)

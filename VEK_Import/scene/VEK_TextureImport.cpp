@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -50,12 +49,16 @@ bool IsFile(const fs::path& path)
     return !path.empty() && fs::is_regular_file(path, error);
 }
 
-bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
+// The bitmap's place, or nothing with the reason in the log (missing, or refused).
+std::string PlaceInLog(const std::string& written, const std::string& sourcePath, const std::string& folder,
+                       const showfiles::Folders& readable, ImportLog& log)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const BitmapPlace place = FindBitmap(written, sourcePath, folder, readable);
+    if (place.path.empty() && !place.refusal.empty())
+        log.write(text::kBitmapRefused, written.c_str(), place.refusal.c_str());
+    else if (place.path.empty())
+        log.write(text::kBitmapMissing, written.c_str());
+    return place.path;
 }
 
 // DecodePictureFile for a bitmap of the scene. One too large is left out and its material
@@ -72,18 +75,15 @@ bool DecodeBitmap(const std::string& path, std::uint32_t& width, std::uint32_t& 
 
 // One bitmap: converted, copied, or already in place. False when it is missing or unreadable.
 bool PrepareTexture(const std::string& written, const std::string& sourcePath, const std::string& folder,
-                    ImportLog& log)
+                    const showfiles::Folders& readable, ImportLog& log)
 {
     const std::string bare = BareName(written);
     const std::string name = EngineTextureName(bare);
     const fs::path target = fs::path(folder) / name;
     const bool converted = IsConvertedAtImport(bare);
     if (!converted && IsFile(target)) return true;
-    const std::string found = FindBitmap(written, sourcePath, folder);
-    if (found.empty()) {
-        log.write(text::kBitmapMissing, written.c_str());
-        return false;
-    }
+    const std::string found = PlaceInLog(written, sourcePath, folder, readable, log);
+    if (found.empty()) return false;
     std::error_code ignored;
     fs::create_directories(folder, ignored);
     std::string error;
@@ -95,7 +95,8 @@ bool PrepareTexture(const std::string& written, const std::string& sourcePath, c
                WriteEngineTexture(folder, name, width, height, rgba, &error);
     } else {
         std::vector<std::uint8_t> bytes;
-        done = ReadBytes(found, bytes) && scenefile::WriteFileAtomically(target.string(), bytes, &error);
+        done = showfiles::ReadRegularFile(found, showfiles::kMaxImageFileBytes, bytes, &error) &&
+               scenefile::WriteFileAtomically(target.string(), bytes, &error);
     }
     if (done) log.write(text::kBitmapPrepared, found.c_str(), target.string().c_str());
     else log.write(text::kBitmapUnreadable, found.c_str(), error.c_str());
@@ -110,14 +111,13 @@ struct Picture {
 };
 
 Picture ReadBitmap(const std::string& written, const std::string& sourcePath, const std::string& folder,
-                   ImportLog& log, std::vector<std::string>& failed)
+                   const showfiles::Folders& readable, ImportLog& log, std::vector<std::string>& failed)
 {
     Picture picture;
     if (written.empty()) return picture;
-    const std::string found = FindBitmap(written, sourcePath, folder);
+    const std::string found = PlaceInLog(written, sourcePath, folder, readable, log);
     std::string error;
-    if (found.empty()) log.write(text::kBitmapMissing, written.c_str());
-    else if (!DecodeBitmap(found, picture.width, picture.height, picture.rgba, error))
+    if (!found.empty() && !DecodeBitmap(found, picture.width, picture.height, picture.rgba, error))
         log.write(text::kBitmapUnreadable, found.c_str(), error.c_str());
     if (!picture.usable()) failed.push_back(written);
     return picture;
@@ -151,10 +151,10 @@ std::vector<unsigned char> OpacityAt(const Picture& opacity, std::uint32_t width
 
 // False when neither bitmap could be read (nothing is written then).
 bool PrepareCutout(const CutoutTexture& cutout, const std::string& sourcePath, const std::string& folder,
-                   ImportLog& log, std::vector<std::string>& failed)
+                   const showfiles::Folders& readable, ImportLog& log, std::vector<std::string>& failed)
 {
-    Picture colour = ReadBitmap(cutout.colour, sourcePath, folder, log, failed);
-    const Picture opacity = ReadBitmap(cutout.opacity, sourcePath, folder, log, failed);
+    Picture colour = ReadBitmap(cutout.colour, sourcePath, folder, readable, log, failed);
+    const Picture opacity = ReadBitmap(cutout.opacity, sourcePath, folder, readable, log, failed);
     if (!colour.usable() && !opacity.usable()) return false;
     if (!colour.usable()) {
         colour.width = opacity.width;
@@ -183,11 +183,12 @@ std::string CutoutTextureName(const std::string& colourBare, const std::string& 
 }
 
 std::vector<std::string> PrepareCutoutTextures(const std::vector<CutoutTexture>& cutouts, const std::string& sourcePath,
-                                               const std::string& scenePath, ImportLog& log)
+                                               const std::string& scenePath, const showfiles::Folders& readable,
+                                               ImportLog& log)
 {
     const std::string folder = TextureFolderFor(scenePath);
     std::vector<std::string> failed;
-    for (const CutoutTexture& cutout : cutouts) PrepareCutout(cutout, sourcePath, folder, log, failed);
+    for (const CutoutTexture& cutout : cutouts) PrepareCutout(cutout, sourcePath, folder, readable, log, failed);
     return failed;
 }
 
@@ -230,18 +231,13 @@ bool DecodePictureFile(const std::string& path, std::uint32_t& width, std::uint3
                        std::string& error, bool* tooLarge)
 {
     if (tooLarge) *tooLarge = false;
-    std::error_code failed;
-    const std::uintmax_t size = fs::file_size(path, failed);
-    if (failed) return error = failed.message(), false;
-    if (size > showfiles::kMaxImageFileBytes)
-        return error = "the file is larger than " + std::to_string(showfiles::kMaxImageFileBytes >> 20) + " MB", false;
-    {
-        std::vector<std::uint8_t> bytes;
-        if (!ReadBytes(path, bytes)) return error = "it cannot be read", false;
-        if (!SizeAllowed(bytes.data(), bytes.size(), path, error, tooLarge)) return false;
-    }
-    // Decoded from the file, whose name tells the decoder a TGA (the bytes alone do not).
-    return plat::DecodeImageFile(path, width, height, rgba, kMaxDecodedPixels, &error);
+    std::vector<std::uint8_t> bytes;
+    if (!showfiles::ReadRegularFile(path, showfiles::kMaxImageFileBytes, bytes, &error)) return false;
+    if (!SizeAllowed(bytes.data(), bytes.size(), path, error, tooLarge)) return false;
+    // The extension tells the decoder a TGA, which has no signature to know it by.
+    std::string type = LowerExtension(path);
+    if (!type.empty()) type.erase(0, 1);   // ".tga" -> "tga"
+    return plat::DecodeImageBytes(bytes.data(), bytes.size(), width, height, rgba, kMaxDecodedPixels, &error, type);
 }
 
 std::string EngineTextureName(const std::string& bareName)
@@ -268,17 +264,23 @@ std::string TextureFolderRefusal(const std::string& folder)
     return folder + " is a link leading out of the show's folder: no texture is written into it";
 }
 
-std::string FindBitmap(const std::string& writtenPath, const std::string& sourcePath, const std::string& textureFolder)
+BitmapPlace FindBitmap(const std::string& writtenPath, const std::string& sourcePath, const std::string& textureFolder,
+                       const showfiles::Folders& readable)
 {
-    if (writtenPath.empty()) return {};
+    BitmapPlace place;
+    if (writtenPath.empty()) return place;
     std::string asWritten = writtenPath;
     std::replace(asWritten.begin(), asWritten.end(), '\\', '/');
     const std::string bare = BareName(writtenPath);
     const fs::path candidates[] = {asWritten, fs::path(sourcePath).parent_path() / bare, fs::path(textureFolder) / bare,
                                    bare};
-    for (const fs::path& candidate : candidates)
-        if (IsFile(candidate)) return candidate.string();
-    return {};
+    for (const fs::path& candidate : candidates) {
+        if (!IsFile(candidate)) continue;
+        std::string refusal = showfiles::ReadRefusal(candidate.string(), readable);
+        if (refusal.empty()) return {candidate.string(), {}};
+        if (place.refusal.empty()) place.refusal = std::move(refusal);
+    }
+    return place;
 }
 
 bool WriteEngineTexture(const std::string& folder, const std::string& name, std::uint32_t width, std::uint32_t height,
@@ -309,12 +311,13 @@ bool WriteEngineTexture(const std::string& folder, const std::string& name, std:
 }
 
 std::vector<std::string> PrepareTextures(const std::vector<std::string>& writtenPaths, const std::string& sourcePath,
-                                         const std::string& scenePath, ImportLog& log)
+                                         const std::string& scenePath, const showfiles::Folders& readable,
+                                         ImportLog& log)
 {
     const std::string folder = TextureFolderFor(scenePath);
     std::vector<std::string> failed;
     for (const std::string& written : writtenPaths)
-        if (!PrepareTexture(written, sourcePath, folder, log)) failed.push_back(written);
+        if (!PrepareTexture(written, sourcePath, folder, readable, log)) failed.push_back(written);
     return failed;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "VEK_ImportLog.h"
+#include "VEK_ShowFiles.h"
 
 #include <cstdint>
 #include <string>
@@ -57,8 +58,16 @@ std::string CutoutTextureName(const std::string& colourBare, const std::string& 
 
 // Where a bitmap named in a scene file is: the path as written (either kind of slash),
 // beside the scene's source file, in the texture folder, or by its bare name in the
-// working directory. Empty when it is nowhere.
-std::string FindBitmap(const std::string& writtenPath, const std::string& sourcePath, const std::string& textureFolder);
+// working directory; only a place inside the readable folders counts (the working
+// directory, the show's folder, when none are given), so a scene never brings in its
+// maker's other files. path is empty when the bitmap is nowhere to be read; refusal then
+// says why when it lies only outside those folders.
+struct BitmapPlace {
+    std::string path;
+    std::string refusal;
+};
+BitmapPlace FindBitmap(const std::string& writtenPath, const std::string& sourcePath, const std::string& textureFolder,
+                       const showfiles::Folders& readable);
 
 // Writes width x height RGBA pixels (rows top first) as the texture file name in folder,
 // atomically: a name ending in ".png" as a PNG with alpha (for cut-out materials), any
@@ -70,12 +79,14 @@ bool WriteEngineTexture(const std::string& folder, const std::string& name, std:
 // when needed; what could not be found or read is written to the log. Returns the bitmaps
 // (as written) that are missing or unreadable.
 std::vector<std::string> PrepareTextures(const std::vector<std::string>& writtenPaths, const std::string& sourcePath,
-                                         const std::string& scenePath, ImportLog& log);
+                                         const std::string& scenePath, const showfiles::Folders& readable,
+                                         ImportLog& log);
 
 // Writes each cut-out texture into the texture folder. A missing or unreadable bitmap is
 // written to the log; the texture is still made from the other one (a missing opacity map
 // cuts nothing away). Returns the bitmaps (as written) that are missing or unreadable.
 std::vector<std::string> PrepareCutoutTextures(const std::vector<CutoutTexture>& cutouts, const std::string& sourcePath,
-                                               const std::string& scenePath, ImportLog& log);
+                                               const std::string& scenePath, const showfiles::Folders& readable,
+                                               ImportLog& log);
 
 }  // namespace aseimport

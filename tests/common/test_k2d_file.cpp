@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ protected:
     std::string Path(const char* name) const { return (dir / name).string(); }
 
     TempDir dir;
+    ScopedChdir intoShow{dir.path()};   // the packers pack the show's own pictures only
     Bytes base, mask;
 };
 
@@ -120,16 +122,20 @@ TEST_F(Packing, EntriesTheLayoutCannotHoldAreRefused)
 }
 
 // The packers' failures, each with its message; none writes into or reads from a file
-// that did not open, and a missing input leaves an existing output as it was.
+// that did not open or lies outside the show, and a missing input leaves an existing
+// output as it was.
 TEST_F(Packing, FailuresReportTheirMessages)
 {
     dir.write("old.k2d", "previous content");
+    TempDir elsewhere;
+    elsewhere.write("secret.jpg", std::string(base.begin(), base.end()));
+    const std::string outside = std::filesystem::relative(elsewhere / "secret.jpg", dir.path()).string();
     const std::string missing = Path("missing.jpg"), noFolder = Path("no/such/folder/out.k2d");
     struct Case {
         const char* what;
         bool (*pack)(const std::string& out, const std::string& base, const std::string& mask);
         std::string out, base, mask;
-        const char* text;
+        std::string text;
     };
     auto skin = [](const std::string& out, const std::string& b, const std::string& m) {
         return k2d::PackSkin(out.c_str(), b.c_str(), m.empty() ? nullptr : m.c_str());
@@ -143,6 +149,12 @@ TEST_F(Packing, FailuresReportTheirMessages)
         {"skin mask", skin, Path("old.k2d"), Path("base.jpg"), missing, "engine2D: Fatal Error, packing, can`t open Mask JPG"},
         {"sequence output", sequence, noFolder, Path("base.jpg"), Path("mask.jpg"), "engine3D: Fatal Error, packing. Particle animations"},
         {"sequence input", sequence, Path("old.k2d"), Path("base.jpg"), missing, "engine2D: Fatal Error, packing , can't open JPG base"},
+        {"skin base outside", skin, Path("old.k2d"), outside, "",
+         "engine2D: texturefile=\"" + outside + "\" is not packed: " + outside + " leaves the show's folder."},
+        {"skin mask outside", skin, Path("old.k2d"), Path("base.jpg"), outside,
+         "engine2D: texturemaskfile=\"" + outside + "\" is not packed: " + outside + " leaves the show's folder."},
+        {"sequence input outside", sequence, Path("old.k2d"), Path("base.jpg"), outside,
+         "engine3D: texturefile file=\"" + outside + "\" is not packed: " + outside + " leaves the show's folder."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,6 @@
 // What a show may read and write: only regular files within a size bound are read (a FIFO,
 // a device or a folder is refused before a byte is read, and never blocks); only paths
-// that stay inside the show's folder are written.
+// that stay inside the show's folder (or the folders a tool allows) are read or written.
 #include "TempDir.h"
 #include "VEK_ShowFiles.h"
 
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,6 +87,89 @@ TEST(ShowFiles, WritesStayInsideTheShowsFolder)
             EXPECT_EQ(refusal, "") << c.path;
         else
             EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.path << ": " << refusal;
+    }
+}
+
+// One rule for reads: inside the show's folder, or inside one of the folders given, also
+// after every link is followed; ".." and links may move about inside.
+TEST(ShowFiles, ReadsStayInsideTheirFolders)
+{
+    TempDir outside;
+    fs::create_directories(outside / "show/escena");
+    fs::create_directories(outside / "library");
+    outside.write("secret/id_rsa", "key");
+    outside.write("library/tune.ogg", "music");
+    outside.write("show/Data/crate.jpg", "jpeg");
+    ScopedChdir inShow(outside / "show");
+    fs::create_directory_symlink(outside / "secret", "escena/keys");
+    fs::create_symlink(outside / "secret/id_rsa", "Data/id.jpg");
+    fs::create_symlink("../Data/crate.jpg", "escena/crate.jpg");
+    fs::create_symlink("loop", "escena/loop");
+    const std::string library = (outside / "library").string();
+    const std::string showFolder = (outside / "show").string();
+    const struct {
+        std::string path;
+        showfiles::Folders folders;
+        bool readable;
+    } cases[] = {
+        {"Data/crate.jpg", {}, true},
+        {"escena/../Data/crate.jpg", {}, true},
+        {"escena/crate.jpg", {}, true},                        // a link that stays inside
+        {(outside / "show/Data/crate.jpg").string(), {}, true},   // absolute, but the show's own
+        {"../secret/id_rsa", {}, false},
+        {"escena/../../secret/id_rsa", {}, false},
+        {(outside / "secret/id_rsa").string(), {}, false},
+        {"/etc/passwd", {}, false},
+        {"escena/keys/id_rsa", {}, false},                     // through a linked folder
+        {"Data/id.jpg", {}, false},                            // a link to a file outside
+        {"escena/loop", {}, false},                            // a link that never ends
+        {".", {}, false},                                      // the folder itself is no file
+        {"", {}, false},
+        {"../library/tune.ogg", {library}, true},              // a folder the tool allows
+        {"../library/tune.ogg", {showFolder}, false},
+        {"Data/crate.jpg", {library}, false},                  // given folders replace the show's
+        {"Data/crate.jpg", {library, "."}, true},
+        {"../library/../secret/id_rsa", {library}, false},
+    };
+    for (const auto& c : cases) {
+        const std::string refusal = showfiles::ReadRefusal(c.path, c.folders);
+        if (c.readable) {
+            EXPECT_EQ(refusal, "") << c.path;
+        } else {
+            EXPECT_FALSE(refusal.empty()) << c.path;
+            EXPECT_NE(refusal.find(c.path), std::string::npos) << refusal;   // it names the file
+        }
+    }
+}
+
+// A descriptor for readers that read by descriptor: the same refusals, and never a wait.
+TEST(ShowFiles, DescriptorOpenRefusesWhatTheFileOpenRefuses)
+{
+    TempDir dir;
+    dir.write("tune.wav", "RIFF");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string problem;
+    } cases[] = {
+        {(dir / "tune.wav").string(), ""},
+        {(dir / "pipe").string(), "is not a regular file"},
+        {dir.path().string(), "is a folder"},
+        {(dir / "absent").string(), "cannot open"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const int descriptor = showfiles::OpenRegularDescriptor(c.path, 1 << 20, &error);
+        if (c.problem.empty()) {
+            ASSERT_GE(descriptor, 0) << error;
+            char bytes[8] = {};
+            EXPECT_EQ(::read(descriptor, bytes, sizeof bytes), 4);
+            EXPECT_EQ(std::string(bytes), "RIFF");
+            ::close(descriptor);
+        } else {
+            EXPECT_LT(descriptor, 0) << c.path;
+            EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+        }
     }
 }
 

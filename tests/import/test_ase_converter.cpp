@@ -732,6 +732,7 @@ TEST(AseMaterials, EmbeddedTexturesFollowTheirBitmapNames)
     aseimport::ConvertOptions options;
     options.embedTextures = true;
     options.texturePrefix = (folder.path() / "maps").string() + "/";
+    options.readable = {folder.path().string()};
     const std::string scene = AseScene(MaterialList({AseMaterial(0, "Wood", Bitmap("C:\\anywhere\\wood.jpg")),
                                                   AseMaterial(1, "Bare", "")}));
     const auto result = Convert(scene, options);
@@ -748,6 +749,15 @@ TEST(AseMaterials, EmbeddedTexturesFollowTheirBitmapNames)
     EXPECT_TRUE(missing.bytes.empty());
     EXPECT_EQ(missing.caption, "Fatality Error! ;) [K3D Import Console Message]");
     EXPECT_EQ(missing.message, "Texture bitmap : " + options.texturePrefix + "wood.jpg not found!");
+
+    // Only a file inside the folders the conversion may read is embedded: the scene file travels.
+    options.texturePrefix = (folder.path() / "maps").string() + "/";
+    options.readable = {(folder.path() / "scenes").string()};
+    const auto outside = Convert(scene, options);
+    EXPECT_FALSE(outside.ok);
+    EXPECT_TRUE(outside.bytes.empty());
+    EXPECT_EQ(outside.message, "*BITMAP \"wood.jpg\" is not embedded: " + options.texturePrefix +
+                                   "wood.jpg leaves the show's folder");
 }
 
 // The size limit counts an embedded texture as it is read, after everything written before

@@ -178,6 +178,7 @@ aseimport::AssimpResult ImportQuietly(const std::string& path)
     aseimport::ImportLog silent;
     aseimport::AssimpOptions options;
     options.inputPath = path;
+    options.readable = {fs::path(path).parent_path().string()};   // as vekimport reads: from the file's folder
     return aseimport::ImportWithAssimp(options, silent);
 }
 

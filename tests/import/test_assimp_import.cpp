@@ -2,6 +2,7 @@
 // real files of the assimp-testmodels package converted and checked against what assimp
 // itself reads from them, damaged files refused, and a converted model drawn.
 #include "ClaimingFiles.h"
+#include "DemoRun.h"
 #include "GltfBuffer.h"
 #include "PluginFixture.h"
 #include "PngPicture.h"
@@ -32,6 +33,15 @@ namespace fs = std::filesystem;
 
 namespace {
 const fs::path kModels = "/usr/share/assimp/models";
+
+// Options for converting input as vekimport does: the input's own folder is where it reads.
+aseimport::AssimpOptions OptionsFor(const fs::path& input)
+{
+    aseimport::AssimpOptions options;
+    options.inputPath = input.string();
+    options.readable = {input.parent_path().string()};
+    return options;
+}
 
 #define SKIP_WITHOUT_MODELS()                                                                          \
     if (!fs::is_directory(kModels))                                                                    \
@@ -119,8 +129,7 @@ TEST(AssimpModels, ConvertWithTheSourceCountsAxesAndTextures)
         SourceFacts source;
         ASSERT_TRUE(ReadSource(kModels / model.file, source));
         aseimport::ImportLog silent;
-        aseimport::AssimpOptions options;
-        options.inputPath = (kModels / model.file).string();
+        aseimport::AssimpOptions options = OptionsFor(kModels / model.file);
         const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
         ASSERT_TRUE(result.ok) << result.message;
         const scenefile::SceneRecords& records = result.scene.records;
@@ -155,8 +164,7 @@ TEST(AssimpModels, GltfMetresBecomeCentimetres)
 {
     SKIP_WITHOUT_MODELS();
     aseimport::ImportLog silent;
-    aseimport::AssimpOptions options;
-    options.inputPath = (kModels / "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb").string();
+    aseimport::AssimpOptions options = OptionsFor(kModels / "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb");
     const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
     ASSERT_TRUE(result.ok) << result.message;
     const Bounds bounds = SceneBounds(result.scene.records);
@@ -204,8 +212,7 @@ TEST(AssimpModels, FbxUnitsBecomeCentimetres)
         SourceFacts source;
         ASSERT_TRUE(ReadSource(input, source));
         aseimport::ImportLog silent;
-        aseimport::AssimpOptions options;
-        options.inputPath = input.string();
+        aseimport::AssimpOptions options = OptionsFor(input);
         const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
         ASSERT_TRUE(result.ok) << result.message;
         const Bounds file = SceneBounds(result.scene.records);
@@ -244,8 +251,7 @@ TEST(AssimpModels, CamerasLookAsTheFilesCamerasLook)
         const aiScene* source = importer.ReadFile((kModels / model).string(), aiProcess_Triangulate);
         ASSERT_TRUE(source && source->mNumCameras > 0);
         aseimport::ImportLog silent;
-        aseimport::AssimpOptions options;
-        options.inputPath = (kModels / model).string();
+        aseimport::AssimpOptions options = OptionsFor(kModels / model);
         const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
         ASSERT_TRUE(result.ok) << result.message;
         ASSERT_TRUE(result.scene.records.header.has(scenefile::feature::kOrientationKeys));
@@ -287,14 +293,13 @@ TEST(AssimpModels, TheReaderRunsWithinAMemoryBudget)
 {
     SKIP_WITHOUT_MODELS();
     aseimport::ImportLog silent;
-    aseimport::AssimpOptions options;
-    options.inputPath = (kModels / "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb").string();
+    aseimport::AssimpOptions options = OptionsFor(kModels / "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb");
     const aseimport::AssimpResult starved = aseimport::ImportIsolated(options, silent, 64 << 10);
     EXPECT_FALSE(starved.ok);
     EXPECT_EQ(starved.message.rfind("The file " + options.inputPath + " cannot be converted: ", 0), 0u) << starved.message;
     EXPECT_TRUE(starved.scene.records.objects.empty());
 
-    options.inputPath = (kModels / "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb").string();
+    options = OptionsFor(kModels / "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb");
     const aseimport::AssimpResult direct = aseimport::ImportWithAssimp(options, silent);
     const aseimport::AssimpResult isolated = aseimport::ImportIsolated(options, silent);
     ASSERT_TRUE(isolated.ok) << isolated.message;
@@ -444,6 +449,8 @@ protected:
     {
         shown.clear();
         const std::unique_ptr<ImportPlugin> importer = plugin(input.string(), output);
+        // The package's models lie outside the working folder: allowed as a tool allows them.
+        importer->allowReadsFrom(input.parent_path().c_str());
         const std::uint8_t status = importer->convertStep();
         if (status == kImportDone) {
             EXPECT_EQ(importer->convertStep(), kImportDone) << "a finished object stays done";
@@ -579,6 +586,61 @@ std::string TexturedSquareGltf(const char* alphaMode)
 "buffers":[{"byteLength":92,"uri":"data:application/octet-stream;base64,)" + gltftest::Base64(buffer) + R"("}]})";
 }
 
+// A square in glTF whose vertices and indices are in the buffer file uri names.
+std::string SquareGltfWithBuffer(const std::string& uri)
+{
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+"nodes":[{"name":"Square","mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
+{"bufferView":1,"componentType":5123,"count":6,"type":"SCALAR"}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":12}],
+"buffers":[{"byteLength":60,"uri":")" + uri + R"("}]})";
+}
+
+std::string SquareBuffer()
+{
+    std::string buffer;
+    gltftest::Put<float>(buffer, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    gltftest::Put<std::uint16_t>(buffer, {0, 1, 2, 0, 2, 3});
+    return buffer;
+}
+
+// vekimport reads a glTF's buffers through our own file access: only from the input's
+// folder or one allowed with --allow, never through "..", an absolute path or a link
+// leading out; a refused buffer fails the conversion with a message naming it, and
+// nothing is written.
+TEST(AssimpTool, BuffersAreReadOnlyFromTheAllowedFolders)
+{
+    TempDir show, elsewhere;
+    elsewhere.write("buffer.bin", SquareBuffer());
+    show.write("escena/buffer.bin", SquareBuffer());
+    fs::create_directory_symlink(elsewhere.path(), show / "escena/away");
+    const std::string outside = fs::relative(elsewhere / "buffer.bin", show / "escena").string();
+    const struct {
+        std::string uri;
+        std::string options;
+        bool converts;
+    } cases[] = {
+        {"buffer.bin", "", true},
+        {outside, "", false},
+        {"away/buffer.bin", "", false},
+        {outside, "--allow '" + elsewhere.path().string() + "'", true},
+        {"away/buffer.bin", "--allow '" + elsewhere.path().string() + "'", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri + " " + c.options);
+        fs::remove(show / "escena/square.vek");
+        show.write("escena/square.gltf", SquareGltfWithBuffer(c.uri));
+        const DemoRun run = RunTool(show.path(), "vekimport", "escena/square.gltf escena/square.vek " + c.options);
+        EXPECT_EQ(run.exitCode, c.converts ? 0 : 1) << run.output;
+        EXPECT_EQ(fs::exists(show / "escena/square.vek"), c.converts) << run.output;
+        if (!c.converts) {
+            EXPECT_NE(run.output.find(c.uri + " leaves the show's folder"), std::string::npos) << run.output;
+        }
+    }
+    EXPECT_EQ(RunTool(show.path(), "vekimport", "escena/square.gltf escena/square.vek --allow").exitCode, 2);
+}
+
 // glTF's MASK cuts a material out by its texture's alpha: the scene file flags it (shine
 // flag 2 under true materials) and names a PNG that keeps the alpha; OPAQUE and BLEND
 // materials keep their JPEG without alpha and no flag.
@@ -604,8 +666,7 @@ TEST(AssimpModels, MaskMaterialsKeepTheirTexturesAlphaAsCutOuts)
         const fs::path file = dir / (std::string(c.mode) + ".gltf");
         dir.write(file.filename().string(), TexturedSquareGltf(c.mode));
         aseimport::ImportLog silent;
-        aseimport::AssimpOptions options;
-        options.inputPath = file.string();
+        aseimport::AssimpOptions options = OptionsFor(file);
         const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
         ASSERT_TRUE(result.ok) << result.message;
         const auto& materials = result.scene.records.materials;

@@ -3,6 +3,7 @@
 #include "AseTestSupport.h"
 #include "PluginFixture.h"
 #include "TempDir.h"
+#include "VEK_ShowFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,66 @@ TEST_F(ImportPluginTest, TheLogGoesWhereTheHostSays)
         fs::remove(folder.path() / logPath);
     }
     EXPECT_EQ(files(), (std::vector<std::string>{"out", "scene.ase"}));
+// A scene's bitmaps are copied into Data/ only from inside the folders the import may read
+// (the working directory, the show's folder, unless the host names others): a bitmap that
+// leaves them by "..", an absolute path or a link is neither read nor copied, and
+// debug.log says so, naming it; so is one larger than an image file may be.
+TEST_F(ImportPluginTest, BitmapsAreCopiedOnlyFromInsideTheShow)
+{
+    TempDir elsewhere;
+    elsewhere.write("secret/stone.jpg", "TOP-SECRET");
+    const std::string secret = (elsewhere / "secret").string();
+    fs::create_directories("escena");
+    fs::create_directory_symlink(secret, "escena/keys");
+    fs::create_symlink(secret + "/stone.jpg", "escena/stone-link.jpg");
+    folder.write("maps/stone.jpg", "show's own stone");
+    folder.write("huge/stone.jpg", "");
+    fs::resize_file(folder / "huge/stone.jpg", showfiles::kMaxImageFileBytes + 1);   // sparse: costs no disk
+    const std::string text = asetest::Fixture("everything.ase");
+    const struct {
+        std::string bitmap;
+        std::string allowed;    // a folder the host allows besides the show's
+        std::string copied;     // the bitmap's copy in Data/ afterwards; empty: not there
+        std::string logSays;
+    } cases[] = {
+        {"maps/stone.jpg", "", "show's own stone", "Bitmap maps/stone.jpg made ready"},
+        {fs::relative(secret, folder.path()).string() + "/stone.jpg", "", "", "leaves the show's folder"},
+        {secret + "/stone.jpg", "", "", "leaves the show's folder"},
+        {"escena/keys/stone.jpg", "", "", "leaves the show's folder"},
+        {"escena/stone-link.jpg", "", "", "leaves the show's folder"},
+        {"huge/stone.jpg", "", "", "is larger than"},
+        {secret + "/stone.jpg", secret, "TOP-SECRET", "made ready"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bitmap);
+        fs::remove_all("Data");
+        folder.write("scene.ase", asetest::Replace(text, "C:\\maps\\stone.jpg", c.bitmap));
+        auto importer = plugin("scene.ase", "scene.vek");
+        if (!c.allowed.empty()) {
+            importer->allowReadsFrom(".");
+            importer->allowReadsFrom(c.allowed.c_str());
+        }
+        ASSERT_EQ(importer->convertStep(), kImportDone) << shownTexts();
+        const fs::path copy = fs::path("Data") / fs::path(c.bitmap).filename();
+        EXPECT_EQ(fs::exists(copy) ? folder.read(copy.string()) : "", c.copied);
+        const std::string log = folder.read("debug.log");
+        const std::size_t line = log.find("\nBitmap " + c.bitmap);
+        ASSERT_NE(line, std::string::npos) << log;
+        EXPECT_NE(log.substr(line, log.find('\n', line + 1) - line).find(c.logSays), std::string::npos) << log;
+    }
+}
+
+// The scene itself is read only from inside the folders the import may read.
+TEST_F(ImportPluginTest, ASceneOutsideTheShowIsNotRead)
+{
+    TempDir elsewhere;
+    elsewhere.write("scene.ase", asetest::Fixture("everything.ase"));
+    auto importer = plugin((elsewhere / "scene.ase").string(), "scene.vek");
+    EXPECT_EQ(importer->convertStep(), kImportFailed);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find((elsewhere / "scene.ase").string() + " leaves the show's folder"), std::string::npos)
+        << shown[0].text;
+    EXPECT_FALSE(fs::exists("scene.vek"));
 }
 
 // The plug-in writes "debug.log" and the loader "Loader.LOG" in the working directory: a

@@ -11,6 +11,7 @@
 #include "../sound/SoundFixtures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -56,20 +57,20 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// cutoutBitmap: the triangle's material is a cut-out with that texture in Data/.
-bool WriteSceneFile(const fs::path& path, const std::string& cutoutBitmap = "")
+// bitmap: the triangle's material's texture in Data/; cutout: the material is a cut-out.
+bool WriteSceneFile(const fs::path& path, const std::string& bitmap = "", bool cutout = false)
 {
     scenefile::SceneRecords scene;
     scene.header.lastFrame = 1;
     scene.header.frameSpeed = 30;
     scene.header.ticksPerFrame = 160;
     scene.objects = {fixtures::Triangle("Emit01")};
-    scene.materials = {fixtures::PlainMaterial(0, "Plain", "")};
+    scene.materials = {fixtures::PlainMaterial(0, "Plain", bitmap)};
     scene.cameras = {fixtures::StillCamera("Camera01")};
     scene.lights = {fixtures::Omni("Omni01")};
-    if (!cutoutBitmap.empty()) {
+    if (cutout) {
         scene.header.features = scenefile::kTrueMaterials;
-        scene.materials = {fixtures::PlainMaterial(0, "Leaves", cutoutBitmap)};
+        scene.materials = {fixtures::PlainMaterial(0, "Leaves", bitmap)};
         scene.materials[0].shine = float(scenefile::kShineCutout);
     }
     return scenefile::WriteFileAtomically(path.string(), scenefile::WriteScene(scene));
@@ -84,7 +85,7 @@ void WriteCutoutScene(const TempDir& dir, int width, int height, double keep)
     const std::string png = (dir / "Data/leaf_cut.png").string();
     ASSERT_TRUE(WriteTopDownRgbaPng(png, rgba.data(), width, height, error)) << error;
     fs::resize_file(png, std::uintmax_t(double(fs::file_size(png)) * keep));
-    ASSERT_TRUE(WriteSceneFile(dir / "escena/scene.vek", "leaf_cut.png"));
+    ASSERT_TRUE(WriteSceneFile(dir / "escena/scene.vek", "leaf_cut.png", true));
 }
 
 // Every file the script names, and the engine's own.
@@ -214,6 +215,36 @@ const Case kCases[] = {
          d.write("escena/s.cameras.vek", std::string(bytes.begin(), bytes.end()));
      },
      R"(demotest.xml:18:41: warning: escena/s.cameras.vek (the recorded cameras): camera 'Rec01' is left out, its eye is nan; 1 more is left out for such values)"},
+    // A show reads only inside its folder: /etc/passwd stands for any file of its maker's.
+    {"SkinFileLinkedOutside",
+     [](auto&, const TempDir& d) {
+         fs::remove(d / "escena/skin.k2d");
+         fs::create_symlink("/etc/passwd", d / "escena/skin.k2d");
+     },
+     "demotest.xml:13:1: error: escena/skin.k2d (the skin's K2D file) leaves the show's folder"},
+    {"SceneFileAbsolute", [](auto& s, auto&) { Replace(s, 17, R"(<scene name="Scene01" file="/etc/passwd">)"); },
+     "demotest.xml:17:1: error: /etc/passwd (the scene file) leaves the show's folder"},
+    {"MusicUpTheTree",
+     [](auto& s, auto&) { s[2] = std::regex_replace(s[2], std::regex("music.wav"), "../../../../../../../../../../etc/passwd"); },
+     "demotest.xml:3:1: error: ../../../../../../../../../../etc/passwd (the music) leaves the show's folder"},
+    {"AseBitmapOutside",
+     [](auto& s, const TempDir& d) {
+         std::string ase = TempDir::ReadFile(VEK_TEST_SOURCE_DIR "/tests/import/fixtures/everything.ase");
+         ase.replace(ase.find("C:\\maps\\stone.jpg"), std::strlen("C:\\maps\\stone.jpg"), "/etc/passwd");
+         d.write("escena/scene.ase", ase);
+         Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.ase" import="1">)");
+     },
+     R"(demotest.xml:17:1: error: escena/scene.ase (the ASE scene) *BITMAP "/etc/passwd" is not read: /etc/passwd leaves the show's folder: the material draws untextured)"},
+    {"GltfBufferOutside",
+     [](auto& s, const TempDir& d) {
+         d.write("escena/scene.gltf", R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+                                      R"("nodes":[{"mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
+                                      R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"}],)"
+                                      R"("bufferViews":[{"buffer":0,"byteLength":36}],)"
+                                      R"("buffers":[{"byteLength":36,"uri":"../../../../../../../../../../etc/passwd"}]})");
+         Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.gltf" import="1">)");
+     },
+     "demotest.xml:17:1: error: escena/scene.gltf (the ASE scene) does not convert (The file escena/scene.gltf cannot be converted: escena/…/etc/passwd leaves the show's folder)"},
 };
 
 // A line of the output that the expected line matches ("…" for any text).
@@ -504,6 +535,151 @@ TEST(ShowCheckUsage, RefusesOptionsThatPlayAndAFolderItCannotEnter)
     EXPECT_EQ(empty.exitCode, 1) << empty.output;
     EXPECT_TRUE(HasLine(empty.output, "demotest.xml: error: is missing: run demo in the show's folder, or give it with --dir"))
         << empty.output;
+}
+
+// ---- files that are no files: a named pipe in place of each kind of show file ----------
+
+// A named pipe in place of the show's file: nothing ever writes to it, so a reader that
+// opened it the ordinary way would wait for ever.
+void PlantPipe(const TempDir& dir, const std::string& file)
+{
+    fs::remove(dir / file);
+    fs::create_directories((dir / file).parent_path());
+    ASSERT_EQ(mkfifo((dir / file).c_str(), 0600), 0) << file;
+}
+
+// One kind of show file; prepare makes the script name it where the show's own does not.
+struct ShowFileCase {
+    const char* name;
+    const char* file;
+    std::function<void(std::vector<std::string>& script, const TempDir& dir)> prepare;
+    const char* finding;   // as Case's expected, with %s for why the file is not read
+};
+
+void AsIs(std::vector<std::string>&, const TempDir&) {}
+
+const ShowFileCase kShowFileCases[] = {
+    {"SkinFile", "escena/skin.k2d", AsIs, "demotest.xml:13:1: error: escena/skin.k2d (the skin's K2D file) %s"},
+    {"SkinPicture", "Data/skin.jpg",
+     [](auto& s, auto&) { s[12] = std::regex_replace(s[12], std::regex("texturefile="), "import=\"1\" texturefile="); },
+     "demotest.xml:13:1: error: Data/skin.jpg (the skin's picture) %s"},
+    {"LoadingPicture", "escena/load.k2d", AsIs, "escena/load.k2d: warning: the loading picture %s; …"},
+    {"SceneFile", "escena/scene.vek", AsIs, "demotest.xml:17:1: error: escena/scene.vek (the scene file) %s"},
+    {"AseSource", "escena/scene.ase",
+     [](auto& s, auto&) {
+         Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.ase" import="1">)");
+     },
+     "demotest.xml:17:1: error: escena/scene.ase (the ASE scene) %s"},
+    {"GltfSource", "escena/scene.glb",
+     [](auto& s, auto&) {
+         Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.glb" import="1">)");
+     },
+     "demotest.xml:17:1: error: escena/scene.glb (the ASE scene) %s"},
+    {"CameraFile", "escena/cameras.vek",
+     [](auto& s, auto&) {
+         Replace(s, 18, R"(<camerafile file="escena/cameras.vek"/><light name="Omni01" uselensflares="1"/>)");
+     },
+     "demotest.xml:18:1: error: escena/cameras.vek (the recorded cameras) %s"},
+    {"MaterialTexture", "Data/crate.jpg",
+     [](auto&, const TempDir& d) { ASSERT_TRUE(WriteSceneFile(d / "escena/scene.vek", "crate.jpg")); },
+     R"(demotest.xml:17:1: warning: Data/crate.jpg (a texture of material "Plain") %s: the material draws untextured)"},
+    {"ParticleFile", "escena/spark.k2d", AsIs, "demotest.xml:19:…: error: escena/spark.k2d (the emitter's K2D file) %s"},
+    {"ParticlePicture", "Data/spark.jpg",
+     [](auto& s, auto&) {
+         Replace(s, 19, R"(<object name="Emit01"><particle maxparts="10" filename="escena/spark.k2d">)"
+                        R"(<texture import="1"><texturefile file="Data/spark.jpg"/></texture></particle></object>)");
+     },
+     "demotest.xml:19:…: error: Data/spark.jpg (a particle picture) %s"},
+    {"LensFlares", "escena/lens.k2d", AsIs,
+     "escena/lens.k2d: error: the lens-flare file %s; `vekcontent --engine-files DIR` makes one"},
+    {"Font", "Data/font.bin", AsIs, "Data/font.bin: error: the engine's font %s; `vekcontent --engine-files DIR` makes one"},
+    {"GlowImage", "Data/raw2.bin", AsIs, "Data/raw2.bin: error: the second glow image of the lights %s; …"},
+    {"Music", "music.wav", AsIs, "demotest.xml:3:1: error: music.wav (the music) %s"},
+};
+
+std::string Finding(const ShowFileCase& c, const std::string& why)
+{
+    std::string line = c.finding;
+    return line.replace(line.find("%s"), 2, why);
+}
+
+// The message boxes (batch mode: "[caption] text" lines) whose text names file.
+int MessagesNaming(const std::string& output, const std::string& file)
+{
+    int count = 0;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == '[' && line.find(file) != std::string::npos) ++count;
+    return count;
+}
+
+// Long enough for a slow run on busy cores; a reader that waits on a pipe never ends.
+constexpr int kDeadlineSeconds = 120;
+
+// demo --check and the player at start name the file, and the player plays on without
+// waiting; at most one message box names it (the finding is printed before play).
+void ExpectRefusedAndPlayedOn(const TempDir& dir, const ShowFileCase& c, const std::string& finding)
+{
+    const bool error = finding.find(": error: ") != std::string::npos;
+    const DemoRun check = RunDemo(dir.path(), "--check", kDeadlineSeconds);
+    EXPECT_EQ(check.exitCode, error ? 1 : 0) << check.output;
+    EXPECT_TRUE(HasLine(check.output, finding)) << "expected: " << finding << "\n" << check.output;
+
+    const DemoRun play = RunDemo(dir.path(), "--no-dialog --batch --fixed-fps 20 --frames 10", kDeadlineSeconds);
+    EXPECT_NE(play.exitCode, 137) << "the player waited:\n" << play.output;
+    EXPECT_TRUE(HasLine(play.output, finding)) << play.output;
+    EXPECT_TRUE(HasLine(play.output, "demo: … frames presented, …")) << play.output;
+    EXPECT_LE(MessagesNaming(play.output, c.file), 1) << play.output;
+}
+
+class ShowFileKinds : public ::testing::TestWithParam<ShowFileCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteShowFiles(show));
+        script = kScript;
+        GetParam().prepare(script, show);
+        show.write("demotest.xml", Joined(script));
+    }
+    TempDir show;
+    std::vector<std::string> script;
+};
+
+// A named pipe in place of the file: nothing ever writes to it, so a reader that opened it
+// the ordinary way would wait for ever.
+TEST_P(ShowFileKinds, APipeIsRefusedWithoutWaiting)
+{
+    PlantPipe(show, GetParam().file);
+    ExpectRefusedAndPlayedOn(show, GetParam(), Finding(GetParam(), "is not a regular file"));
+}
+
+// The file is a link to one outside the show (its maker's, say): the checker names it.
+TEST_P(ShowFileKinds, ALinkOutOfTheShowIsNamed)
+{
+    TempDir elsewhere;
+    const fs::path inShow = show / GetParam().file, outside = elsewhere / "outside";
+    if (fs::exists(inShow)) fs::rename(inShow, outside);
+    else elsewhere.write("outside", "a file of someone else's");
+    fs::create_directories(inShow.parent_path());
+    fs::create_symlink(outside, inShow);
+    ExpectRefusedAndPlayedOn(show, GetParam(), Finding(GetParam(), "leaves the show's folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ShowFileKinds, ::testing::ValuesIn(kShowFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The script itself as a pipe: the checker says so and the player plays with defaults.
+TEST(PipeInShowScript, IsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteShowFiles(dir));
+    PlantPipe(dir, "demotest.xml");
+    const DemoRun check = RunDemo(dir.path(), "--check", kDeadlineSeconds);
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    EXPECT_TRUE(HasLine(check.output, "demotest.xml: error: does not parse: Not a regular file…")) << check.output;
+    const DemoRun play = RunDemo(dir.path(), "--no-dialog --batch --fixed-fps 20 --frames 10", kDeadlineSeconds);
+    EXPECT_NE(play.exitCode, 137) << play.output;
+    EXPECT_TRUE(HasLine(play.output, "demo: … frames presented, …")) << play.output;
 }
 
 // The player prints the findings before it plays, and plays all the same.

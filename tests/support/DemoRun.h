@@ -19,11 +19,15 @@ struct DemoRun {
     std::string output;   // standard output and standard error, in order
 };
 
-// Runs the program VEK_TEST_BIN_DIR/tool with the arguments (shell words) in folder.
-inline DemoRun RunTool(const std::filesystem::path& folder, const char* tool, const std::string& arguments)
+// Runs the program VEK_TEST_BIN_DIR/tool with the arguments (shell words) in folder. With a
+// deadline (seconds), a program still running then is killed (exit code 137): a test of
+// something that must never wait fails instead of hanging.
+inline DemoRun RunTool(const std::filesystem::path& folder, const char* tool, const std::string& arguments,
+                       int deadline = 0)
 {
+    const std::string killer = deadline > 0 ? "timeout -s KILL " + std::to_string(deadline) + " " : "";
     const std::string command =
-        "cd '" + folder.string() + "' && '" VEK_TEST_BIN_DIR "/" + tool + "' " + arguments + " 2>&1";
+        "cd '" + folder.string() + "' && " + killer + "'" VEK_TEST_BIN_DIR "/" + tool + "' " + arguments + " 2>&1";
     DemoRun run;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -34,9 +38,9 @@ inline DemoRun RunTool(const std::filesystem::path& folder, const char* tool, co
     return run;
 }
 
-inline DemoRun RunDemo(const std::filesystem::path& folder, const std::string& arguments)
+inline DemoRun RunDemo(const std::filesystem::path& folder, const std::string& arguments, int deadline = 0)
 {
-    return RunTool(folder, "demo", arguments);
+    return RunTool(folder, "demo", arguments, deadline);
 }
 
 // The closing line the player prints:

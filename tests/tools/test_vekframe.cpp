@@ -91,7 +91,7 @@ TEST(Vekframe, RefusesBadArgumentsAndDamagedFrames)
         {"in.ppm out.png --width 0", 2, "bad argument --width"},
         {"in.ppm out.png --width", 2, "bad argument --width"},
         {"in.ppm out.png --bogus 1", 2, "bad argument --bogus"},
-        {"missing.ppm out.png", 1, "cannot read missing.ppm"},
+        {"missing.ppm out.png", 1, "cannot open missing.ppm"},
         {"cut.ppm out.png", 1, "cut.ppm ends before its last pixel"},
         {"text.ppm out.png", 1, "text.ppm is not a binary PPM picture"},
         {"huge.ppm out.png", 1, "huge.ppm: the PPM header"},
