@@ -15,7 +15,7 @@ ImportPluginLibrary::ImportPluginLibrary(const void* engineAddress, const std::s
 
 ImportPluginLibrary::~ImportPluginLibrary() { plat::FreeLibrary(module_); }
 
-bool ImportPluginLibrary::convert(const std::string& input, const std::string& output, const Conversion& settings) const
+bool ImportPluginLibrary::convert(const std::string& input, const std::string& output, const ImportConversion& settings) const
 {
     if (!getPlugin_) return false;
     ImportPlugin* made = nullptr;
@@ -29,7 +29,7 @@ bool ImportPluginLibrary::convert(const std::string& input, const std::string& o
     std::uint8_t status = kImportFailed;
     while ((status = plugin->convertStep()) != kImportDone && status != kImportFailed) {
     }
-    if (log) {
+    if (std::string* log = settings.log) {
         const std::size_t length = plugin->readLog(nullptr, 0);
         log->assign(length + 1, '\0');
         log->resize(std::min(length, plugin->readLog(log->data(), log->size())));

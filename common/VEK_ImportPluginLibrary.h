@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+// What a host may set for a conversion beyond its two paths.
+struct ImportConversion {
+    std::string* log = nullptr;                 // receives the conversion's log text
+    const char* logPath = nullptr;              // where the log is written ("" none; null: "debug.log" here)
+    std::vector<std::string> readableFolders;   // where the scene may read (none: the working directory)
+};
+
 class ImportPluginLibrary {
 public:
     // Loads fileName from the folder of the module that holds engineAddress (any address
@@ -22,17 +29,10 @@ public:
     const std::string& path() const { return path_; }               // the file loaded, or tried
     const std::string& loadError() const { return loadError_; }     // why it did not load
 
-    // What a host may set beyond the two paths.
-    struct Conversion {
-        std::string* log = nullptr;          // receives the conversion's log text
-        const char* logPath = nullptr;       // where the log is written ("" none; null: "debug.log" here)
-        std::vector<std::string> readableFolders;   // where the scene may read (none: the working directory)
-    };
-
     // Converts input into output with a new plug-in object: both paths, an empty texture
     // prefix, convertStep until it is done or fails. True when done; false when it failed
     // (the plug-in has shown why) or the plug-in is not loaded.
-    bool convert(const std::string& input, const std::string& output, const Conversion& settings = {}) const;
+    bool convert(const std::string& input, const std::string& output, const ImportConversion& settings = {}) const;
 
 private:
     std::string path_;

@@ -88,7 +88,7 @@ void TrialConversion::convert(const std::string& source, const std::string& scen
     // written through.
     const std::string log = (fs::path(folder_) / kImportLogFile).string();
     const MessagesCaught messages;
-    ImportPluginLibrary::Conversion conversion;
+    ImportConversion conversion;
     conversion.log = &log_;
     conversion.logPath = log.c_str();
     if (plugin.convert(source, output_, conversion)) return;

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
                      library.loadError().c_str());
         return kNoPlugin;
     }
-    ImportPluginLibrary::Conversion conversion;
+    ImportConversion conversion;
     std::string log;
     if (printLog) conversion.log = &log;
     const std::string logPath = LogPathFor(paths[1]);

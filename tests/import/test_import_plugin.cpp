@@ -207,6 +207,8 @@ TEST_F(ImportPluginTest, TheLogGoesWhereTheHostSays)
         fs::remove(folder.path() / logPath);
     }
     EXPECT_EQ(files(), (std::vector<std::string>{"out", "scene.ase"}));
+}
+
 // A scene's bitmaps are copied into Data/ only from inside the folders the import may read
 // (the working directory, the show's folder, unless the host names others): a bitmap that
 // leaves them by "..", an absolute path or a link is neither read nor copied, and

@@ -197,7 +197,7 @@ TEST_F(TextureImport, PicturesLargerThanTheEngineTakesAreLeftOutUndecoded)
         messages.clear();
         aseimport::ImportLog log;
         const std::vector<std::string> failed =
-            aseimport::PrepareTextures({c.bitmap}, "escena/scene.ase", "escena/scene.vek", log);
+            aseimport::PrepareTextures({c.bitmap}, "escena/scene.ase", "escena/scene.vek", {}, log);
         const bool written = fs::exists(dir / "Data" / (std::string(c.bitmap) + ".jpg"));
         if (!c.message) {
             EXPECT_TRUE(failed.empty());
@@ -220,7 +220,7 @@ TEST_F(TextureImport, CutOutBitmapsLargerThanTheEngineTakesAreLeftOut)
     aseimport::ImportLog log;
     const std::vector<aseimport::CutoutTexture> cutouts = {{"huge.png", "mask.png", "huge_cut.png"}};
     const std::vector<std::string> failed =
-        aseimport::PrepareCutoutTextures(cutouts, "escena/scene.ase", "escena/scene.vek", log);
+        aseimport::PrepareCutoutTextures(cutouts, "escena/scene.ase", "escena/scene.vek", {}, log);
     EXPECT_EQ(failed, std::vector<std::string>{"huge.png"});
     EXPECT_EQ(messages, std::vector<std::string>{"[K3D Import DLL Message]: Bitmap huge.png is left out: the picture "
                                                  "is 16000 x 16000 pixels; the engine takes at most 4096 a side: "

@@ -67,7 +67,7 @@ constexpr DataFile kDataFiles[] = {
 // Files the generator writes that the show does not read when it plays: sources of the
 // packed and converted files, the script, the key track and the converter's log.
 const std::set<std::string> kNotReadWhenPlaying = {
-    "demotest.xml",         "keys.txt",           "debug.log",           "escena/load.jpg",
+    "demotest.xml",         "keys.txt",           "debug.log",           "escena/debug.log",    "escena/load.jpg",
     "escena/hall.ase",      "escena/garden.ase",  "Data/skin_plasma.jpg", "Data/skin_emblem.jpg",
     "Data/skin_emblem_mask.jpg", "Data/particle_ray.jpg", "Data/garden_leaves.png", "Data/garden_leaves_mask.png", "Data/garden_wood.png",
 };
