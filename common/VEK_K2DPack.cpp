@@ -1,5 +1,6 @@
 #include "VEK_K2DPack.h"
 
+#include "VEK_JpegReader.h"
 #include "VEK_K2DFile.h"
 #include "VEK_K2DText.h"
 #include "VEK_OutputFile.h"
@@ -9,29 +10,50 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 namespace k2d {
 namespace {
 using Bytes = std::vector<unsigned char>;
 
-// The whole content of an image file; false when it cannot be opened or read, is not a
-// regular file, or is larger than an image file may be (which also fits the 32-bit size field).
-bool ReadWholeFile(const char* path, Bytes& bytes)
+// An image file of at most this size also fits the format's 32-bit size fields.
+static_assert(showfiles::kMaxImageFileBytes <= std::uint64_t(std::numeric_limits<int32_t>::max()));
+
+// Why bytes are no JPEG a K2D reader takes (a PNG named as a skin's image, say): "is not
+// a JPEG (…)"; empty when they are one.
+std::string NotAJpeg(const Bytes& bytes)
 {
-    static_assert(showfiles::kMaxImageFileBytes <= std::uint64_t(std::numeric_limits<int32_t>::max()));
-    return path && showfiles::ReadRegularFile(path, showfiles::kMaxImageFileBytes, bytes);
+    std::FILE* stream = bytes.empty() ? nullptr : fmemopen(const_cast<unsigned char*>(bytes.data()), bytes.size(), "rb");
+    if (!stream) return "is empty";
+    JpegReader reader;
+    const bool jpeg = reader.ReadHeader(stream);
+    std::fclose(stream);
+    return jpeg ? std::string() : std::string("is not a JPEG (") + reader.LastMessage() + ")";
 }
 
+// Every input read whole and a JPEG; otherwise nothing is packed (a good K2D stays as it
+// was) and the status names the input and why.
 bool ReadInputs(const std::vector<const char*>& paths, std::vector<Bytes>& contents, PackStatus& status)
 {
     contents.resize(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (!ReadWholeFile(paths[i], contents[i])) {
-            status = {PackResult::inputFailed, int(i), {}};
+        std::string why;   // naming the file
+        if (!paths[i]) why = "no file named";
+        else if (showfiles::ReadRegularFile(paths[i], showfiles::kMaxImageFileBytes, contents[i], &why))
+            if (const std::string notJpeg = NotAJpeg(contents[i]); !notJpeg.empty()) why = paths[i] + (" " + notJpeg);
+        if (!why.empty()) {
+            status = {PackResult::inputFailed, int(i), why};
             return false;
         }
     }
     return true;
+}
+
+// The packer's fixed message with what failed: "…, can't open JPG base (Data/x.png is not
+// a JPEG (…))".
+std::string WithReason(const char* message, const PackStatus& status)
+{
+    return status.reason.empty() ? message : std::string(message) + " (" + status.reason + ")";
 }
 
 void PutUint32(Bytes& out, uint32_t value)
@@ -140,7 +162,7 @@ bool PackSkin(const char* outPath, const char* basePath, const char* maskPath)
     const char* message = text::kPackSkinOutputFailed;
     if (status.result == PackResult::inputFailed)
         message = status.failedInput == 0 ? text::kPackBaseFailed : text::kPackMaskFailed;
-    plat::ShowMessage(text::kPackCaption, message);
+    plat::ShowMessage(text::kPackCaption, WithReason(message, status).c_str());
     return false;
 }
 
@@ -152,7 +174,8 @@ bool PackParticleAnimation(const std::vector<std::string>& inputs, const char* o
     if (status.ok()) return true;
     // Every input of the sequence is a "base" image in the packer's own words.
     const bool inputFault = status.result == PackResult::inputFailed;
-    plat::ShowMessage(text::kPackCaption, inputFault ? text::kPackBaseFailed : text::kPackSequenceOutputFailed);
+    plat::ShowMessage(text::kPackCaption,
+                      WithReason(inputFault ? text::kPackBaseFailed : text::kPackSequenceOutputFailed, status).c_str());
     return false;
 }
 

@@ -21,7 +21,7 @@ enum class PackResult {
 struct PackStatus {
     PackResult result = PackResult::ok;
     int failedInput = -1;  // index of the input or entry that failed
-    std::string reason;    // outputFailed: why, naming the output
+    std::string reason;    // why, naming the output or the input that failed
     bool ok() const { return result == PackResult::ok; }
 };
 

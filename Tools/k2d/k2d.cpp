@@ -223,7 +223,8 @@ int Finish(const k2d::PackStatus& status, const std::string& out, const std::vec
     switch (status.result) {
     case k2d::PackResult::ok: return 0;
     case k2d::PackResult::outputFailed: return Fail(status.reason.empty() ? "cannot write " + out : status.reason);
-    case k2d::PackResult::inputFailed: return Fail("cannot read " + inputs[std::size_t(status.failedInput)]);
+    case k2d::PackResult::inputFailed:
+        return Fail(status.reason.empty() ? "cannot read " + inputs[std::size_t(status.failedInput)] : status.reason);
     case k2d::PackResult::badEntry: return Fail("more than 255 images: the layout cannot hold them");
     }
     return kFailed;
