@@ -132,6 +132,7 @@ TEST_F(Packing, FailuresReportTheirMessages)
     const std::string outside = std::filesystem::relative(elsewhere / "secret.jpg", dir.path()).string();
     const std::string missing = Path("missing.jpg"), noFolder = Path("no/such/folder/out.k2d");
     const std::string notFound = " (cannot open " + missing + " (No such file or directory))";
+    const std::string cannotWrite = " (cannot write " + noFolder + ": No such file or directory)";
     dir.write("picture.png", std::string("\x89PNG\r\n\x1a\n", 8) + "rest of a PNG");
     const std::string png = Path("picture.png");
     struct Case {
@@ -147,13 +148,13 @@ TEST_F(Packing, FailuresReportTheirMessages)
         return k2d::PackParticleAnimation({b, m}, out.c_str());
     };
     const Case cases[] = {
-        {"skin output", skin, noFolder, Path("base.jpg"), "", "engine2D: Fatal Error, packing. target packed file may be in use"},
+        {"skin output", skin, noFolder, Path("base.jpg"), "", "engine2D: Fatal Error, packing. target packed file may be in use" + cannotWrite},
         {"skin base", skin, Path("old.k2d"), missing, "", "engine2D: Fatal Error, packing , can't open JPG base" + notFound},
         {"skin mask", skin, Path("old.k2d"), Path("base.jpg"), missing, "engine2D: Fatal Error, packing, can`t open Mask JPG" + notFound},
         // Another kind of picture under a JPEG's name: no K2D reader could read the pack.
         {"skin base not a JPEG", skin, Path("old.k2d"), png, "",
          "engine2D: Fatal Error, packing , can't open JPG base (" + png + " is not a JPEG (Not a JPEG file: starts with 0x89 0x50))"},
-        {"sequence output", sequence, noFolder, Path("base.jpg"), Path("mask.jpg"), "engine3D: Fatal Error, packing. Particle animations"},
+        {"sequence output", sequence, noFolder, Path("base.jpg"), Path("mask.jpg"), "engine3D: Fatal Error, packing. Particle animations" + cannotWrite},
         {"sequence input", sequence, Path("old.k2d"), Path("base.jpg"), missing, "engine2D: Fatal Error, packing , can't open JPG base" + notFound},
         {"skin base outside", skin, Path("old.k2d"), outside, "",
          "engine2D: texturefile=\"" + outside + "\" is not packed: " + outside + " leaves the show's folder."},

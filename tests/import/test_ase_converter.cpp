@@ -772,6 +772,7 @@ TEST(AseMaterials, EmbeddedTexturesCountTowardsTheSizeLimitWhereTheyLand)
     aseimport::ConvertOptions options;
     options.embedTextures = true;
     options.texturePrefix = (folder.path() / "maps").string() + "/";
+    options.readable = {folder.path().string()};
     const std::string scene = AseScene(MaterialList(
         {AseMaterial(0, "Bare", ""), AseMaterial(1, "Multi", SubMaterials(2), "Multi/Sub-Object")}));
 

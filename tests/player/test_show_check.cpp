@@ -668,7 +668,8 @@ TEST_P(ShowFileKinds, ALinkOutOfTheShowIsNamed)
 INSTANTIATE_TEST_SUITE_P(EveryKind, ShowFileKinds, ::testing::ValuesIn(kShowFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The script itself as a pipe: the checker says so and the player plays with defaults.
+// The script itself as a pipe: the checker says so, and the player, which has no script to
+// play, stops at once saying so.
 TEST(PipeInShowScript, IsRefusedWithoutWaiting)
 {
     TempDir dir;
@@ -678,8 +679,9 @@ TEST(PipeInShowScript, IsRefusedWithoutWaiting)
     EXPECT_EQ(check.exitCode, 1) << check.output;
     EXPECT_TRUE(HasLine(check.output, "demotest.xml: error: does not parse: Not a regular file…")) << check.output;
     const DemoRun play = RunDemo(dir.path(), "--no-dialog --batch --fixed-fps 20 --frames 10", kDeadlineSeconds);
-    EXPECT_NE(play.exitCode, 137) << play.output;
-    EXPECT_TRUE(HasLine(play.output, "demo: … frames presented, …")) << play.output;
+    EXPECT_EQ(play.exitCode, 1) << play.output;
+    EXPECT_TRUE(HasLine(play.output, "[XML parser] demotest.xml: error: does not parse: Not a regular file…")) << play.output;
+    EXPECT_FALSE(HasLine(play.output, "demo: … frames presented, …")) << play.output;
 }
 
 // The player prints the findings before it plays, and plays all the same.

@@ -40,7 +40,8 @@ constexpr DataFile kDataFiles[] = {
     {"escena/rays.k2d", "[K2D Loading ERROR] K2D Particle_Sys File Not Founde. (escena/rays.k2d)", "K2D file 'escena/rays.k2d' is damaged"},
     // Packed into escena/sparks.k2d when the show starts.
     {"Data/particle_spark.jpg", "[XML parser] engine2D: Fatal Error, packing , can't open JPG base",
-     "K2D file 'escena/sparks.k2d': image 0 is not a readable JPEG"},
+     // A damaged picture is not packed: the K2D file keeps its good images.
+     "[XML parser] engine2D: Fatal Error, packing , can't open JPG base (Data/particle_spark.jpg is not a JPEG ("},
     // Converted into escena/sample.vek when the show starts.
     {"escena/sample.ase", "[[K3D Import DLL Message]] Can't Open Input ASCII File to import",
      "The ASE file escena/sample.ase cannot be converted"},
