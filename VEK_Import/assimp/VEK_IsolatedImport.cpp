@@ -204,29 +204,6 @@ bool GetText(scenefile::ByteReader& in, std::string& text)
     return true;
 }
 
-bool Deserialise(const std::vector<std::uint8_t>& bytes, AssimpResult& result)
-{
-    scenefile::ByteReader in(bytes.data(), bytes.size());
-    std::uint8_t ok = 0;
-    if (!in.u8(ok) || !GetText(in, result.message) || !GetText(in, result.notice)) return false;
-    if (!ok) return true;
-    std::vector<std::uint8_t> scene;
-    std::uint32_t textures = 0;
-    if (!GetBytes(in, scene) || !in.u32(textures)) return false;
-    if (!scenefile::ReadScene(scene.data(), scene.size(), result.scene.records, nullptr, true)) return false;
-    result.scene.fileBytes = std::move(scene);   // read back whole: they are written as they are
-    for (std::uint32_t i = 0; i < textures; ++i) {
-        TextureFile texture;
-        if (!GetText(in, texture.name) || !in.u32(texture.width) || !in.u32(texture.height) ||
-            !GetText(in, texture.rgba) || texture.rgba.size() != std::size_t(texture.width) * texture.height * 4)
-            return false;
-        result.scene.textures.push_back(std::move(texture));
-    }
-    result.message.clear();
-    result.ok = true;
-    return true;
-}
-
 // The bytes of the regular files in folder, links not followed: what a reader may open
 // beside its input (a glTF file's buffers and pictures, say).
 std::uintmax_t FolderBytes(const std::filesystem::path& folder)
@@ -257,6 +234,29 @@ std::string HowItEnded(int status, std::size_t memoryBudget)
     return "the reader ended with status " + std::to_string(WEXITSTATUS(status));
 }
 }  // namespace
+
+bool ReadChildResult(const std::vector<std::uint8_t>& bytes, AssimpResult& result)
+{
+    scenefile::ByteReader in(bytes.data(), bytes.size());
+    std::uint8_t ok = 0;
+    if (!in.u8(ok) || !GetText(in, result.message) || !GetText(in, result.notice)) return false;
+    if (!ok) return true;
+    std::vector<std::uint8_t> scene;
+    std::uint32_t textures = 0;
+    if (!GetBytes(in, scene) || !in.u32(textures)) return false;
+    if (!scenefile::ReadScene(scene.data(), scene.size(), result.scene.records, nullptr, true)) return false;
+    result.scene.fileBytes = std::move(scene);   // read back whole: they are written as they are
+    for (std::uint32_t i = 0; i < textures; ++i) {
+        TextureFile texture;
+        if (!GetText(in, texture.name) || !in.u32(texture.width) || !in.u32(texture.height) ||
+            !GetText(in, texture.rgba) || texture.rgba.size() != std::size_t(texture.width) * texture.height * 4)
+            return false;
+        result.scene.textures.push_back(std::move(texture));
+    }
+    result.message.clear();
+    result.ok = true;
+    return true;
+}
 
 std::size_t ImportMemoryBudget(const std::string& path)
 {
@@ -300,7 +300,7 @@ AssimpResult ImportIsolated(const AssimpOptions& options, ImportLog& log, std::s
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!exited || !Deserialise(bytes, result)) {
+    if (!exited || !ReadChildResult(bytes, result)) {
         result = {};
         result.message =
             cannot + (exited ? std::string("its result could not be read back") : HowItEnded(status, memoryBudget));

@@ -6,7 +6,9 @@
 #include "VEK_AssimpImport.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace aseimport {
 
@@ -27,5 +29,9 @@ std::size_t ImportMemoryBudget(const std::string& path);
 // input's ImportMemoryBudget); the result comes back through a pipe. A child that fails
 // or is killed gives a result that is not ok, with a message naming the file.
 AssimpResult ImportIsolated(const AssimpOptions& options, ImportLog& log, std::size_t memoryBudget = 0);
+
+// What the child sent back through the pipe, read as untrusted bytes (the child ran a
+// third-party reader on a maker's file): false when they are not a whole result.
+bool ReadChildResult(const std::vector<std::uint8_t>& bytes, AssimpResult& result);
 
 }  // namespace aseimport
