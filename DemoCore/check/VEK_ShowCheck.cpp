@@ -2,21 +2,46 @@
 // the engine's own files, and the report.
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptNumber.h"
+#include "VEK_ScriptScanner.h"
 #include "VEK_ScriptVocabulary.h"
 #include "VEK_ShowCheckParts.h"
+#include "VEK_ShowFiles.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <string_view>
+#include <vector>
 
 namespace showcheck {
 namespace {
 const char* Attribute(const TiXmlElement& element, const char* name) { return element.Attribute(name); }
 
 const char* SeverityWord(Severity severity) { return severity == Severity::error ? "error" : "warning"; }
+
+// Where a script that does not parse went wrong, as a maker looks for it: the element still
+// open where the parser stopped, on the line it was opened (" (<FX> of line 3 is not
+// closed)"); empty when none was open.
+std::string UnclosedElementNote(const std::string& path)
+{
+    std::vector<std::uint8_t> raw;
+    if (!showfiles::ReadRegularFile(path, showfiles::kMaxScriptBytes, raw)) return {};
+    const std::string text = scriptscan::ParserText(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+    const scriptscan::Scan scan = scriptscan::ScanText(text);
+    if (scan.error.empty()) return {};
+    for (auto element = scan.elements.rbegin(); element != scan.elements.rend(); ++element) {
+        const bool open = !element->self_closing && element->end_tag.begin == element->end_tag.end &&
+                          element->start_tag.begin < scan.error_at;
+        if (!open) continue;
+        const auto line = 1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(element->start_tag.begin), '\n');
+        return " (<" + element->name + "> of line " + std::to_string(line) + " is not closed)";
+    }
+    return {};
+}
 }  // namespace
 
 std::string AttributeText(const TiXmlElement& element, const char* name)
@@ -181,7 +206,8 @@ Report Checker::Run()
         }
         report_.scriptUnparsable = true;
         report_.findings.push_back(
-            {script_, loaded_.ErrorRow(), loaded_.ErrorColumn(), Severity::error, std::string("does not parse: ") + error});
+            {script_, loaded_.ErrorRow(), loaded_.ErrorColumn(), Severity::error,
+             std::string("does not parse: ") + error + UnclosedElementNote(script_)});
         return std::move(report_);
     }
     const TiXmlElement* root = loaded_.Document().RootElement();

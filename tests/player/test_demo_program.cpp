@@ -147,7 +147,7 @@ TEST(DemoProgram, StopsAtAScriptThatDoesNotParse)
         SCOPED_TRACE(mode);
         const DemoRun run = RunDemo(dir.path(), std::string("--no-dialog --window ") + mode);
         EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_NE(run.output.find("[XML parser] demotest.xml:4:1: error: does not parse"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("[XML parser] demotest.xml:4:1: error: does not parse: Error reading end tag. (<FX> of line 3 is not closed)"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("frames presented"), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.mkv"));
         EXPECT_NE(dir.read("demosys_XMLScriptError.LOG").find("Could not load test file 'demotest.xml'."), std::string::npos);

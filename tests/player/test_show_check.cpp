@@ -127,7 +127,7 @@ void RemoveAttribute(std::vector<std::string>& script, int line, const std::stri
 const Case kCases[] = {
     // An element left open: the parser stops where the next end tag does not match it.
     {"ScriptDoesNotParse", [](auto& s, auto&) { Replace(s, 6, R"(<FX type="2d" class="flash" name="white" start="1">)"); },
-     "demotest.xml:10:1: error: does not parse: Error reading end tag."},
+     "demotest.xml:10:1: error: does not parse: Error reading end tag. (<FX> of line 6 is not closed)"},
     {"RootIsNotDemoproject",
      [](auto& s, auto&) {
          Replace(s, 2, "<project>");
