@@ -418,7 +418,9 @@ TEST(ImportMemory, SmallFilesClaimingGigabytesAreRefusedWithinTheirBudget)
         EXPECT_FALSE(run.ok);
         EXPECT_EQ(run.message.rfind("The file " + path + " cannot be converted: ", 0), 0u) << run.message;
         EXPECT_GT(run.peakBytes, 0u);
+#if !defined(__SANITIZE_ADDRESS__)   // AddressSanitizer's own allocator and shadow memory count in the peak
         EXPECT_LT(run.peakBytes, aseimport::kImportMemoryFloor / 2) << run.message;
+#endif
     }
 }
 
