@@ -61,7 +61,9 @@ TEST(PluginLibraryConvert, WritesTheSceneAndGivesItsLog)
     const ImportPluginLibrary library(BinaryFolderAddress());
     ASSERT_TRUE(library.loaded()) << library.loadError();
     std::string log;
-    ASSERT_TRUE(library.convert("in.ase", "out.vek", {&log}));
+    ImportConversion conversion;
+    conversion.log = &log;
+    ASSERT_TRUE(library.convert("in.ase", "out.vek", conversion));
     EXPECT_EQ(log, folder.read("debug.log"));
     EXPECT_EQ(log.rfind("\n\n\n\n\n******************************\nInput File Opened OK!", 0), 0u) << log;
     const std::string bytes = folder.read("out.vek");
@@ -82,7 +84,9 @@ TEST(PluginLibraryConvert, AFailedConversionIsFalseAndLeavesTheOutputAlone)
     plat::SetMessageCatcher([](const char*, const char* text, void* user) { *static_cast<std::string*>(user) = text; },
                             &caught);
     std::string log;
-    const bool converted = library.convert("in.ase", "out.vek", {&log});
+    ImportConversion conversion;
+    conversion.log = &log;
+    const bool converted = library.convert("in.ase", "out.vek", conversion);
     plat::SetMessageCatcher(nullptr, nullptr);
     EXPECT_FALSE(converted);
     EXPECT_NE(caught.find("The ASE file in.ase cannot be converted"), std::string::npos) << caught;
