@@ -167,6 +167,12 @@ void LoadTexture(TextureImage& image, const std::string& fileName)
     image.hasAlpha = false;
     if (fileName.empty()) return;   // a material without a bitmap is drawn untextured
     const std::string path = kTextureDirectory + fileName;
+    // A scene file names its bitmaps: one that leads out of the show (by "..", or through a
+    // link) would put a picture of the user's on screen, and into a recording.
+    if (const std::string refusal = showfiles::ReadRefusal(path); !refusal.empty()) {
+        ReportOnce(path, Formatted(kDamagedFileText, path.c_str(), refusal.c_str()));
+        return;
+    }
     std::string why;
     std::unique_ptr<std::FILE, FileCloser> file(showfiles::OpenRegularFile(path, showfiles::kMaxImageFileBytes, &why));
     if (!file) {

@@ -139,6 +139,39 @@ TEST_F(Textures, CorruptJpegLoadsNothingAndIsReportedOnce)
     }
 }
 
+// A scene names its bitmaps: one that leads out of the show's folder, by ".." or through a
+// link, is not read (a picture of the user's would be drawn, and recorded); one message
+// names it. A link that stays inside is read.
+TEST_F(Textures, BitmapsOutsideTheShowAreNotRead)
+{
+    TempDir elsewhere;
+    const std::string picture = fixtures::Jpeg(fixtures::Solid(16, 16, 10, 20, 30), 16, 16);
+    elsewhere.write("private.jpg", picture);
+    WriteData("own.jpg", picture);
+    std::filesystem::create_symlink(elsewhere / "private.jpg", dir / "Data/linked-out.jpg");
+    std::filesystem::create_symlink("own.jpg", dir / "Data/linked-in.jpg");
+    const std::string upwards = std::filesystem::relative(elsewhere / "private.jpg", dir / "Data").string();
+    const struct {
+        std::string name;
+        bool read;
+    } cases[] = {{upwards, false}, {"linked-out.jpg", false}, {"linked-in.jpg", true}, {"own.jpg", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Messages messages;
+        auto material = MakeMaterial("m", {1, 1, 1, 1}, {1, 1, 1, 1});
+        material->setTextureFile(0, c.name);
+        EXPECT_EQ(material->image.loaded, c.read);
+        if (c.read) {
+            EXPECT_TRUE(messages.all().empty());
+            continue;
+        }
+        ASSERT_EQ(messages.all().size(), 1u);
+        EXPECT_EQ(messages.all()[0].text, "vek engine: texture file Data/" + c.name +
+                                              " is damaged and was not loaded (Data/" + c.name +
+                                              " leaves the show's folder).");
+    }
+}
+
 // Decoded textures count against the process's one image budget, the 2D side's too: one
 // whose header claims more than is left is never decoded (one message), a loaded one holds
 // its bytes until it is freed. A FIFO in place of a texture is refused, not waited on.
