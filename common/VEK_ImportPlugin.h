@@ -15,6 +15,11 @@ constexpr char kImportPluginFile[] = "libVEK_Import.so";   // loaded from beside
 constexpr char kGetPluginSymbol[] = "GetPlugin";
 constexpr char kImportLogFile[] = "debug.log";                // the log's name, in the working directory by default
 
+// The log's line for a bitmap the conversion would not read (it lies outside the folders
+// the conversion may read): "Bitmap NAME is not read: why". Hosts find them in the log.
+constexpr char kRefusedBitmapStart[] = "Bitmap ";
+constexpr char kRefusedBitmapMiddle[] = " is not read: ";
+
 constexpr std::uint8_t kImportDone = 0;
 constexpr std::uint8_t kImportFailed = 10;
 

@@ -3,8 +3,8 @@
 # without vek installed.
 #   scripts/release-show.sh [--no-build] SHOW_DIR OUT.tar.gz
 # A show is a folder anyone may hand on: before anything is written, the show must check
-# without errors (demo --check), every link in it must stay inside it, and every scene
-# converted here must name its files inside it; otherwise nothing is made. Links that stay
+# without errors (demo --check: its paths, the scenes converted here among them, stay inside
+# it) and every link in it must stay inside it; otherwise nothing is made. Links that stay
 # inside are packed as the files they lead to.
 # The folder (named after OUT) holds
 #   run      the start script: ./run [player options], e.g. ./run --window, ./run --render show.mkv
@@ -48,20 +48,8 @@ inside_show() {
 while IFS= read -r -d '' link; do
   inside_show "$link" || refuse "${link#"$show"/} is a link that leads out of the show (to $(readlink -- "$link"))"
 done < <(find "$show" -type l -print0)
-script=$show/demotest.xml
-scenes=$(xmllint --xpath 'count(/demoproject/engine3D/scene)' "$script" 2>/dev/null || echo 0)
-for ((i = 1; i <= scenes; i++)); do
-  for attribute in file ASE; do
-    path=$(xmllint --xpath "string(/demoproject/engine3D/scene[$i]/@$attribute)" "$script")
-    [ -n "$path" ] || continue
-    case "/$path/" in
-      //*) refuse "scene $i: $attribute=\"$path\" is an absolute path" ;;
-      */../*) refuse "scene $i: $attribute=\"$path\" leads out of the show" ;;
-    esac
-    inside_show "$show/$path" || refuse "scene $i: $attribute=\"$path\" leads out of the show"
-  done
-done
-# The player's own check: what it calls an error would go wrong for whoever plays the release.
+# The player's own check: what it calls an error would go wrong for whoever plays the
+# release, and it names every path of the script that leads out of the show.
 if ! report=$("$build/bin/demo" --check --dir "$show" 2>&1); then
   printf '%s\n' "$report" >&2
   refuse "demo --check finds errors in $show"

@@ -31,12 +31,16 @@ std::string DidYouMean(const std::string& name, const Names& names)
     return near.empty() ? "" : "; did you mean " + Quoted(near) + "?";
 }
 
-// A packer writes file when the show starts: only inside the show's folder.
-void CheckPackedFile(Checker& checker, const TiXmlElement& element, const char* attribute, const std::string& file)
+// A file the show writes when it starts (packed, converted) is written only inside the
+// show's folder; false (after saying so) when it would lie outside.
+bool CheckWrittenFile(Checker& checker, const TiXmlElement& element, const char* attribute, const std::string& file,
+                      const char* written)
 {
-    if (const std::string why = showfiles::WriteRefusal(file); !why.empty())
-        checker.Problem(&element, Severity::error,
-                        std::string(attribute) + "=" + Quoted(file) + " is not packed and not loaded: " + why);
+    const std::string why = showfiles::WriteRefusal(file);
+    if (why.empty()) return true;
+    checker.Problem(&element, Severity::error,
+                    std::string(attribute) + "=" + Quoted(file) + " is not " + written + " and not loaded: " + why);
+    return false;
 }
 
 bool AnimatedObject(const scenefile::ObjectRecord& object)
@@ -67,7 +71,7 @@ void Checker::CheckSkin(const TiXmlElement& object)
     if (texture.empty()) return Problem(&object, Severity::error, "a skin without texturefile: nothing is loaded");
     if (IsOne(object, "import")) {
         // The packer writes file from these pictures when the show starts.
-        CheckPackedFile(*this, object, "file", file);
+        CheckWrittenFile(*this, object, "file", file, "packed");
         NamedFile(object, texture, JpegProblem(texture), "the skin's picture");
         if (!mask.empty()) NamedFile(object, mask, JpegProblem(mask), "the skin's mask");
         return;
@@ -123,7 +127,7 @@ void Checker::CheckParticle(const TiXmlElement& particle)
         Problem(&particle, Severity::warning, "maxparts=\"" + maxparts + "\" " + problem);
     const TiXmlElement* texture = particle.FirstChildElement("texture");
     if (texture && IsOne(*texture, "import")) {
-        CheckPackedFile(*this, particle, "filename", file);
+        CheckWrittenFile(*this, particle, "filename", file, "packed");
         const TiXmlElement* image = texture->FirstChildElement("texturefile");
         if (!image)
             Problem(texture, Severity::error,
@@ -189,7 +193,7 @@ void Checker::CheckScene(const TiXmlElement& element)
     if (IsOne(element, "import")) {
         if (ase.empty()) Problem(&element, Severity::error, "import=\"1\" without ASE: there is nothing to convert");
         else if (file.empty()) Problem(&element, Severity::error, "import=\"1\" without file: the conversion has nowhere to go");
-        else {
+        else if (CheckWrittenFile(*this, element, "file", file, "converted")) {
             std::vector<std::string> refused;
             const bool converted = ConvertSourceRecords(ase, file, records, problem, refused);
             scene.read = NamedFile(element, ase, converted ? "" : problem, "the ASE scene");

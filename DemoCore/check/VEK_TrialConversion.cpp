@@ -97,8 +97,7 @@ void TrialConversion::convert(const std::string& source, const std::string& scen
 
 std::vector<std::string> TrialConversion::refusedBitmaps() const
 {
-    // The import's log line: "Bitmap NAME is not read: why".
-    static const std::string kStart = "Bitmap ", kMiddle = " is not read: ";
+    const std::string kStart = kRefusedBitmapStart, kMiddle = kRefusedBitmapMiddle;
     std::vector<std::string> refused;
     std::size_t lineStart = 0;
     while (lineStart < log_.size()) {

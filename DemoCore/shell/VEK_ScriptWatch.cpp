@@ -1,11 +1,11 @@
 #include "VEK_ScriptWatch.h"
 
 #include "VEK_ScriptDocument.h"
+#include "VEK_ScriptNumber.h"
 
 #include <tinyxml.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sys/inotify.h>
@@ -29,7 +29,7 @@ bool IsFile(const char* value)
     return value && *value && fs::is_regular_file(value, error);
 }
 
-bool Imports(const TiXmlElement* element) { return element && element->Attribute("import") && std::atoi(element->Attribute("import")) == 1; }
+bool Imports(const TiXmlElement* element) { return element && ScriptInt(element->Attribute("import")) == 1; }
 
 // The attribute of an element that names a file the player writes when it reads the show:
 // a skin's or a scene's `file` with import="1" (packed or converted into it), a particle

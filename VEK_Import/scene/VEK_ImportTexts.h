@@ -66,7 +66,6 @@ constexpr char kNoMaterialRef[] = "\nObject %s names no material";
 constexpr char kObjectClosedAtEnd[] = "\nThe object block opened at line %zu is never closed: it ends with the file";
 constexpr char kBitmapMissing[] = "\nBitmap %s is not beside the ASE file, in Data/ or in the working directory";
 //   bitmap as written, why it is refused (it names the file)
-constexpr char kBitmapRefused[] = "\nBitmap %s is not read: %s";
 constexpr char kBitmapPrepared[] = "\nBitmap %s made ready for the engine as %s";
 constexpr char kBitmapUnreadable[] = "\nBitmap %s could not be made ready for the engine: %s";
 constexpr char kBitmapLeftOut[] = "Bitmap %s is left out: %s";                     // path, reason

@@ -1,6 +1,7 @@
 #include "VEK_TextureImport.h"
 
 #include "VEK_Format.h"
+#include "VEK_ImportPlugin.h"
 #include "VEK_ImportTexts.h"
 #include "VEK_JpegWriter.h"
 #include "VEK_K2DImages.h"
@@ -55,7 +56,7 @@ std::string PlaceInLog(const std::string& written, const std::string& sourcePath
 {
     const BitmapPlace place = FindBitmap(written, sourcePath, folder, readable);
     if (place.path.empty() && !place.refusal.empty())
-        log.write(text::kBitmapRefused, written.c_str(), place.refusal.c_str());
+        log.write("\n%s%s%s%s", kRefusedBitmapStart, written.c_str(), kRefusedBitmapMiddle, place.refusal.c_str());
     else if (place.path.empty())
         log.write(text::kBitmapMissing, written.c_str());
     return place.path;

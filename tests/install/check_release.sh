@@ -21,7 +21,8 @@ release() { BUILD_DIR=$build "$source/scripts/release-show.sh" --no-build "$@"; 
 # the refusal must say.
 cases=(
   "sed -i 's#file=\"escena/sample.vek\"#file=\"$work/outside/victim.vek\"#' demotest.xml|is an absolute path"
-  "sed -i 's#file=\"escena/sample.vek\"#file=\"../outside/victim.vek\"#' demotest.xml|leads out of the show"
+  "sed -i 's#file=\"escena/sample.vek\"#file=\"../outside/victim.vek\"#' demotest.xml|leaves the show's folder"
+  "sed -i 's#ASE=\"escena/sample.ase\"#ASE=\"../outside/victim.vek\"#' demotest.xml|leaves the show's folder"
   "mv escena '$work/outside/escena' && ln -s '$work/outside/escena' escena|escena is a link that leads out of the show"
   "rm Data/escena1_flag.jpg && ln -s '$work/outside/secret.jpg' Data/escena1_flag.jpg|Data/escena1_flag.jpg is a link that leads out"
   "rm Data/font.bin|demo --check finds errors"

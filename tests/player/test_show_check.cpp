@@ -245,6 +245,10 @@ const Case kCases[] = {
          Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" ASE="escena/scene.gltf" import="1">)");
      },
      "demotest.xml:17:1: error: escena/scene.gltf (the ASE scene) does not convert (The file escena/scene.gltf cannot be converted: escena/…/etc/passwd leaves the show's folder)"},
+    // The engine converts into file when the show starts: never outside the show.
+    {"ConvertedSceneOutside",
+     [](auto& s, auto&) { Replace(s, 17, R"(<scene name="Scene01" file="../scene.vek" ASE="escena/scene.ase" import="1">)"); },
+     R"(demotest.xml:17:1: error: file="../scene.vek" is not converted and not loaded: ../scene.vek leaves the show's folder)"},
 };
 
 // A line of the output that the expected line matches ("…" for any text).
