@@ -10,7 +10,11 @@ if [ "${1:-}" = "--sanitize" ]; then
   export BUILD_DIR=${BUILD_DIR:-$root/build-asan}
   # A failed allocation returns null (new throws) as it does without the sanitizer: readers
   # of hostile files must survive sizes no machine has.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:allocator_may_return_null=1}
+  # The leak checker does not follow the dynamic TLS of libraries loaded at run time: under
+  # a real X server, the GL driver's entry is misread at exit and the checker's own thread
+  # crashes (about one run in four of the player under Xvfb). Not following it can only add
+  # reports, never hide one.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:allocator_may_return_null=1:intercept_tls_get_addr=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   # Mesa's and SDL's own leaks are not ours.
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
