@@ -3,6 +3,7 @@
 // current scene's render and update cycles.
 #pragma once
 
+#include "VEK_ShowFiles.h"
 #include "VEK_Thing.h"
 
 #include <string>
@@ -11,6 +12,10 @@ class Font;
 class Scene;
 
 class FrameWork {
+    // The engine holds a show: every file it reads meanwhile lies inside the show's folder
+    // (the working directory), also the fixed names it ships (font.bin, lens.k2d).
+    showfiles::ShowFolderReads showFolderReads_;
+
 public:
     FrameWork();
     virtual ~FrameWork();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,9 +19,69 @@ bool Fail(std::string* error, std::string text)
     return false;
 }
 
+// The show folders reads are confined to, and the program's own folders also readable
+// meanwhile, resolved; no confinement while there is no show folder. Reads may come from
+// the audio thread while the main thread holds the show.
+std::mutex confinementLock;
+Folders showFolders;
+Folders privateFolders;
+
+// The folders reads may come from; none when reads are not confined.
+Folders ReadableFolders()
+{
+    const std::lock_guard<std::mutex> hold(confinementLock);
+    if (showFolders.empty()) return {};
+    Folders readable = showFolders;
+    readable.insert(readable.end(), privateFolders.begin(), privateFolders.end());
+    return readable;
+}
+
+void Add(Folders& folders, const std::string& folder)
+{
+    if (folder.empty()) return;   // a working directory removed meanwhile: nothing to confine to
+    const std::lock_guard<std::mutex> hold(confinementLock);
+    folders.push_back(folder);
+}
+
+void Remove(Folders& folders, const std::string& folder)
+{
+    const std::lock_guard<std::mutex> hold(confinementLock);
+    const auto found = std::find(folders.begin(), folders.end(), folder);
+    if (found != folders.end()) folders.erase(found);
+}
+
+// Where an open descriptor really leads, taken from the kernel: a link swapped between the
+// check of a path and its open cannot lead elsewhere unseen. Empty where the system does
+// not tell (no /proc).
+std::string OpenedPath(int descriptor)
+{
+    std::error_code error;
+    const std::filesystem::path opened =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
+    return error ? std::string() : opened.string();
+}
+
+bool InsideOneOf(const std::string& resolvedPath, const Folders& resolvedFolders)
+{
+    for (const std::string& folder : resolvedFolders)
+        if (!folder.empty() && resolvedPath.size() > folder.size() && resolvedPath.compare(0, folder.size(), folder) == 0 &&
+            (folder.back() == '/' || resolvedPath[folder.size()] == '/'))
+            return true;
+    return false;
+}
+
 // A descriptor of a regular file within the bound, or -1 with why.
 int OpenBounded(const std::string& path, std::uint64_t maxBytes, std::string* error)
 {
+    // Judged before the open, so that nothing outside is even opened (opening some devices
+    // does something), and again on the descriptor, where a swapped link shows.
+    const Folders readable = ReadableFolders();
+    if (!readable.empty()) {
+        if (const std::string refusal = ReadRefusal(path, readable); !refusal.empty()) {
+            Fail(error, refusal);
+            return -1;
+        }
+    }
     // O_NONBLOCK: opening a FIFO for reading must not wait for a writer; it is refused below.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
@@ -29,7 +90,9 @@ int OpenBounded(const std::string& path, std::uint64_t maxBytes, std::string* er
     }
     struct stat info;
     std::string problem;
-    if (fstat(descriptor, &info) != 0) problem = "cannot read " + path;
+    const std::string opened = readable.empty() ? std::string() : OpenedPath(descriptor);
+    if (!opened.empty() && !InsideOneOf(opened, readable)) problem = path + " leaves the show's folder";
+    else if (fstat(descriptor, &info) != 0) problem = "cannot read " + path;
     else if (!S_ISREG(info.st_mode))
         problem = path + (S_ISDIR(info.st_mode) ? " is a folder, not a file" : " is not a regular file");
     else if (std::uint64_t(info.st_size) > maxBytes)
@@ -102,6 +165,17 @@ std::string ReadRefusal(const std::string& path, const Folders& folders)
         if (outputfile::LiesInside(path, folder)) return {};
     return path + " leaves the show's folder";
 }
+
+ShowFolderReads::ShowFolderReads() : folder_(outputfile::ResolvedPath(".")) { Add(showFolders, folder_); }
+
+ShowFolderReads::~ShowFolderReads() { Remove(showFolders, folder_); }
+
+PrivateFolderReads::PrivateFolderReads(const std::string& folder) : folder_(outputfile::ResolvedPath(folder))
+{
+    Add(privateFolders, folder_);
+}
+
+PrivateFolderReads::~PrivateFolderReads() { Remove(privateFolders, folder_); }
 
 std::string WriteRefusal(const std::string& path)
 {

@@ -42,6 +42,35 @@ bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vecto
 // would take it.
 std::string ReadRefusal(const std::string& path, const Folders& folders = {});
 
+// While a ShowFolderReads lives, every open above refuses a file that does not lie inside
+// the show's folder (the working directory when it was made), whoever names the file: the
+// script, a scene file, a fixed name of the engine that the show ships as a link. The player
+// and the engine make one for as long as they hold a show; tools, which read what their
+// user names, make none.
+class ShowFolderReads {
+public:
+    ShowFolderReads();
+    ~ShowFolderReads();
+    ShowFolderReads(const ShowFolderReads&) = delete;
+    ShowFolderReads& operator=(const ShowFolderReads&) = delete;
+
+private:
+    std::string folder_;
+};
+
+// A folder the program made for itself (a private temporary one) that stays readable while
+// reads are confined to the show's folder, for as long as this lives.
+class PrivateFolderReads {
+public:
+    explicit PrivateFolderReads(const std::string& folder);
+    ~PrivateFolderReads();
+    PrivateFolderReads(const PrivateFolderReads&) = delete;
+    PrivateFolderReads& operator=(const PrivateFolderReads&) = delete;
+
+private:
+    std::string folder_;
+};
+
 // Empty when the show may write path: a relative path that stays inside the working
 // directory, also after following symbolic links. Otherwise why not ("is an absolute
 // path", "leaves the show's folder").

@@ -58,6 +58,7 @@ TrialConversion::TrialConversion(const std::string& source, const std::string& s
         problem_ = "cannot be converted: no temporary folder (" + reason + ")";
         return;
     }
+    readable_ = std::make_unique<showfiles::PrivateFolderReads>(folder_);
     convert(source, sceneFile);
 }
 

@@ -3,6 +3,9 @@
 // the conversion gives without writing a file into the show.
 #pragma once
 
+#include "VEK_ShowFiles.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,8 @@ private:
     void convert(const std::string& source, const std::string& sceneFile);
 
     std::string folder_;   // empty when none could be made
+    // The checker reads the conversion's output there although reads keep to the show.
+    std::unique_ptr<showfiles::PrivateFolderReads> readable_;
     std::string output_;
     std::string problem_;
     std::string log_;      // the conversion's log

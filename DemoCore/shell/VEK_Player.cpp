@@ -3,6 +3,7 @@
 #include "show/VEK_DemoEngine.h"
 #include "VEK_FrameLoop.h"
 #include "show/VEK_KeyTrack.h"
+#include "VEK_ShowFiles.h"
 #include "VEK_LoadingScreen.h"
 #include "VEK_OutputFile.h"
 #include "VEK_ScriptDocument.h"
@@ -218,6 +219,7 @@ bool UpdateTick::Due(float nowMs, int updatesPerSecond)
 int RunShowCheck(const PlayerOptions& options)
 {
     if (!EnterShowFolder(options)) return 2;
+    const showfiles::ShowFolderReads confined;
     const showcheck::Report report = showcheck::CheckShow(DemoEngine::kProjectFile);
     for (const showcheck::Finding& finding : report.findings) std::printf("%s\n", showcheck::FormatFinding(finding).c_str());
     std::printf("%s\n", showcheck::Summary(report).c_str());
@@ -230,18 +232,21 @@ int RunPlayer(const PlayerOptions& options, PlayerReport* reportOut, PlayerObser
     PlayerReport& report = reportOut ? *reportOut : localReport;
 
     if (!EnterShowFolder(options)) return 1;
-    // The script is read and parsed once; each reader takes its section of it (the 3D
-    // engine, a library of its own, reads its section itself).
-    const LoadedScript script(DemoEngine::kProjectFile);
-    // Output paths, like every other path, are taken from the show's folder.
-    if (!PrepareOutput(options, script)) return 2;
-    const showcheck::Report problems = ReportShowProblems(script);
+    // The key track is the user's, named on the command line, and may lie anywhere; every
+    // file read after it is the show's, and only its own folder's.
     KeyTrack keys;
     std::string keyError;
     if (!options.keyTrack.empty() && !keys.Load(options.keyTrack, keyError)) {
         std::fprintf(stderr, "demo: %s\n", keyError.c_str());
         return 2;
     }
+    const showfiles::ShowFolderReads confined;
+    // The script is read and parsed once; each reader takes its section of it (the 3D
+    // engine, a library of its own, reads its section itself).
+    const LoadedScript script(DemoEngine::kProjectFile);
+    // Output paths, like every other path, are taken from the show's folder.
+    if (!PrepareOutput(options, script)) return 2;
+    const showcheck::Report problems = ReportShowProblems(script);
     // A recorded show runs on its own clock, without questions or a dialog.
     const bool offline = options.Offline();
     if (options.batch || offline) plat::SetBatchMode(true);

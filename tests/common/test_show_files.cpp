@@ -142,6 +142,58 @@ TEST(ShowFiles, ReadsStayInsideTheirFolders)
     }
 }
 
+// While the player or the engine holds a show, the one open itself refuses what leads out
+// of the show's folder, whoever names the file; a private folder of the program's own stays
+// readable while it is declared; once the show is let go, tools read what they are given.
+TEST(ShowFiles, HoldingAShowConfinesEveryOpenToItsFolder)
+{
+    TempDir outside;
+    fs::create_directories(outside / "show/Data");
+    outside.write("show/Data/font.bin", "font");
+    outside.write("secret/id_rsa", "key");
+    outside.write("trial/scene.vek", "converted");
+    ScopedChdir inShow(outside / "show");
+    fs::create_symlink(outside / "secret/id_rsa", "Data/raw1.bin");
+    const std::string secret = (outside / "secret/id_rsa").string(), trial = (outside / "trial/scene.vek").string();
+    const auto readable = [](const std::string& path) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        const bool read = showfiles::ReadRegularFile(path, 1 << 10, bytes, &error);
+        EXPECT_EQ(read, error.empty()) << error;
+        if (!read) {
+            EXPECT_NE(error.find("leaves the show's folder"), std::string::npos) << error;
+        }
+        return read;
+    };
+    const struct {
+        std::string path;
+        bool whileHeld;
+    } cases[] = {
+        {"Data/font.bin", true},
+        {(outside / "show/Data/font.bin").string(), true},
+        {"Data/raw1.bin", false},   // a fixed name the show ships as a link out
+        {"../secret/id_rsa", false},
+        {secret, false},
+        {trial, false},
+    };
+    {
+        const showfiles::ShowFolderReads held;
+        for (const auto& c : cases) EXPECT_EQ(readable(c.path), c.whileHeld) << c.path;
+        {
+            const showfiles::PrivateFolderReads own((outside / "trial").string());
+            EXPECT_TRUE(readable(trial));
+            EXPECT_FALSE(readable(secret));
+            std::string error;
+            EXPECT_LT(showfiles::OpenRegularDescriptor(secret, 1 << 10, &error), 0);
+        }
+        EXPECT_FALSE(readable(trial));
+    }
+    for (const auto& c : cases) EXPECT_TRUE(readable(c.path)) << c.path;
+    // A private folder alone confines nothing.
+    const showfiles::PrivateFolderReads own((outside / "trial").string());
+    EXPECT_TRUE(readable(secret));
+}
+
 // A descriptor for readers that read by descriptor: the same refusals, and never a wait.
 TEST(ShowFiles, DescriptorOpenRefusesWhatTheFileOpenRefuses)
 {

@@ -11,7 +11,9 @@
 #include "../sound/SoundFixtures.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -636,6 +638,34 @@ void ExpectRefusedAndPlayedOn(const TempDir& dir, const ShowFileCase& c, const s
     EXPECT_LE(MessagesNaming(play.output, c.file), 1) << play.output;
 }
 
+// Counts the opens of one file by any process while it lives (the kernel reports each, by
+// whatever path or link the file was reached).
+class OpenCounter {
+public:
+    explicit OpenCounter(const fs::path& file) : inotify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (inotify_ >= 0) watch_ = inotify_add_watch(inotify_, file.c_str(), IN_OPEN);
+    }
+    ~OpenCounter() { if (inotify_ >= 0) ::close(inotify_); }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+
+    bool Watching() const { return watch_ >= 0; }
+    int Opens()
+    {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = ::read(inotify_, events, sizeof events)) > 0;)
+            for (char* at = events; at < events + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                if (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) ++opens_;
+        return opens_;
+    }
+
+private:
+    int inotify_ = -1;
+    int watch_ = -1;
+    int opens_ = 0;
+};
+
 class ShowFileKinds : public ::testing::TestWithParam<ShowFileCase> {
 protected:
     void SetUp() override
@@ -657,8 +687,9 @@ TEST_P(ShowFileKinds, APipeIsRefusedWithoutWaiting)
     ExpectRefusedAndPlayedOn(show, GetParam(), Finding(GetParam(), "is not a regular file"));
 }
 
-// The file is a link to one outside the show (its maker's, say): the checker names it.
-TEST_P(ShowFileKinds, ALinkOutOfTheShowIsNamed)
+// The file is a link to one outside the show (its maker's, say, and a sound file of its
+// kind): the checker names it, and neither the checker nor the player opens it.
+TEST_P(ShowFileKinds, ALinkOutOfTheShowIsNamedAndNeverOpened)
 {
     TempDir elsewhere;
     const fs::path inShow = show / GetParam().file, outside = elsewhere / "outside";
@@ -666,7 +697,39 @@ TEST_P(ShowFileKinds, ALinkOutOfTheShowIsNamed)
     else elsewhere.write("outside", "a file of someone else's");
     fs::create_directories(inShow.parent_path());
     fs::create_symlink(outside, inShow);
+    OpenCounter opens(outside);
+    ASSERT_TRUE(opens.Watching());
     ExpectRefusedAndPlayedOn(show, GetParam(), Finding(GetParam(), "leaves the show's folder"));
+    EXPECT_EQ(opens.Opens(), 0);
+}
+
+// The same file named by an absolute path or by ".." in the script (for the kinds the
+// script names): refused without an open, as through a link.
+TEST(ShowFileOutside, NamedByPathIsNeverOpened)
+{
+    TempDir show, elsewhere;
+    ASSERT_TRUE(WriteShowFiles(show));
+    fs::rename(show / "escena/skin.k2d", elsewhere / "skin.k2d");
+    fs::rename(show / "escena/scene.vek", elsewhere / "scene.vek");
+    fs::rename(show / "music.wav", elsewhere / "music.wav");
+    std::vector<std::string> script = kScript;
+    const std::string up = fs::relative(elsewhere.path(), show.path()).string();
+    for (std::string& line : script) {
+        line = std::regex_replace(line, std::regex("escena/skin\\.k2d"), (elsewhere / "skin.k2d").string());
+        line = std::regex_replace(line, std::regex("escena/scene\\.vek"), up + "/scene.vek");
+        line = std::regex_replace(line, std::regex("\"music\\.wav\""), "\"" + (elsewhere / "music.wav").string() + "\"");
+    }
+    show.write("demotest.xml", Joined(script));
+    OpenCounter skin(elsewhere / "skin.k2d"), scene(elsewhere / "scene.vek"), music(elsewhere / "music.wav");
+    const DemoRun check = RunDemo(show.path(), "--check", kDeadlineSeconds);
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    const DemoRun play = RunDemo(show.path(), "--no-dialog --batch --fixed-fps 20 --frames 10", kDeadlineSeconds);
+    EXPECT_TRUE(HasLine(play.output, "demo: … frames presented, …")) << play.output;
+    for (const char* file : {"skin.k2d", "scene.vek", "music.wav"})
+        EXPECT_TRUE(HasLine(check.output, std::string("…") + file + " … leaves the show's folder")) << file << "\n" << check.output;
+    EXPECT_EQ(skin.Opens(), 0);
+    EXPECT_EQ(scene.Opens(), 0);
+    EXPECT_EQ(music.Opens(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ShowFileKinds, ::testing::ValuesIn(kShowFileCases),
