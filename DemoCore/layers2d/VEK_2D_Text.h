@@ -29,6 +29,9 @@ inline constexpr const char* kNoFramebuffers =
 //   layer index, width, height, largest side
 inline constexpr const char* kBadTargetSize =
     "engine2D: layer %d asks for a %d x %d render target; sides must be 1 to %d. The layer is switched off.";
+//   layer index, width, height, the budget in MB
+inline constexpr const char* kTargetOverBudget =
+    "engine2D: the render target of layer %d (%d x %d) would take the show's images past %u MB. The layer is switched off.";
 //   layer index, width, height
 inline constexpr const char* kTargetIncomplete =
     "engine2D: the render target of layer %d (%d x %d) could not be created. The layer is switched off.";

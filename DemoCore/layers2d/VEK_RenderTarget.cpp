@@ -87,6 +87,15 @@ bool RenderTarget::Initialise(int layerIndex, int surfaceWidth, int surfaceHeigh
         ShowTargetMessage(message);
         return false;
     }
+    // Sixteen layers of 4096 x 4096 with four textures each would ask the driver for 6 GB
+    // from a few lines of script: a layer's images count against what a show may hold.
+    if (!memory_.Reserve(TargetBytes())) {
+        char message[256];
+        std::snprintf(message, sizeof message, text2d::kTargetOverBudget, index, width, height,
+                      unsigned(k2d::ImageBudget::Show().Cap() >> 20));
+        ShowTargetMessage(message);
+        return false;
+    }
     ++surfacesCreated;
     if (!CreateSurface()) {
         char message[256];
@@ -246,6 +255,14 @@ void RenderTarget::Release()
     }
     for (GLuint& texture : textures) texture = 0;
     framebuffer_ = colourBuffer_ = depthBuffer_ = 0;
+    memory_.Reset();
     ready = false;
     active = false;
+}
+
+std::size_t RenderTarget::TargetBytes() const
+{
+    // The colour surface and its 16-bit depth beside the capture textures the driver keeps.
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    return pixels * (4 + 2) + std::size_t(textureCount) * k2d::UploadedBytes(uint32_t(width), uint32_t(height), false);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "VEK_GLState.h"
+#include "VEK_ImageBudget.h"
 #include "VEK_PostEffects.h"
 #include "VEK_StepClock.h"
 
@@ -88,6 +89,7 @@ public:
 private:
     bool CreateSurface();
     void CreateTextures();
+    std::size_t TargetBytes() const;
     post::Area SurfaceArea() const { return {0, 0, width, height}; }
     post::Area ScreenArea() const { return {0, screenY, screenW, screenH}; }
 
@@ -97,5 +99,6 @@ private:
     GLuint depthBuffer_ = 0;
     gl2d::SavedFrameState saved_;
     bool capturing_ = false;
+    k2d::ImageMemory memory_;   // the surface's and the textures' share of the show's images
     StepClock darkSteps_;
 };

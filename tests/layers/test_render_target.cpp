@@ -5,6 +5,7 @@
 #include "layers2d/VEK_Object2D.h"
 #include "layers2d/VEK_2D_Text.h"
 #include "layers2d/VEK_GLState.h"
+#include "VEK_ImageBudget.h"
 #include "vekPlatform.h"
 
 #include <cstring>
@@ -296,6 +297,34 @@ TEST_F(Target, UnusableSizesSwitchTheLayerOffWithAMessage)
         layer.Draw();
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A layer's surface and textures count against the images a show may hold: a layer that
+// would pass them is switched off with a message, and a released layer gives its share back.
+TEST_F(Target, LayersCountAgainstTheShowsImages)
+{
+    k2d::ImageBudget& budget = k2d::ImageBudget::Show();
+    const std::size_t before = budget.InUse();
+    // Colour and depth of the surface, and the one capture texture a layer keeps.
+    const std::size_t bytesOf256 = 256 * 256 * (4 + 2) + std::size_t(256 * 256 * 4);
+    budget.SetCap(before + bytesOf256 + bytesOf256 / 2);
+    struct CapRestored {
+        ~CapRestored() { k2d::ImageBudget::Show().SetCap(k2d::kShowImageMemory); }
+    } restored;
+    {
+        gltest::Messages messages;
+        Object2D first, second;
+        EXPECT_TRUE(first.SetUpLayer(5, 256, 256, 800, 600, 4, 1, 4, 4, 0.1f, 0.6f));
+        EXPECT_EQ(budget.InUse(), before + bytesOf256);
+        EXPECT_TRUE(messages.all().empty());
+        EXPECT_FALSE(second.SetUpLayer(6, 256, 256, 800, 600, 4, 1, 4, 4, 0.1f, 0.6f));
+        ASSERT_EQ(messages.all().size(), 1u);
+        EXPECT_EQ(messages.all()[0].text.rfind("engine2D: the render target of layer 6 (256 x 256) would take the show's images past", 0),
+                  0u)
+            << messages.all()[0].text;
+        EXPECT_EQ(budget.InUse(), before + bytesOf256);
+    }
+    EXPECT_EQ(budget.InUse(), before);
 }
 
 TEST_F(Target, WithoutFramebufferObjectsLayersAreSwitchedOffWithOneMessage)
