@@ -32,13 +32,27 @@ public:
     ~ScriptedEditor()
     {
         CloseConnection();
+        if (bystander_ >= 0) close(bystander_);
         if (listener_ >= 0) close(listener_);
     }
     ScriptedEditor(const ScriptedEditor&) = delete;
     ScriptedEditor& operator=(const ScriptedEditor&) = delete;
 
     uint16_t Port() const { return port_; }
-    void Listen() { listen(listener_, 8); }
+    // backlog 0 lets one connection wait to be taken; the system drops the next ones' first
+    // packets, so that they wait for an answer, as from an editor that hangs.
+    void Listen(int backlog = 8) { listen(listener_, backlog); }
+
+    // A connection of somebody else's that waits to be taken; closed with the editor.
+    bool ConnectBystander()
+    {
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port_);
+        bystander_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        return connect(bystander_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
 
     // Takes a waiting connection (a new one replaces nothing: the last is closed first by
     // the test) and reads what has arrived on it.
@@ -106,6 +120,7 @@ public:
 private:
     int listener_ = -1;
     int connection_ = -1;
+    int bystander_ = -1;
     uint16_t port_ = 0;
     std::string received_;
     bool peerClosed_ = false;

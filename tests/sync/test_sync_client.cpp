@@ -284,6 +284,29 @@ TEST(SyncClient, MissingEditorCostsOneMessageAndIsFoundWhenItComes)
     EXPECT_TRUE(Contains(session.messages[1], "sync: connected to the editor")) << session.messages[1];
 }
 
+// An editor that takes no connection (its queue is full): the attempt is given up at its
+// deadline, with the one message, and frames never wait on it meanwhile.
+TEST(SyncClient, UnansweredConnectionIsGivenUpAtItsDeadline)
+{
+    SyncSettings settings;
+    settings.connectTimeoutMs = 300;
+    SyncSession session({"camera:x"}, settings);
+    session.editor.Listen(0);
+    ASSERT_TRUE(session.editor.ConnectBystander());
+    ASSERT_NO_FATAL_FAILURE(session.Start());
+    session.Frames(5);
+    EXPECT_EQ(session.client->GetState(), SyncClient::State::connecting);
+    session.clockMs += settings.connectTimeoutMs - 1;
+    session.Frames(3);
+    EXPECT_EQ(session.client->GetState(), SyncClient::State::connecting);
+    EXPECT_TRUE(session.messages.empty());
+    session.clockMs += 1;
+    session.Frames(1);
+    EXPECT_EQ(session.client->GetState(), SyncClient::State::waiting);
+    ASSERT_EQ(session.messages.size(), 1u);
+    EXPECT_TRUE(Contains(session.messages[0], "(no answer within 300 ms)")) << session.messages[0];
+}
+
 TEST(SyncClient, SilentEditorIsClosedAtTheGreetingDeadline)
 {
     SyncSession session;
