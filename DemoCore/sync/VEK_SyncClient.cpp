@@ -32,6 +32,7 @@ double SyncClient::RetrySeconds() const { return settings_.retryMs / 1000.0; }
 
 bool SyncClient::Start(const SyncAddress& address)
 {
+    if (state_ != State::off) Close();
     address_ = address;
     std::string error;
     if (!ResolveSyncEndpoints(address.host, address.port, endpoints_, error)) {
@@ -54,13 +55,13 @@ void SyncClient::Frame(int row, bool playing)
         Attempt("");
     }
     if (state_ == State::connecting) CheckConnection();
+    if (state_ != State::greeting && state_ != State::connected) return;
+    if (!Flush()) return;
+    ReadEditor();
     if (state_ == State::greeting && Now() - stateSince_ >= settings_.greetingTimeoutMs) {
         Refuse(FormatText(syncmsg::kNoGreeting, unsigned(settings_.greetingTimeoutMs)));
         return;
     }
-    if (state_ != State::greeting && state_ != State::connected) return;
-    if (!Flush()) return;
-    ReadEditor();
     if (state_ != State::connected) return;
     ReportRow(row, playing);
     Flush();

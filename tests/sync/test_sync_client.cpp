@@ -159,6 +159,19 @@ TEST(SyncClient, GreetsAndAsksForEveryTrackInOrder)
                                        std::to_string(session.editor.Port()) + "; 3 tracks asked for");
 }
 
+// An editor that sends keys right behind its greeting, in the same read: the player's own
+// keys of the tracks go first, so that the editor's are kept.
+TEST(SyncClient, KeysArrivingWithTheGreetingComeAfterTheTracksAreCleared)
+{
+    SyncSession session;
+    session.editor.Listen();
+    ASSERT_NO_FATAL_FAILURE(session.Start());
+    ASSERT_NO_FATAL_FAILURE(session.Accept());
+    ASSERT_TRUE(session.editor.Send(kEditorGreeting + SetKey(1, 2, 4.0f, 0)));
+    ASSERT_TRUE(session.FramesUntil([&] { return session.target.calls.size() >= 3; }));
+    EXPECT_EQ(session.target.calls, (std::vector<std::string>{"clear 0", "clear 1", "key 1 2 4 0"}));
+}
+
 TEST(SyncClient, AppliesTheEditorsCommands)
 {
     struct Case {
