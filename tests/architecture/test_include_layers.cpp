@@ -35,9 +35,10 @@ const std::map<std::string, std::set<std::string>>& Layers()
         {"DemoCore/check", {"DemoCore/audio", "engine", "common", "platform"}},
         {"DemoCore/record", {"DemoCore/audio", "common", "platform"}},
         {"DemoCore/authoring", {"DemoCore/show", "DemoCore/layers2d", "DemoCore/audio", "engine", "common", "platform"}},
+        {"DemoCore/sync", {"common", "platform"}},
         {"DemoCore/shell",
-         {"DemoCore/authoring", "DemoCore/record", "DemoCore/check", "DemoCore/show", "DemoCore/layers2d",
-          "DemoCore/audio", "engine", "common", "platform"}},
+         {"DemoCore/authoring", "DemoCore/record", "DemoCore/check", "DemoCore/sync", "DemoCore/show",
+          "DemoCore/layers2d", "DemoCore/audio", "engine", "common", "platform"}},
     };
     return layers;
 }
@@ -127,13 +128,17 @@ TEST(IncludeLayers, AnIncludeAgainstTheLayersIsFound)
         {"Tools/viewer/VEK_Planted.cpp", "#include \"VEK_Scene.h\"", false},
         {"Tools/viewer/VEK_Planted.cpp", "#include \"show/VEK_DemoEngine.h\"", true},
         {"DemoCore/VEK_Planted.cpp", "#include \"VEK_ImportPlugin.h\"", true},   // a folder outside the layers
+        {"DemoCore/shell/VEK_Planted.cpp", "#include \"sync/VEK_SyncClient.h\"", false},
+        {"DemoCore/sync/VEK_Planted.cpp", "#include \"show/VEK_DemoEngine.h\"", true},
+        {"DemoCore/show/VEK_Planted.cpp", "#include \"sync/VEK_SyncClient.h\"", true},
     };
     for (const Case& c : cases) {
         TempDir tree;
         const fs::path root = tree.path();
         for (const char* header : {"DemoCore/layers2d/VEK_Object2D.h", "DemoCore/authoring/VEK_ShowEditor.h",
                                    "DemoCore/show/VEK_DemoEngine.h", "3DEngine/vekEngineFW.h", "3DEngine/VEK_Scene.h",
-                                   "VEK_Import/ase/VEK_AseConverter.h", "common/VEK_ImportPlugin.h"})
+                                   "VEK_Import/ase/VEK_AseConverter.h", "common/VEK_ImportPlugin.h",
+                                   "DemoCore/sync/VEK_SyncClient.h"})
             tree.write(header, "#pragma once\n");
         tree.write(c.file, std::string("// planted\n") + c.line + "\n");
         const std::vector<std::string> violations = LayerViolations(root);
