@@ -241,7 +241,7 @@ private:
     {
         std::vector<std::size_t> moving;
         for (std::size_t i = 0; i < context_.cameraSources.size(); ++i) {
-            const aiNode* node = nodeOf(*context_.cameraSources[i]);
+            const aiNode* node = nodeOf(*context_.cameraSources[i].camera);
             if (node && sampler_.moves(node)) moving.push_back(i);
         }
         for (std::size_t frame = 0; frame < frames_ && !moving.empty(); ++frame) {
@@ -250,8 +250,9 @@ private:
                 scenefile::CameraRecord& camera = context_.out.records.cameras[i];
                 const Vec3 reach{camera.target.x - camera.position.x, camera.target.y - camera.position.y,
                                  camera.target.z - camera.position.z};
-                const aiCamera& source = *context_.cameraSources[i];
-                const CameraPose pose = PoseCamera(context_, source, sampler_.world(nodeOf(source)), Length(reach));
+                const AssimpContext::CameraSource& source = context_.cameraSources[i];
+                const CameraPose pose =
+                    PoseCamera(context_, source, sampler_.world(nodeOf(*source.camera)), Length(reach));
                 camera.hasNodeKeys = camera.hasTargetKeys = true;
                 camera.positionKeys.push_back(pose.eye);
                 camera.rotationKeys.push_back({pose.orientation.x, pose.orientation.y, pose.orientation.z, pose.orientation.w});
