@@ -81,8 +81,9 @@ void ConvertMeshes(AssimpContext& context);
 void ConvertMaterials(AssimpContext& context);
 void ConvertCameras(AssimpContext& context);
 void ConvertLights(AssimpContext& context);
-// Samples the first animation once per frame: objects that move as a whole get position
-// and orientation keys, objects that change shape morph frames.
+// Samples the animations played once per frame: objects that move as a whole get position
+// and orientation keys, objects that change shape morph frames. Throws when the options
+// name an animation the file does not have.
 void ConvertAnimation(AssimpContext& context);
 
 }  // namespace aseimport
