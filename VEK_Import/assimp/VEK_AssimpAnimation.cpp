@@ -156,7 +156,8 @@ public:
     AnimationSampler(AssimpContext& context, const std::vector<const aiAnimation*>& animations,
                      const std::vector<double>& ticksPerSecond, std::uint32_t lastFrame)
         : context_(context), objects_(context.out.records.objects), sampler_(context.source, animations, ticksPerSecond),
-          frames_(std::size_t(lastFrame) + 1), motion_(objects_.size(), Motion::still),
+          fileTicksPerSecond_(ticksPerSecond.front()), frames_(std::size_t(lastFrame) + 1),
+          motion_(objects_.size(), Motion::still),
           parent_(objects_.size(), -1), restInverse_(objects_.size()), keys_(objects_.size()), drawn_(objects_.size())
     {
         std::unordered_map<std::string, int> byName;
@@ -288,14 +289,15 @@ private:
         context_.log.write("\n%s", context_.notices.back().c_str());
     }
 
-    // A camera whose node moves gets its eye, turn and target every frame (the target as
-    // far along the view as at rest).
+    // A camera whose node moves, or whose 3DS target moves, gets its eye, turn and target
+    // every frame (the target as far along the view as at rest, or the file's target then).
     void sampleCameras()
     {
         std::vector<std::size_t> moving;
         for (std::size_t i = 0; i < context_.cameraSources.size(); ++i) {
-            const aiNode* node = nodeOf(*context_.cameraSources[i].camera);
-            if (node && sampler_.moves(node)) moving.push_back(i);
+            const AssimpContext::CameraSource& source = context_.cameraSources[i];
+            const aiNode* node = nodeOf(*source.camera);
+            if ((node && sampler_.moves(node)) || (source.file && source.file->targetKeys.size() > 1)) moving.push_back(i);
         }
         for (std::size_t frame = 0; frame < frames_ && !moving.empty(); ++frame) {
             sampler_.pose(double(frame) / kFramesPerSecond);
@@ -304,8 +306,8 @@ private:
                 const Vec3 reach{camera.target.x - camera.position.x, camera.target.y - camera.position.y,
                                  camera.target.z - camera.position.z};
                 const AssimpContext::CameraSource& source = context_.cameraSources[i];
-                const CameraPose pose =
-                    PoseCamera(context_, source, sampler_.world(nodeOf(*source.camera)), Length(reach));
+                const CameraPose pose = PoseCamera(context_, source, sampler_.world(nodeOf(*source.camera)), Length(reach),
+                                                   double(frame) / kFramesPerSecond * fileTicksPerSecond_);
                 camera.hasNodeKeys = camera.hasTargetKeys = true;
                 camera.positionKeys.push_back(pose.eye);
                 camera.rotationKeys.push_back({pose.orientation.x, pose.orientation.y, pose.orientation.z, pose.orientation.w});
@@ -323,6 +325,8 @@ private:
     AssimpContext& context_;
     std::vector<scenefile::ObjectRecord>& objects_;
     AssimpSampler sampler_;
+    // A 3DS file's frames are its (one) animation's ticks: its target keys are read by these.
+    double fileTicksPerSecond_;
     std::size_t frames_;
     std::vector<Motion> motion_;
     std::vector<int> parent_;                   // the parent object's index, -1 for none

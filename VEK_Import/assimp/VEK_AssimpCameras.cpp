@@ -64,7 +64,10 @@ float HorizontalFov(SourceFormat format, const aiCamera& camera)
     return std::isfinite(horizontal) ? std::clamp(horizontal, kNarrowestFov, kWidestFov) : kWidestFov;
 }
 
-bool Orthographic(const aiCamera& camera) { return camera.mHorizontalFOV == 0 && camera.mOrthographicWidth > 0; }
+bool Orthographic(const aiCamera& camera)
+{
+    return camera.mHorizontalFOV == 0 && camera.mOrthographicWidth > 0 && std::isfinite(camera.mOrthographicWidth);
+}
 
 // Where the camera stands in its node. Assimp's glTF reader copies the node's own
 // translation into the camera's position, which the node's transform would then add a
@@ -107,12 +110,18 @@ bool AimAtFileTarget(const AssimpContext& context, const aiCamera& source, Assim
 {
     for (const DiscreetCamera& file : context.discreetCameras)
         if (file.name == source.mName.C_Str()) {
-            camera.aimed = true;
-            // The file's axes are the scene file's (Z up); assimp's root turned them to Y up.
-            camera.target = context.point(aiVector3D(file.target[0], file.target[2], -file.target[1]));
+            camera.file = &file;
             return true;
         }
     return false;
+}
+
+Vec3 FileTarget(const AssimpContext& context, const DiscreetCamera& camera, double frame)
+{
+    float target[3];
+    DiscreetTargetAt(camera, frame, target);
+    // The file's axes are the scene file's (Z up); assimp's root turned them to Y up.
+    return context.point(aiVector3D(target[0], target[2], -target[1]));
 }
 
 // An orthographic camera is shown through a perspective one of kStandInFov (narrower when
@@ -215,12 +224,12 @@ void ConvertLight(AssimpContext& context, const aiLight& source)
 }  // namespace
 
 CameraPose PoseCamera(const AssimpContext& context, const AssimpContext::CameraSource& camera, const aiMatrix4x4& world,
-                      float targetDistance)
+                      float targetDistance, double fileFrame)
 {
     CameraPose pose;
-    if (camera.aimed) {
+    if (camera.file) {
         pose.eye = context.point(world * DiscreetPlace(context, *camera.camera));
-        pose.target = camera.target;
+        pose.target = FileTarget(context, *camera.file, fileFrame);
         pose.orientation = ViewTurn(Unit(From(pose.eye, pose.target)), Vec3{0, 0, 1});
         return pose;
     }

@@ -43,10 +43,9 @@ struct AssimpContext {
         // How far behind its node's place the eye stands: an orthographic camera is shown
         // through a perspective one that sees the same width at the scene.
         float setBack = 0;
-        // The camera looks at target, whatever its node's turn (a 3DS camera, whose view
-        // assimp does not keep), with the scene file's +Z up.
-        bool aimed = false;
-        scenefile::Vec3 target;
+        // A 3DS camera as its file's own chunks hold it: it looks at its target there,
+        // whatever its node's turn (assimp does not keep its view), with +Z up.
+        const DiscreetCamera* file = nullptr;
     };
     std::vector<CameraSource> cameraSources;
     std::vector<std::string> notices;          // shown to the user once the scene is written
@@ -71,9 +70,10 @@ struct CameraPose {
     scenefile::Vec3 eye, target;
     vekmath::Quaternion orientation;
 };
-// The target is targetDistance along the view (an aimed camera's is its own).
+// The target is targetDistance along the view; a 3DS camera's is its file's target at
+// fileFrame (the file's frames are the animation's ticks).
 CameraPose PoseCamera(const AssimpContext& context, const AssimpContext::CameraSource& camera, const aiMatrix4x4& world,
-                      float targetDistance);
+                      float targetDistance, double fileFrame = 0);
 
 // Fills context.world for every node.
 void CollectNodeTransforms(AssimpContext& context);

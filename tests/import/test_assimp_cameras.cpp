@@ -129,8 +129,10 @@ std::string KeyframeNode(std::uint16_t id, std::uint16_t number, const std::stri
 
 // A 3DS file (Z up): a two-sided triangle centred on target, and a camera at eye aimed at
 // it. With a second eye the file has keyframes: the camera moves from eye to there over
-// frames 0 to 10 while its target stays.
-std::string DiscreetFile(const Vec& eye, const Vec& target, float lens, const Vec* movesTo = nullptr)
+// frames 0 to 10, and its target to targetTo when it is given (the camera chunk then holds
+// that target, as a file saved at frame 10 does).
+std::string DiscreetFile(const Vec& eye, const Vec& target, float lens, const Vec* movesTo = nullptr,
+                         const Vec* targetTo = nullptr)
 {
     const Vec& t = target;
     std::string vertices;
@@ -152,9 +154,10 @@ std::string DiscreetFile(const Vec& eye, const Vec& target, float lens, const Ve
                                        Track(0xB022, {{0, {1, 1, 1}}});
         keyframes = Chunk(0xB000, Chunk(0xB008, frames) + KeyframeNode(0xB002, 0, "Target", meshTracks) +
                                       KeyframeNode(0xB003, 1, "Eye", Track(0xB020, {{0, eye}, {10, *movesTo}})) +
-                                      KeyframeNode(0xB004, 2, "Eye", Track(0xB020, {{0, target}})));
+                                      KeyframeNode(0xB004, 2, "Eye", Track(0xB020, {{0, target}, {10, targetTo ? *targetTo : target}})));
     }
-    return Chunk(0x4D4D, Chunk(0x0002, version) + Chunk(0x3D3D, mesh + DiscreetCameraObject("Eye", eye, target, lens)) + keyframes);
+    return Chunk(0x4D4D, Chunk(0x0002, version) +
+                             Chunk(0x3D3D, mesh + DiscreetCameraObject("Eye", eye, targetTo ? *targetTo : target, lens)) + keyframes);
 }
 
 // ---- conversion ------------------------------------------------------------------------
@@ -296,24 +299,30 @@ TEST(AssimpCameras, VekviewShowsTheModelAtThePicturesCentre)
 }
 
 // A 3DS camera that moves keeps looking at its target (assimp keeps its path, not its
-// view): every frame's eye lies on the path and every frame's turn looks at the target.
+// view, nor the target's path): every frame's eye lies on the path, and every frame's
+// turn and target key look at the target where its own keys put it at the same point of
+// the frames (both move from frame 0 to 10), not where the camera chunk saved it.
 TEST(AssimpCameras, AMoving3dsCameraKeepsLookingAtItsTarget)
 {
-    const Vec eye{-3, -4, 1.5f}, later{-3, -6, 1.5f}, target{1, 2, 0.5f};
+    const Vec eye{-3, -4, 1.5f}, later{-3, -6, 1.5f}, target{1, 2, 0.5f}, targetLater{4, 2, 0.5f};
     TempDir dir;
-    const aseimport::AssimpResult result = Convert(dir, "moving.3ds", DiscreetFile(eye, target, 48, &later));
+    const aseimport::AssimpResult result = Convert(dir, "moving.3ds", DiscreetFile(eye, target, 48, &later, &targetLater));
     ASSERT_TRUE(result.ok) << result.message;
     ASSERT_EQ(result.scene.records.cameras.size(), 1u);
     const scenefile::CameraRecord& camera = result.scene.records.cameras[0];
     ASSERT_TRUE(camera.hasNodeKeys);
     ASSERT_GT(camera.positionKeys.size(), 2u);
     ASSERT_EQ(camera.rotationKeys.size(), camera.positionKeys.size());
-    const Vec aim = Scaled(target, kCentimetres);
+    ASSERT_EQ(camera.targetKeys.size(), camera.positionKeys.size());
+    EXPECT_NEAR(Dot(Unit(Minus(Of(camera.target), Of(camera.position))), Unit(Minus(target, eye))), 1.0f, 1e-4f)
+        << "at rest it looks at the target of frame 0";
     for (std::size_t k = 0; k < camera.positionKeys.size(); ++k) {
         SCOPED_TRACE(k);
         const Vec at = Of(camera.positionKeys[k]);
         const float along = (at.y - eye.y * kCentimetres) / ((later.y - eye.y) * kCentimetres);
         EXPECT_NEAR(Length(Minus(at, Scaled(Vec{eye.x, eye.y + (later.y - eye.y) * along, eye.z}, kCentimetres))), 0.0f, 1e-2f);
+        const Vec aim = Scaled({target.x + (targetLater.x - target.x) * along, target.y, target.z}, kCentimetres);
+        EXPECT_NEAR(Length(Minus(Of(camera.targetKeys[k]), aim)), 0.0f, 1e-2f);
         const scenefile::AxisAngle& q = camera.rotationKeys[k];
         const aiVector3D view = aiQuaternion(q.angle, q.x, q.y, q.z).GetMatrix() * aiVector3D(0, 0, -1);
         EXPECT_NEAR(Dot({view.x, view.y, view.z}, Unit(Minus(aim, at))), 1.0f, 1e-4f);
@@ -322,6 +331,39 @@ TEST(AssimpCameras, AMoving3dsCameraKeepsLookingAtItsTarget)
 }
 
 // ---- the 3DS camera chunks on their own --------------------------------------------------
+
+// Target tracks of the keyframer go to the camera their node names; keys with spline
+// values (a float for each of the flag's five low bits) are read past them; between keys
+// the target moves linearly and holds outside them.
+TEST(DiscreetCameras, TargetTracksFollowTheirCamerasName)
+{
+    std::string track;
+    gltftest::Put<std::uint16_t>(track, {0, 0, 0, 0, 0});
+    gltftest::Put<std::uint32_t>(track, {2});
+    gltftest::Put<std::uint32_t>(track, {10});
+    gltftest::Put<std::uint16_t>(track, {0x0005});   // tension and bias follow
+    track += Floats({0.5f, 0.25f, 1, 2, 3});
+    gltftest::Put<std::uint32_t>(track, {30});
+    gltftest::Put<std::uint16_t>(track, {0});
+    track += Floats({5, 2, 3});
+    const std::string file = Chunk(0x4D4D, Chunk(0x3D3D, DiscreetCameraObject("A", {0, 0, 0}, {9, 9, 9}, 48)) +
+                                               Chunk(0xB000, KeyframeNode(0xB004, 1, "A", Chunk(0xB020, track))));
+    std::string problem;
+    const auto cameras = aseimport::ReadDiscreetCameras(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(cameras[0].targetKeys.size(), 2u);
+    struct Case {
+        double frame;
+        float x;
+    };
+    for (const Case& c : {Case{0, 1}, Case{10, 1}, Case{20, 3}, Case{30, 5}, Case{99, 5}}) {
+        float at[3];
+        aseimport::DiscreetTargetAt(cameras[0], c.frame, at);
+        EXPECT_FLOAT_EQ(at[0], c.x) << c.frame;
+        EXPECT_FLOAT_EQ(at[1], 2) << c.frame;
+    }
+}
 
 TEST(DiscreetCameras, ReadsEveryCameraOfTheEditorSection)
 {
@@ -369,6 +411,10 @@ TEST(DiscreetCameras, DamagedFilesKeepWhatCameBeforeAndSayWhy)
     shortLength[8 + 1] = shortLength[8 + 2] = shortLength[8 + 3] = 0;
     const std::string noName = Chunk(0x4D4D, Chunk(0x3D3D, first + Chunk(0x4000, "Unended")));
     const std::string shortCamera = Chunk(0x4D4D, Chunk(0x3D3D, Chunk(0x4000, std::string("C") + '\0' + Chunk(0x4700, Floats({1, 2, 3})))));
+    std::string lyingTrack;
+    gltftest::Put<std::uint16_t>(lyingTrack, {0, 0, 0, 0, 0});
+    gltftest::Put<std::uint32_t>(lyingTrack, {0x10000000});
+    const std::string manyKeys = Chunk(0x4D4D, Chunk(0x3D3D, first) + Chunk(0xB000, KeyframeNode(0xB004, 1, "A", Chunk(0xB020, lyingTrack))));
     const float nan = std::nanf("");
     const std::string notANumber = Chunk(0x4D4D, Chunk(0x3D3D, DiscreetCameraObject("N", {nan, 0, 0}, {0, 0, 0}, 48)));
     for (const Case& c : {Case{"main chunk longer than the file", longLength, 0, "a chunk's length runs past its parent"},
@@ -376,7 +422,8 @@ TEST(DiscreetCameras, DamagedFilesKeepWhatCameBeforeAndSayWhy)
                           Case{"name without its end", noName, 1, "an object's name has no end"},
                           Case{"camera too short", shortCamera, 0, "a camera chunk is too short for its values"},
                           Case{"a value that is no number", notANumber, 0, "camera N has a value that is no number"},
-                          Case{"no 3DS file", "ASCII text, not chunks", 0, "the file does not start with a 3DS main chunk"}}) {
+                          Case{"no 3DS file", "ASCII text, not chunks", 0, "the file does not start with a 3DS main chunk"},
+                          Case{"a track claiming more keys than it holds", manyKeys, 1, "a track claims more keys than it holds"}}) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.end());
         std::string problem;
