@@ -3,9 +3,9 @@
 // rotation or scaling, a mesh's shape) plays, all together from the start: files often
 // keep each object's motion, or a lift and a turn, as animations of their own. One that
 // would drive a track another one already drives is left out and named, and the maker
-// may choose one animation by name instead. Sampled, an object that moves as a whole (its node or an ancestor has a channel)
-// gets position, orientation and, where it changes size, scale keys (the orientation-key
-// feature); an object that changes shape (morph targets, bones) gets morph frames, which
+// may choose one animation by name instead. Sampled, an object that moves as a whole (its
+// node or an ancestor has a driven track) gets position, orientation and, where it
+// changes size, scale keys (the orientation-key feature); an object that changes shape (morph targets, bones) gets morph frames, which
 // cost a whole vertex set per frame and are kept within a memory budget. A camera that
 // moves gets eye, orientation and target keys.
 //
@@ -120,7 +120,7 @@ std::string NameOf(const aiAnimation& animation, std::size_t index)
 
 struct AnimationChoice {
     std::vector<const aiAnimation*> played;
-    std::vector<std::string> leftOut;   // by NameOf
+    std::vector<std::string> playedNames, leftOut;   // by NameOf
 };
 
 // The animation named wanted alone, or, when none is named, every animation that drives
@@ -139,6 +139,7 @@ AnimationChoice ChooseAnimations(const aiScene& source, const std::string& wante
         const bool free = std::none_of(tracks.begin(), tracks.end(), [&](const std::string& t) { return driven.count(t) != 0; });
         if (wanted.empty() ? free : name == wanted) {
             choice.played.push_back(animation);
+            choice.playedNames.push_back(name);
             driven.insert(tracks.begin(), tracks.end());
         } else {
             choice.leftOut.push_back(name);
@@ -344,10 +345,11 @@ void ConvertAnimation(AssimpContext& context)
     if (choice.played.empty()) return;
     std::vector<double> ticksPerSecond;
     double seconds = 0;
-    for (const aiAnimation* animation : choice.played) {
-        ticksPerSecond.push_back(TicksPerSecond(*animation));
-        seconds = std::max(seconds, Seconds(*animation));
-        context.log.write("\nAnimation %s: %.2f s", animation->mName.C_Str(), Seconds(*animation));
+    for (std::size_t i = 0; i < choice.played.size(); ++i) {
+        const aiAnimation& animation = *choice.played[i];
+        ticksPerSecond.push_back(TicksPerSecond(animation));
+        seconds = std::max(seconds, Seconds(animation));
+        context.log.write("\nAnimation %s: %.2f s", choice.playedNames[i].c_str(), Seconds(animation));
     }
     if (!choice.leftOut.empty()) {
         std::string names;
