@@ -55,7 +55,12 @@ public:
         }
         return false;
     }
-    bool convert(const char* ase, const char* file) const { return library_.convert(ase, file); }
+    bool convert(const char* ase, const char* file, const char* animation) const
+    {
+        ImportConversion settings;
+        if (animation) settings.animation = animation;
+        return library_.convert(ase, file, settings);
+    }
 
 private:
     FrameWork& frameWork_;
@@ -66,7 +71,8 @@ private:
 // Converts ase into file. The plug-in has shown why a conversion failed; what the engine
 // does next goes to the log. False when the conversion failed and no file of an earlier
 // one is there to load.
-bool ConvertScene(PluginLibrary& library, const char* name, const char* ase, const char* file, ScriptLog& log)
+bool ConvertScene(PluginLibrary& library, const char* name, const char* ase, const char* file, const char* animation,
+                  ScriptLog& log)
 {
     const std::string refusal = showfiles::WriteRefusal(file);
     if (!refusal.empty()) {
@@ -78,7 +84,7 @@ bool ConvertScene(PluginLibrary& library, const char* name, const char* ase, con
         return false;
     }
     if (!library.available()) return true;   // the scene loads from its existing file, as without import
-    if (library.convert(ase, file)) return true;
+    if (library.convert(ase, file, animation)) return true;
     const bool earlier = FileExists(file);
     const std::string text = std::string("vek engine: scene '") + (name ? name : "") + "' could not be converted from " +
                              ase + (earlier ? "; it loads from the existing " + std::string(file) + "."
@@ -99,7 +105,7 @@ void ReadSceneElement(FrameWork& frameWork, PluginLibrary& library, const TiXmlE
     const bool wantsImport = import && ScriptInt(import) == 1;
     bool loadable = file != nullptr;   // no file: nothing to write to or load
     if (ase && wantsImport) {
-        if (file) loadable = ConvertScene(library, name, ase, file, log);
+        if (file) loadable = ConvertScene(library, name, ase, file, element.Attribute("animation"), log);
     } else if (wantsImport) {
         plat::ShowMessage(kCaption, "vek engine: Fatal Error, ASE file does not exist!");
     }

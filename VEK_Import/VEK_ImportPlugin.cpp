@@ -31,6 +31,7 @@ public:
     {
         if (folder && *folder) readable_.emplace_back(folder);
     }
+    void setAnimation(const char* name) override { animation_ = name ? name : ""; }
 
     std::uint8_t convertStep() override
     {
@@ -91,6 +92,7 @@ private:
         options.textureStem = std::filesystem::path(outputPath_).stem().string();
         if (options.textureStem.empty()) options.textureStem = "scene";
         options.readable = readable();
+        options.animation = animation_;
         AssimpResult result = ImportIsolated(options, log);
         if (!result.ok) return fail(text::kDllCaption, result.message, log);
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
@@ -160,6 +162,7 @@ private:
     std::string texturePrefix_;
     std::string logPath_ = kImportLogFile;
     showfiles::Folders readable_;
+    std::string animation_;   // the one animation to keep (empty: every one that moves parts of its own)
     bool embedTextures_ = false;
     bool consoleMessages_ = false;
     Stage stage_ = Stage::nothing;

@@ -46,6 +46,10 @@ public:
     // links. Without any, the working directory (the show's folder) is the one; a
     // command-line tool gives the input's folder.
     virtual void allowReadsFrom(const char* folder) = 0;
+    // The one animation of the scene to keep, by name; without it (or with an empty name)
+    // every animation that moves parts of its own is kept, played together. A name the
+    // scene does not have fails the conversion. ASE scenes have one animation and ignore it.
+    virtual void setAnimation(const char* name) = 0;
 };
 
 extern "C" {

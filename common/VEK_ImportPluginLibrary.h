@@ -13,6 +13,7 @@ struct ImportConversion {
     std::string* log = nullptr;                 // receives the conversion's log text
     const char* logPath = nullptr;              // where the log is written ("" none; null: "debug.log" here)
     std::vector<std::string> readableFolders;   // where the scene may read (none: the working directory)
+    std::string animation;                      // the one animation to keep (empty: the plug-in's choice)
 };
 
 class ImportPluginLibrary {

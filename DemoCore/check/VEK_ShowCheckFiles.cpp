@@ -166,8 +166,8 @@ bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records,
     return false;
 }
 
-bool ConvertSourceRecords(const std::string& path, const std::string& output, scenefile::SceneRecords& records,
-                          std::string& problem, std::vector<std::string>& refused)
+bool ConvertSourceRecords(const std::string& path, const std::string& output, const std::string& animation,
+                          scenefile::SceneRecords& records, std::string& problem, std::vector<std::string>& refused)
 {
     {
         // A source that does not read is reported in the words used for every other file
@@ -175,7 +175,7 @@ bool ConvertSourceRecords(const std::string& path, const std::string& output, sc
         scenefile::FileBytes bytes;
         if (!ReadBytes(path, bytes, problem)) return false;
     }
-    const TrialConversion conversion(path, output);
+    const TrialConversion conversion(path, output, animation);
     if (!conversion.ok()) return problem = conversion.problem(), false;
     refused = conversion.refusedBitmaps();
     scenefile::FileBytes bytes;

@@ -94,8 +94,9 @@ bool ReadSceneRecords(const std::string& path, scenefile::SceneRecords& records,
 // Converts a source scene through the import plug-in as the engine would for the scene
 // file output, into a temporary folder outside the show, and reads the result. The bitmaps
 // the import would refuse to read (they lie outside the show's folder) are put in refused,
-// each as "*BITMAP "NAME" is not read: why".
-bool ConvertSourceRecords(const std::string& path, const std::string& output, scenefile::SceneRecords& records,
-                          std::string& problem, std::vector<std::string>& refused);
+// each as "*BITMAP "NAME" is not read: why". animation is the scene element's choice of
+// animation (empty: none).
+bool ConvertSourceRecords(const std::string& path, const std::string& output, const std::string& animation,
+                          scenefile::SceneRecords& records, std::string& problem, std::vector<std::string>& refused);
 
 }  // namespace showcheck

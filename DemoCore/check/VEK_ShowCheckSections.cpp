@@ -195,7 +195,7 @@ void Checker::CheckScene(const TiXmlElement& element)
         else if (file.empty()) Problem(&element, Severity::error, "import=\"1\" without file: the conversion has nowhere to go");
         else if (CheckWrittenFile(*this, element, "file", file, "converted")) {
             std::vector<std::string> refused;
-            const bool converted = ConvertSourceRecords(ase, file, records, problem, refused);
+            const bool converted = ConvertSourceRecords(ase, file, Text(element, "animation"), records, problem, refused);
             scene.read = NamedFile(element, ase, converted ? "" : problem, "the ASE scene");
             for (const std::string& bitmap : refused)
                 Problem(&element, Severity::error,

@@ -50,7 +50,7 @@ std::string ConvertedName(const std::string& sceneFile)
 }
 }  // namespace
 
-TrialConversion::TrialConversion(const std::string& source, const std::string& sceneFile)
+TrialConversion::TrialConversion(const std::string& source, const std::string& sceneFile, const std::string& animation)
 {
     std::string reason;
     folder_ = MakeTemporaryFolder(reason);
@@ -59,7 +59,7 @@ TrialConversion::TrialConversion(const std::string& source, const std::string& s
         return;
     }
     readable_ = std::make_unique<showfiles::PrivateFolderReads>(folder_);
-    convert(source, sceneFile);
+    convert(source, sceneFile, animation);
 }
 
 TrialConversion::~TrialConversion()
@@ -68,7 +68,7 @@ TrialConversion::~TrialConversion()
     if (!folder_.empty()) fs::remove_all(folder_, ignored);
 }
 
-void TrialConversion::convert(const std::string& source, const std::string& sceneFile)
+void TrialConversion::convert(const std::string& source, const std::string& sceneFile, const std::string& animation)
 {
     const ImportPluginLibrary plugin(reinterpret_cast<const void*>(&vekInitFrameWork));
     if (!plugin.loaded()) {
@@ -92,6 +92,7 @@ void TrialConversion::convert(const std::string& source, const std::string& scen
     ImportConversion conversion;
     conversion.log = &log_;
     conversion.logPath = log.c_str();
+    conversion.animation = animation;
     if (plugin.convert(source, output_, conversion)) return;
     problem_ = messages.last().empty() ? "does not convert" : "does not convert (" + messages.last() + ")";
 }

@@ -15,8 +15,9 @@ class TrialConversion {
 public:
     // Converts source for the scene file sceneFile (whose name the converted file and its
     // textures take). The plug-in's messages are not shown: the last one becomes the
-    // problem when the conversion fails.
-    TrialConversion(const std::string& source, const std::string& sceneFile);
+    // problem when the conversion fails. animation names the one animation to keep (the
+    // scene element's attribute; empty: the plug-in's choice).
+    TrialConversion(const std::string& source, const std::string& sceneFile, const std::string& animation = {});
     ~TrialConversion();   // removes the temporary folder with everything in it
     TrialConversion(const TrialConversion&) = delete;
     TrialConversion& operator=(const TrialConversion&) = delete;
@@ -29,7 +30,7 @@ public:
     std::vector<std::string> refusedBitmaps() const;
 
 private:
-    void convert(const std::string& source, const std::string& sceneFile);
+    void convert(const std::string& source, const std::string& sceneFile, const std::string& animation);
 
     std::string folder_;   // empty when none could be made
     // The checker reads the conversion's output there although reads keep to the show.

@@ -26,7 +26,7 @@ enum ExitCode { kSuccess = 0, kConversionFailed = 1, kUsage = 2, kNoPlugin = 3 }
 int Usage(std::FILE* out, int code)
 {
     std::fprintf(out,
-                 "Usage: %s IN OUT.vek [--log] [--allow DIR]...\n"
+                 "Usage: %s IN OUT.vek [--log] [--allow DIR]... [--animation NAME]\n"
                  "Converts a scene into the engine's binary scene file: a 3ds Max ASCII export (.ase)\n"
                  "with our own reader, every other format (.gltf, .glb, .fbx, .obj, .dae, .3ds, .blend\n"
                  "and more) through the Open Asset Import Library. Run it in the show's folder: the\n"
@@ -35,6 +35,9 @@ int Usage(std::FILE* out, int code)
                  "                OUT is a device or a FIFO)\n"
                  "  --allow DIR   the scene may also name files in DIR; without it only files in IN's\n"
                  "                folder are read (its bitmaps, buffers), never one that leaves it\n"
+                 "  --animation NAME  keep only this animation of the scene (\"#N\" for the Nth when it\n"
+                 "                has no name); without it every animation that moves parts of its own\n"
+                 "                is kept and played together, and the others are named\n"
                  "Exit status: 0 converted, 1 conversion failed (OUT is left as it was),\n"
                  "2 bad arguments, 3 the import plug-in could not be loaded.\n",
                  kTool);
@@ -81,6 +84,7 @@ int main(int argc, char** argv)
     std::vector<const char*> paths;
     std::vector<const char*> allowed;
     bool printLog = false;
+    std::string animation;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             vekversion::PrintLine(stdout, kTool);
@@ -89,6 +93,8 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--log") == 0) printLog = true;
         else if (std::strcmp(argv[i], "--allow") == 0 && i + 1 < argc) allowed.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--allow") == 0) return Usage(stderr, kUsage);
+        else if (std::strcmp(argv[i], "--animation") == 0 && i + 1 < argc && *argv[i + 1]) animation = argv[++i];
+        else if (std::strcmp(argv[i], "--animation") == 0) return Usage(stderr, kUsage);
         else paths.push_back(argv[i]);
     }
     if (paths.size() != 2) return Usage(stderr, kUsage);
@@ -119,6 +125,7 @@ int main(int argc, char** argv)
     const std::string inputFolder = std::filesystem::path(paths[0]).parent_path().string();
     conversion.readableFolders.push_back(inputFolder.empty() ? "." : inputFolder);
     for (const char* folder : allowed) conversion.readableFolders.emplace_back(folder);
+    conversion.animation = animation;
     const bool converted = library.convert(paths[0], paths[1], conversion);
     if (printLog) std::printf("%s\n", log.c_str());
 

@@ -18,8 +18,10 @@ Camera* ChooseCamera(Scene& scene, const std::string& name, float aspect, std::s
         camera = scene.findCamera(name);
         if (!camera) error = "the scene has no camera named \"" + name + "\"";
     } else {
-        // The engine's choice: the front of the camera list.
-        camera = scene.cameras.empty() ? AddPreviewCamera(scene, aspect) : scene.cameras.atAs<Camera>(0);
+        // The file's first camera: the loader puts each camera at the front of the list, so
+        // it is the last one there (the engine itself starts with the front one).
+        camera = scene.cameras.empty() ? AddPreviewCamera(scene, aspect)
+                                       : scene.cameras.atAs<Camera>(scene.cameras.count() - 1);
     }
     if (camera) scene.activeCamera = camera;
     return camera;

@@ -1,7 +1,11 @@
-// The first animation of the source sampled once per frame, the way the engine plays our
-// own ASE scenes: an object that moves as a whole (its node or an ancestor has a channel)
-// gets position, orientation and, where it changes size, scale keys (the orientation-key
-// feature); an object that changes shape (morph targets, bones) gets morph frames, which
+// The source's animations sampled once per frame, the way the engine plays our own ASE
+// scenes. Every animation that drives tracks no earlier one drives (a node's position,
+// rotation or scaling, a mesh's shape) plays, all together from the start: files often
+// keep each object's motion, or a lift and a turn, as animations of their own. One that
+// would drive a track another one already drives is left out and named, and the maker
+// may choose one animation by name instead. Sampled, an object that moves as a whole (its
+// node or an ancestor has a driven track) gets position, orientation and, where it
+// changes size, scale keys (the orientation-key feature); an object that changes shape (morph targets, bones) gets morph frames, which
 // cost a whole vertex set per frame and are kept within a memory budget. A camera that
 // moves gets eye, orientation and target keys.
 //
@@ -17,6 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 namespace aseimport {
@@ -91,19 +98,67 @@ bool Moved(const PivotKey& key, const Vec3& rest, float reach)
            std::fabs(q.z) > kStillTurn || ScaleChanges(key.scale);
 }
 
-std::uint32_t LastFrame(const aiAnimation& animation, double ticksPerSecond)
+double TicksPerSecond(const aiAnimation& animation)
 {
-    const double seconds = std::max(animation.mDuration, 0.0) / ticksPerSecond;
+    return animation.mTicksPerSecond > 0 && std::isfinite(animation.mTicksPerSecond) ? animation.mTicksPerSecond
+                                                                                     : kDefaultTicksPerSecond;
+}
+
+double Seconds(const aiAnimation& animation) { return std::max(animation.mDuration, 0.0) / TicksPerSecond(animation); }
+
+std::uint32_t LastFrame(double seconds)
+{
     const double frames = std::ceil(seconds * kFramesPerSecond - 1e-6);
     return std::isfinite(frames) ? std::uint32_t(std::clamp(frames, 0.0, double(kMostFrames))) : 0;
+}
+
+// How messages name an animation: its name, or its place from 1 when it has none.
+std::string NameOf(const aiAnimation& animation, std::size_t index)
+{
+    return animation.mName.length > 0 ? std::string(animation.mName.C_Str()) : "#" + std::to_string(index + 1);
+}
+
+struct AnimationChoice {
+    std::vector<const aiAnimation*> played;
+    std::vector<std::string> playedNames, leftOut;   // by NameOf
+};
+
+// The animation named wanted alone, or, when none is named, every animation that drives
+// only tracks that no animation before it drives. Throws when wanted names no animation.
+AnimationChoice ChooseAnimations(const aiScene& source, const std::string& wanted)
+{
+    AnimationChoice choice;
+    std::set<std::string> driven;
+    std::string names;
+    for (unsigned i = 0; i < source.mNumAnimations; ++i) {
+        const aiAnimation* animation = source.mAnimations[i];
+        if (!animation) continue;
+        const std::string name = NameOf(*animation, i);
+        names += (names.empty() ? "" : ", ") + name;
+        const std::vector<std::string> tracks = DrivenTracks(source, *animation);
+        const bool free = std::none_of(tracks.begin(), tracks.end(), [&](const std::string& t) { return driven.count(t) != 0; });
+        if (wanted.empty() ? free : name == wanted) {
+            choice.played.push_back(animation);
+            choice.playedNames.push_back(name);
+            driven.insert(tracks.begin(), tracks.end());
+        } else {
+            choice.leftOut.push_back(name);
+        }
+    }
+    if (!wanted.empty() && choice.played.empty())
+        throw std::runtime_error("it has no animation named \"" + wanted + "\" (its animations: " +
+                                 (names.empty() ? std::string("none") : names) + ")");
+    return choice;
 }
 
 // Samples every frame into the objects' keys and morph frames.
 class AnimationSampler {
 public:
-    AnimationSampler(AssimpContext& context, const aiAnimation& animation, double ticksPerSecond, std::uint32_t lastFrame)
-        : context_(context), objects_(context.out.records.objects), sampler_(context.source, animation),
-          ticksPerSecond_(ticksPerSecond), frames_(std::size_t(lastFrame) + 1), motion_(objects_.size(), Motion::still),
+    AnimationSampler(AssimpContext& context, const std::vector<const aiAnimation*>& animations,
+                     const std::vector<double>& ticksPerSecond, std::uint32_t lastFrame)
+        : context_(context), objects_(context.out.records.objects), sampler_(context.source, animations, ticksPerSecond),
+          fileTicksPerSecond_(ticksPerSecond.front()), frames_(std::size_t(lastFrame) + 1),
+          motion_(objects_.size(), Motion::still),
           parent_(objects_.size(), -1), restInverse_(objects_.size()), keys_(objects_.size()), drawn_(objects_.size())
     {
         std::unordered_map<std::string, int> byName;
@@ -165,7 +220,7 @@ private:
     {
         std::vector<aiVector3D> positions;
         for (std::size_t frame = 0; frame < frames_; ++frame) {
-            sampler_.pose(double(frame) / kFramesPerSecond * ticksPerSecond_);
+            sampler_.pose(double(frame) / kFramesPerSecond);
             for (std::size_t i = 0; i < objects_.size(); ++i) {
                 const aiMatrix4x4 parent = parent_[i] >= 0 ? drawn_[std::size_t(parent_[i])] : aiMatrix4x4();
                 drawn_[i] = parent;
@@ -235,23 +290,25 @@ private:
         context_.log.write("\n%s", context_.notices.back().c_str());
     }
 
-    // A camera whose node moves gets its eye, turn and target every frame (the target as
-    // far along the view as at rest).
+    // A camera whose node moves, or whose 3DS target moves, gets its eye, turn and target
+    // every frame (the target as far along the view as at rest, or the file's target then).
     void sampleCameras()
     {
         std::vector<std::size_t> moving;
         for (std::size_t i = 0; i < context_.cameraSources.size(); ++i) {
-            const aiNode* node = nodeOf(*context_.cameraSources[i]);
-            if (node && sampler_.moves(node)) moving.push_back(i);
+            const AssimpContext::CameraSource& source = context_.cameraSources[i];
+            const aiNode* node = nodeOf(*source.camera);
+            if ((node && sampler_.moves(node)) || (source.file && source.file->targetKeys.size() > 1)) moving.push_back(i);
         }
         for (std::size_t frame = 0; frame < frames_ && !moving.empty(); ++frame) {
-            sampler_.pose(double(frame) / kFramesPerSecond * ticksPerSecond_);
+            sampler_.pose(double(frame) / kFramesPerSecond);
             for (std::size_t i : moving) {
                 scenefile::CameraRecord& camera = context_.out.records.cameras[i];
                 const Vec3 reach{camera.target.x - camera.position.x, camera.target.y - camera.position.y,
                                  camera.target.z - camera.position.z};
-                const aiCamera& source = *context_.cameraSources[i];
-                const CameraPose pose = PoseCamera(context_, source, sampler_.world(nodeOf(source)), Length(reach));
+                const AssimpContext::CameraSource& source = context_.cameraSources[i];
+                const CameraPose pose = PoseCamera(context_, source, sampler_.world(nodeOf(*source.camera)), Length(reach),
+                                                   double(frame) / kFramesPerSecond * fileTicksPerSecond_);
                 camera.hasNodeKeys = camera.hasTargetKeys = true;
                 camera.positionKeys.push_back(pose.eye);
                 camera.rotationKeys.push_back({pose.orientation.x, pose.orientation.y, pose.orientation.z, pose.orientation.w});
@@ -269,7 +326,8 @@ private:
     AssimpContext& context_;
     std::vector<scenefile::ObjectRecord>& objects_;
     AssimpSampler sampler_;
-    double ticksPerSecond_;
+    // A 3DS file's frames are its (one) animation's ticks: its target keys are read by these.
+    double fileTicksPerSecond_;
     std::size_t frames_;
     std::vector<Motion> motion_;
     std::vector<int> parent_;                   // the parent object's index, -1 for none
@@ -283,20 +341,32 @@ private:
 
 void ConvertAnimation(AssimpContext& context)
 {
-    const aiScene& source = context.source;
-    if (source.mNumAnimations == 0 || !source.mAnimations[0]) return;
-    const aiAnimation& animation = *source.mAnimations[0];
-    if (source.mNumAnimations > 1)
-        context.log.write("\nThe file holds %u animations: the first, %s, is converted", source.mNumAnimations,
-                          animation.mName.C_Str());
-    const double ticksPerSecond = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : kDefaultTicksPerSecond;
-    const std::uint32_t lastFrame = LastFrame(animation, ticksPerSecond);
+    const AnimationChoice choice = ChooseAnimations(context.source, context.options.animation);
+    if (choice.played.empty()) return;
+    std::vector<double> ticksPerSecond;
+    double seconds = 0;
+    for (std::size_t i = 0; i < choice.played.size(); ++i) {
+        const aiAnimation& animation = *choice.played[i];
+        ticksPerSecond.push_back(TicksPerSecond(animation));
+        seconds = std::max(seconds, Seconds(animation));
+        context.log.write("\nAnimation %s: %.2f s", choice.playedNames[i].c_str(), Seconds(animation));
+    }
+    if (!choice.leftOut.empty()) {
+        std::string names;
+        for (const std::string& name : choice.leftOut) names += (names.empty() ? "" : ", ") + name;
+        const std::string why = context.options.animation.empty()
+                                    ? " move what an earlier animation moves and are left out (choose one by name: "
+                                      "vekimport --animation NAME, or the scene's animation attribute)"
+                                    : " are left out: the animation " + context.options.animation + " was chosen";
+        context.notices.push_back("The animations " + names + " of " + context.options.inputPath + why);
+        context.log.write("\n%s", context.notices.back().c_str());
+    }
+    const std::uint32_t lastFrame = LastFrame(seconds);
     scenefile::Header& header = context.out.records.header;
     header.lastFrame = std::uint16_t(lastFrame);
     header.frameSpeed = kFramesPerSecond;
     header.ticksPerFrame = kTicksPerFrame;
-    context.log.write("\nAnimation %s: %.2f s", animation.mName.C_Str(), animation.mDuration / ticksPerSecond);
-    AnimationSampler(context, animation, ticksPerSecond, lastFrame).run();
+    AnimationSampler(context, choice.played, ticksPerSecond, lastFrame).run();
 }
 
 }  // namespace aseimport

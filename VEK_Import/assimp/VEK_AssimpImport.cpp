@@ -4,7 +4,10 @@
 #include "VEK_AssimpSupport.h"
 #include "VEK_ShowFileSystem.h"
 
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
+#include <assimp/commonMetaData.h>
 #include <assimp/postprocess.h>
 
 #include <algorithm>
@@ -36,6 +39,32 @@ float UnitScale(const aiScene& scene)
     if (scene.mMetaData && scene.mMetaData->Get("UnitScaleFactor", single) && single > 0 && std::isfinite(single))
         return single;
     return kCentimetresPerMetre;
+}
+
+// Which reader made the scene, by the name assimp's readers leave in its metadata.
+SourceFormat FormatOf(const aiScene& scene)
+{
+    aiString reader;
+    if (!scene.mMetaData || !scene.mMetaData->Get(AI_METADATA_SOURCE_FORMAT, reader)) return SourceFormat::other;
+    const std::string name = reader.C_Str();
+    if (name.rfind("glTF2", 0) == 0) return SourceFormat::gltf2;
+    if (name.rfind("Discreet 3DS", 0) == 0) return SourceFormat::discreet3ds;
+    return SourceFormat::other;
+}
+
+// The cameras of a 3DS file from its own chunks, read through the files assimp read it by.
+std::vector<DiscreetCamera> DiscreetCamerasOf(Assimp::IOSystem& files, const std::string& path, ImportLog& log)
+{
+    std::vector<DiscreetCamera> cameras;
+    Assimp::IOStream* stream = files.Open(path.c_str(), "rb");
+    if (!stream) return cameras;
+    std::vector<std::uint8_t> bytes(stream->FileSize());
+    const bool whole = stream->Read(bytes.data(), 1, bytes.size()) == bytes.size();
+    files.Close(stream);
+    std::string problem = whole ? std::string() : "it could not be read whole";
+    if (whole) cameras = ReadDiscreetCameras(bytes.data(), bytes.size(), problem);
+    if (!problem.empty()) log.write("\nThe cameras of %s are read only in part: %s", path.c_str(), problem.c_str());
+    return cameras;
 }
 
 void Collect(AssimpContext& context, const aiNode& node, const aiMatrix4x4& parent, int depth)
@@ -111,9 +140,14 @@ AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log)
                   source->mNumMeshes, source->mNumMaterials, source->mNumCameras, source->mNumLights,
                   source->mNumAnimations);
         AssimpContext context(*source, options, log, result.scene);
-        // Rotation keys and a camera's turn as orientations, materials as they are meant.
-        result.scene.records.header.features = scenefile::kTrueMaterials | scenefile::feature::kOrientationKeys;
+        // Rotation keys and a camera's turn as orientations, materials as they are meant,
+        // fields of view horizontal and the picture's own aspect.
+        result.scene.records.header.features =
+            scenefile::kTrueMaterials | scenefile::feature::kOrientationKeys | scenefile::feature::kTrueView;
         context.unitScale = UnitScale(*source);
+        context.format = FormatOf(*source);
+        if (context.format == SourceFormat::discreet3ds)
+            context.discreetCameras = DiscreetCamerasOf(*files, options.inputPath, log);
         log.write("\nUnits: %g centimetres per unit of the file", double(context.unitScale));
         CollectNodeTransforms(context);
         ConvertMaterials(context);

@@ -17,6 +17,9 @@ struct AssimpOptions {
     std::string textureStem = "scene";
     // Where the file and every file it names (buffers, textures) may be read from.
     showfiles::Folders readable;
+    // The one animation to play, by its name ("#N" for the Nth when it has none); empty:
+    // every animation that moves nodes of its own, together.
+    std::string animation;
 };
 
 struct AssimpResult {

@@ -1,6 +1,7 @@
 #include "VEK_AssimpSampler.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace aseimport {
 namespace {
@@ -34,24 +35,87 @@ aiQuaternion Sample(const aiQuatKey* keys, unsigned count, double time, const ai
     aiQuaternion::Interpolate(out, keys[a].mValue, keys[b].mValue, float(Blend(keys[a].mTime, keys[b].mTime, time)));
     return out.Normalize();
 }
+// A value is the rest value when it is that close (rotations either way round).
+constexpr float kSameValue = 1e-6f;
+
+bool Drives(const aiVectorKey* keys, unsigned count, const aiVector3D& rest)
+{
+    if (!keys || count == 0) return false;
+    return count > 1 || (keys[0].mValue - rest).SquareLength() > kSameValue * kSameValue * (1 + rest.SquareLength());
+}
+
+bool Drives(const aiQuatKey* keys, unsigned count, const aiQuaternion& rest)
+{
+    if (!keys || count == 0) return false;
+    const aiQuaternion& q = keys[0].mValue;
+    return count > 1 || std::fabs(q.w * rest.w + q.x * rest.x + q.y * rest.y + q.z * rest.z) < 1 - kSameValue;
+}
+
+// The node's rest scaling, rotation and position (identity for a channel without its node).
+void RestOf(const aiScene& scene, const aiString& name, aiVector3D& scaling, aiQuaternion& rotation, aiVector3D& position)
+{
+    const aiNode* node = scene.mRootNode ? scene.mRootNode->FindNode(name) : nullptr;
+    scaling = aiVector3D(1, 1, 1);
+    rotation = aiQuaternion();
+    position = aiVector3D();
+    if (node) node->mTransformation.Decompose(scaling, rotation, position);
+}
 }  // namespace
 
-AssimpSampler::AssimpSampler(const aiScene& scene, const aiAnimation& animation) : scene_(scene)
+std::vector<std::string> DrivenTracks(const aiScene& scene, const aiAnimation& animation)
 {
-    for (unsigned i = 0; i < animation.mNumChannels; ++i)
-        if (animation.mChannels[i]) channels_[animation.mChannels[i]->mNodeName.C_Str()] = animation.mChannels[i];
+    std::vector<std::string> tracks;
+    for (unsigned i = 0; i < animation.mNumChannels; ++i) {
+        const aiNodeAnim* c = animation.mChannels[i];
+        if (!c) continue;
+        aiVector3D scaling, position;
+        aiQuaternion rotation;
+        RestOf(scene, c->mNodeName, scaling, rotation, position);
+        const std::string node = c->mNodeName.C_Str();
+        if (Drives(c->mPositionKeys, c->mNumPositionKeys, position)) tracks.push_back(node + " position");
+        if (Drives(c->mRotationKeys, c->mNumRotationKeys, rotation)) tracks.push_back(node + " rotation");
+        if (Drives(c->mScalingKeys, c->mNumScalingKeys, scaling)) tracks.push_back(node + " scaling");
+    }
     for (unsigned i = 0; i < animation.mNumMorphMeshChannels; ++i)
-        if (animation.mMorphMeshChannels[i])
-            morphs_[animation.mMorphMeshChannels[i]->mName.C_Str()] = animation.mMorphMeshChannels[i];
+        if (animation.mMorphMeshChannels[i] && animation.mMorphMeshChannels[i]->mNumKeys > 0)
+            tracks.push_back(std::string(animation.mMorphMeshChannels[i]->mName.C_Str()) + " shape");
+    return tracks;
+}
+
+AssimpSampler::AssimpSampler(const aiScene& scene, const std::vector<const aiAnimation*>& animations,
+                             const std::vector<double>& ticksPerSecond)
+    : scene_(scene)
+{
+    for (std::size_t a = 0; a < animations.size() && a < ticksPerSecond.size(); ++a) {
+        const aiAnimation& animation = *animations[a];
+        const double perSecond = ticksPerSecond[a];
+        for (unsigned i = 0; i < animation.mNumChannels; ++i) {
+            const aiNodeAnim* c = animation.mChannels[i];
+            if (!c) continue;
+            aiVector3D scaling, position;
+            aiQuaternion rotation;
+            RestOf(scene, c->mNodeName, scaling, rotation, position);
+            NodeTracks& tracks = channels_[c->mNodeName.C_Str()];
+            if (Drives(c->mPositionKeys, c->mNumPositionKeys, position))
+                tracks.position = {c->mPositionKeys, c->mNumPositionKeys, perSecond};
+            if (Drives(c->mRotationKeys, c->mNumRotationKeys, rotation))
+                tracks.rotation = {c->mRotationKeys, c->mNumRotationKeys, perSecond};
+            if (Drives(c->mScalingKeys, c->mNumScalingKeys, scaling))
+                tracks.scaling = {c->mScalingKeys, c->mNumScalingKeys, perSecond};
+        }
+        for (unsigned i = 0; i < animation.mNumMorphMeshChannels; ++i)
+            if (const aiMeshMorphAnim* channel = animation.mMorphMeshChannels[i])
+                morphs_[channel->mName.C_Str()] = {channel, perSecond};
+    }
     for (unsigned m = 0; m < scene.mNumMeshes; ++m)
         for (unsigned b = 0; scene.mMeshes[m] && b < scene.mMeshes[m]->mNumBones; ++b)
             if (const aiBone* bone = scene.mMeshes[m]->mBones[b])
                 boneNodes_[bone] = scene.mRootNode ? scene.mRootNode->FindNode(bone->mName) : nullptr;
 }
 
-void AssimpSampler::pose(double ticks)
+void AssimpSampler::pose(double seconds)
 {
-    ticks_ = ticks;
+    seconds_ = seconds;
     if (scene_.mRootNode) place(*scene_.mRootNode, aiMatrix4x4(), 0);
 }
 
@@ -64,8 +128,12 @@ const aiMatrix4x4& AssimpSampler::world(const aiNode* node) const
 
 bool AssimpSampler::moves(const aiNode* node) const
 {
-    for (int depth = 0; node && depth <= 1000; node = node->mParent, ++depth)
-        if (channels_.count(node->mName.C_Str())) return true;
+    for (int depth = 0; node && depth <= 1000; node = node->mParent, ++depth) {
+        const auto found = channels_.find(node->mName.C_Str());
+        if (found != channels_.end() &&
+            (found->second.position.count || found->second.rotation.count || found->second.scaling.count))
+            return true;
+    }
     return false;
 }
 
@@ -91,13 +159,13 @@ void AssimpSampler::place(const aiNode& node, const aiMatrix4x4& parent, int dep
     aiMatrix4x4 local = node.mTransformation;
     const auto channel = channels_.find(node.mName.C_Str());
     if (channel != channels_.end()) {
-        const aiNodeAnim& c = *channel->second;
+        const NodeTracks& t = channel->second;
         aiVector3D scaling, position;
         aiQuaternion rotation;
         node.mTransformation.Decompose(scaling, rotation, position);
-        scaling = Sample(c.mScalingKeys, c.mNumScalingKeys, ticks_, scaling);
-        rotation = Sample(c.mRotationKeys, c.mNumRotationKeys, ticks_, rotation);
-        position = Sample(c.mPositionKeys, c.mNumPositionKeys, ticks_, position);
+        scaling = Sample(t.scaling.keys, t.scaling.count, seconds_ * t.scaling.ticksPerSecond, scaling);
+        rotation = Sample(t.rotation.keys, t.rotation.count, seconds_ * t.rotation.ticksPerSecond, rotation);
+        position = Sample(t.position.keys, t.position.count, seconds_ * t.position.ticksPerSecond, position);
         local = aiMatrix4x4(scaling, rotation, position);
     }
     const aiMatrix4x4 placed = parent * local;
@@ -111,10 +179,11 @@ void AssimpSampler::place(const aiNode& node, const aiMatrix4x4& parent, int dep
 void AssimpSampler::morph(const aiNode& node, const aiMesh& mesh, std::vector<aiVector3D>& out) const
 {
     const auto channel = morphs_.find(node.mName.C_Str());
-    if (channel == morphs_.end() || channel->second->mNumKeys == 0 || mesh.mNumAnimMeshes == 0) return;
-    const aiMeshMorphAnim& c = *channel->second;
-    const std::size_t a = KeyBefore(c.mKeys, c.mNumKeys, ticks_), b = std::min<std::size_t>(a + 1, c.mNumKeys - 1);
-    const double t = Blend(c.mKeys[a].mTime, c.mKeys[b].mTime, ticks_);
+    if (channel == morphs_.end() || channel->second.channel->mNumKeys == 0 || mesh.mNumAnimMeshes == 0) return;
+    const aiMeshMorphAnim& c = *channel->second.channel;
+    const double ticks = seconds_ * channel->second.ticksPerSecond;
+    const std::size_t a = KeyBefore(c.mKeys, c.mNumKeys, ticks), b = std::min<std::size_t>(a + 1, c.mNumKeys - 1);
+    const double t = Blend(c.mKeys[a].mTime, c.mKeys[b].mTime, ticks);
     std::vector<double> weights(mesh.mNumAnimMeshes, 0.0);
     for (const aiMeshMorphKey* key : {&c.mKeys[a], &c.mKeys[b]}) {
         const double share = key == &c.mKeys[a] ? 1 - t : t;

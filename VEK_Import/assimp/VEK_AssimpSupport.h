@@ -3,6 +3,7 @@
 #pragma once
 
 #include "VEK_AssimpImport.h"
+#include "VEK_DiscreetCameras.h"
 #include "VEK_Quaternion.h"
 
 #include <assimp/scene.h>
@@ -14,6 +15,9 @@
 
 namespace aseimport {
 
+// The assimp readers whose cameras need more than assimp's own view of them.
+enum class SourceFormat { other, gltf2, discreet3ds };
+
 struct AssimpContext {
     AssimpContext(const aiScene& source, const AssimpOptions& options, ImportLog& log, ImportedScene& out)
         : source(source), options(options), log(log), out(out) {}
@@ -23,6 +27,9 @@ struct AssimpContext {
     ImportLog& log;
     ImportedScene& out;
     float unitScale = 1;                    // source units to scene units (centimetres)
+    SourceFormat format = SourceFormat::other;
+    // The cameras of a 3DS source as its own chunks hold them (empty for other formats).
+    std::vector<DiscreetCamera> discreetCameras;
     std::set<std::string> usedNames;
     std::map<const aiNode*, aiMatrix4x4> world;   // every node's transform to the scene root
     struct ObjectSource {
@@ -30,7 +37,17 @@ struct AssimpContext {
         const aiMesh* mesh;
     };
     std::vector<ObjectSource> objectSources;   // what each object record was made from, in order
-    std::vector<const aiCamera*> cameraSources;   // the same for each camera record
+    // What each camera record was made from, in order, and how it is placed.
+    struct CameraSource {
+        const aiCamera* camera = nullptr;
+        // How far behind its node's place the eye stands: an orthographic camera is shown
+        // through a perspective one that sees the same width at the scene.
+        float setBack = 0;
+        // A 3DS camera as its file's own chunks hold it: it looks at its target there,
+        // whatever its node's turn (assimp does not keep its view), with +Z up.
+        const DiscreetCamera* file = nullptr;
+    };
+    std::vector<CameraSource> cameraSources;
     std::vector<std::string> notices;          // shown to the user once the scene is written
     // Bounds of all vertices in scene file axes, for placing a camera or a far light.
     scenefile::Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
@@ -53,9 +70,10 @@ struct CameraPose {
     scenefile::Vec3 eye, target;
     vekmath::Quaternion orientation;
 };
-// The target is targetDistance along the view.
-CameraPose PoseCamera(const AssimpContext& context, const aiCamera& camera, const aiMatrix4x4& world,
-                      float targetDistance);
+// The target is targetDistance along the view; a 3DS camera's is its file's target at
+// fileFrame (the file's frames are the animation's ticks).
+CameraPose PoseCamera(const AssimpContext& context, const AssimpContext::CameraSource& camera, const aiMatrix4x4& world,
+                      float targetDistance, double fileFrame = 0);
 
 // Fills context.world for every node.
 void CollectNodeTransforms(AssimpContext& context);
@@ -63,8 +81,9 @@ void ConvertMeshes(AssimpContext& context);
 void ConvertMaterials(AssimpContext& context);
 void ConvertCameras(AssimpContext& context);
 void ConvertLights(AssimpContext& context);
-// Samples the first animation once per frame: objects that move as a whole get position
-// and orientation keys, objects that change shape morph frames.
+// Samples the animations played once per frame: objects that move as a whole get position
+// and orientation keys, objects that change shape morph frames. Throws when the options
+// name an animation the file does not have.
 void ConvertAnimation(AssimpContext& context);
 
 }  // namespace aseimport

@@ -2,6 +2,7 @@
 // real import plug-in), the current scene, the name classification, the frame timer on a
 // virtual clock and the engine script's effect on the records.
 #include "../engine/SceneFixtures.h"
+#include "../import/LidAndBoxGltf.h"
 #include "GLTestSupport.h"
 #include "TempDir.h"
 #include "VEK_SceneFile.h"
@@ -188,6 +189,28 @@ TEST_F(EngineApi, ImportConvertsAnAseFileThroughThePlugIn)
     vekParseXMLScript("demotest.xml");
     EXPECT_TRUE(std::filesystem::exists(dir / "out.vek"));
     EXPECT_EQ(vekGetThingType("S"), 1);
+}
+
+// A scene element's animation attribute chooses the one animation its conversion keeps;
+// without it every animation that drives tracks of its own is kept. The glTF lid lifts in
+// a second, sinks in a second, and its box turns in two: the frames show which were kept.
+TEST_F(EngineApi, TheSceneElementChoosesTheAnimationItsConversionKeeps)
+{
+    dir.write("lid.gltf", gltftest::LidAndBoxGltf({"Lift", "Sink", "Turn"}));
+    struct Case {
+        const char* attribute;
+        std::uint16_t lastFrame;
+    };
+    for (const Case& c : {Case{"", 70}, Case{R"( animation="Sink")", 35}}) {
+        SCOPED_TRACE(c.attribute);
+        const std::string file = c.lastFrame == 70 ? "all.vek" : "sink.vek";
+        Script(R"(<scene name="S)" + file + R"(" file=")" + file + R"(" ASE="lid.gltf" import="1")" + c.attribute + "/>");
+        vekParseXMLScript("demotest.xml");
+        const std::string bytes = dir.read(file);
+        scenefile::SceneRecords records;
+        ASSERT_TRUE(scenefile::ReadScene(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), records));
+        EXPECT_EQ(records.header.lastFrame, c.lastFrame);
+    }
 }
 
 TEST_F(EngineApi, AFailedConversionStopsAtTheFirstFailure)

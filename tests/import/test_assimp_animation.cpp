@@ -6,6 +6,7 @@
 // morph targets blended by the key's weights, vertices skinned as the weighted sum of
 // bone transform x offset matrix).
 #include "GltfBuffer.h"
+#include "LidAndBoxGltf.h"
 #include "TempDir.h"
 #include "assimp/VEK_AssimpImport.h"
 
@@ -16,8 +17,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sys/wait.h>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -375,5 +380,105 @@ TEST(AssimpAnimation, CamerasFollowTheirNodes)
         EXPECT_NEAR(toTarget * look, 1.0f, 1e-4f);
     }
     EXPECT_GT(Distance(camera.positionKeys[0], camera.positionKeys[frames - 1]), 100.0f) << "the eye moves";
+}
+
+// Animations that drive tracks of their own play together, each at its own pace (a
+// shorter one holds its end); one that drives a track an earlier one drives is left out
+// and named; a chosen animation plays alone and the others are named; a name the file
+// does not have fails the conversion, naming the animations there are. Every frame's
+// drawn vertices are where the keys of the animations played put them (worked out here
+// from the file's values: linear moves, turns at an even pace).
+TEST(AssimpAnimation, AnimationsOfTheirOwnPlayTogether)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> animations;
+        std::string chosen;
+        float lidEndHeight;    // metres; 1: it stays
+        float lidTurn, boxTurn;   // degrees at two seconds
+        const char* leftOut;   // the notice's start, "" for none; for a failure, the message's end
+        std::uint16_t lastFrame;
+    };
+    const Case cases[] = {
+        {"two objects' animations", {"Lift", "Turn"}, "", 3, 0, 90, "", 70},
+        {"lift and turn of one object", {"Lift", "TurnLid"}, "", 3, 90, 0, "", 70},
+        {"two animations of one track", {"Lift", "Sink", "Turn"}, "", 3, 0, 90, "The animations Sink of ", 70},
+        {"one chosen", {"Lift", "Sink", "Turn"}, "Sink", 0, 0, 0, "The animations Lift, Turn of ", 35},
+        {"a name the file does not have", {"Lift", "Turn"}, "Open", 1, 0, 0,
+         "it has no animation named \"Open\" (its animations: Lift, Turn)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        folder.write("lid.gltf", gltftest::LidAndBoxGltf(c.animations));
+        aseimport::ImportLog silent;
+        aseimport::AssimpOptions options;
+        options.inputPath = (folder / "lid.gltf").string();
+        options.readable = {folder.path().string()};
+        options.animation = c.chosen;
+        const aseimport::AssimpResult result = aseimport::ImportWithAssimp(options, silent);
+        if (c.lastFrame == 0) {
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.message, "The file " + options.inputPath + " cannot be converted: " + c.leftOut);
+            continue;
+        }
+        ASSERT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(result.notice.rfind(c.leftOut, 0), 0u) << result.notice;
+        EXPECT_EQ(result.notice.empty(), std::string(c.leftOut).empty()) << result.notice;
+        const scenefile::SceneRecords& records = result.scene.records;
+        ASSERT_EQ(records.header.lastFrame, c.lastFrame);
+        ASSERT_EQ(records.objects.size(), 2u);
+        for (std::size_t frame = 0; frame <= c.lastFrame; frame += 7) {
+            const float seconds = float(frame) / 35;
+            for (std::size_t index = 0; index < 2; ++index) {
+                const bool lid = records.objects[index].name == "Lid";
+                SCOPED_TRACE(records.objects[index].name + " at frame " + std::to_string(frame));
+                const float height = lid ? 1 + (c.lidEndHeight - 1) * std::min(seconds, 1.0f) : 0;
+                const float degrees = (lid ? c.lidTurn : c.boxTurn) * std::min(seconds / 2, 1.0f);
+                const aiMatrix3x3 turn = aiQuaternion(aiVector3D(0, 1, 0), degrees * 3.14159265f / 180).GetMatrix();
+                const std::vector<scenefile::Vec3> drawn = Drawn(records, index, frame);
+                for (const aiVector3D& v : {aiVector3D(0, 0, 0), aiVector3D(1, 0, 0), aiVector3D(0, 1, 0.5f)}) {
+                    const aiVector3D at = turn * v + aiVector3D(0, height, 0);
+                    const scenefile::Vec3 want{at.x * 100, -at.z * 100, at.y * 100};
+                    float nearest = 1e30f;
+                    for (const scenefile::Vec3& p : drawn) nearest = std::min(nearest, Distance(p, want));
+                    EXPECT_LT(nearest, 0.05f);
+                }
+            }
+        }
+    }
+}
+
+// vekimport --animation NAME keeps that animation alone; without it the tool says on its
+// error output which animations were left out; a name the file lacks fails the conversion
+// (exit status 1, the output not written), and the option without a name is a usage error.
+TEST(AssimpAnimation, VekimportChoosesAnAnimationByName)
+{
+    struct Case {
+        const char* options;
+        int status;
+        std::uint16_t lastFrame;   // of the written file
+        const char* said;          // on the error output
+    };
+    const std::string bin = VEK_TEST_BIN_DIR;
+    for (const Case& c : {Case{"", 0, 70, "The animations Sink of "}, Case{"--animation Sink", 0, 35, "The animations Lift, Turn of "},
+                          Case{"--animation Open", 1, 0, "it has no animation named \"Open\" (its animations: Lift, Sink, Turn)"},
+                          Case{"--animation", 2, 0, "Usage:"}}) {
+        SCOPED_TRACE(c.options);
+        TempDir folder;
+        folder.write("lid.gltf", gltftest::LidAndBoxGltf({"Lift", "Sink", "Turn"}));
+        const std::string command = "cd '" + folder.path().string() + "' && '" + bin + "/vekimport' lid.gltf lid.vek " +
+                                    c.options + " 2>said.txt >/dev/null";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), c.status);
+        EXPECT_NE(folder.read("said.txt").find(c.said), std::string::npos) << folder.read("said.txt");
+        EXPECT_EQ(fs::exists(folder / "lid.vek"), c.status == 0);
+        if (c.status != 0) continue;
+        const std::string bytes = folder.read("lid.vek");
+        scenefile::SceneRecords records;
+        ASSERT_TRUE(scenefile::ReadScene(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), records));
+        EXPECT_EQ(records.header.lastFrame, c.lastFrame);
+    }
 }
 }  // namespace

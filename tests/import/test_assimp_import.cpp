@@ -277,9 +277,15 @@ TEST(AssimpModels, CamerasLookAsTheFilesCamerasLook)
             const aiVector3D toTarget = aiVector3D(record.target.x - record.position.x, record.target.y - record.position.y,
                                                    record.target.z - record.position.z).NormalizeSafe();
             EXPECT_NEAR(toTarget * look, 1.0f, 1e-4f);
-            // The eye is the camera node's origin (no reader here puts a camera off it).
+            // The eye is the camera node's origin (no reader here puts a camera off it), or
+            // behind it along the view for an orthographic camera (drawn in perspective).
             const aiVector3D eye = world * aiVector3D(0, 0, 0);
-            const scenefile::Vec3 want{eye.x * scale, -eye.z * scale, eye.y * scale};
+            scenefile::Vec3 want{eye.x * scale, -eye.z * scale, eye.y * scale};
+            if (camera.mHorizontalFOV == 0 && camera.mOrthographicWidth > 0) {
+                const aiVector3D back(want.x - record.position.x, want.y - record.position.y, want.z - record.position.z);
+                EXPECT_NEAR(back.Length(), (back * look), 1e-3f * scale);
+                want = record.position;
+            }
             EXPECT_NEAR(record.position.x, want.x, 1e-3f * scale + 1e-3f);
             EXPECT_NEAR(record.position.y, want.y, 1e-3f * scale + 1e-3f);
             EXPECT_NEAR(record.position.z, want.z, 1e-3f * scale + 1e-3f);

@@ -5,13 +5,16 @@
 // start-up through the plug-in and plays them: each scene is on screen, the animated ones
 // move from second to second, the camera-less ones are shown through the preview camera
 // with one message each, and the box shows its texture's colours.
+#include "../import/GltfBuffer.h"
 #include "DemoRun.h"
+#include "PngPicture.h"
 #include "TempDir.h"
 #include "VEK_JpegReader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -163,5 +166,66 @@ TEST(ImportedShow, PlaysGlbAndFbxScenesWithTheirAnimationCamerasAndTextures)
     const Frame box = FrameAt(show, 9);
     const double onScreen = Share(box, Colourful, kBandTop, kBandBottom) / Share(box, Lit, kBandTop, kBandBottom);
     EXPECT_GT(onScreen, 0.5 * inTexture) << "colourful share of the lit box " << onScreen << ", of its texture " << inTexture;
+}
+
+// The lit pixels' bounding box in rows top to bottom of a picture: its width and height.
+struct Extent {
+    int width = 0, height = 0;
+};
+Extent LitExtent(const Frame& frame, int top, int bottom)
+{
+    int left = frame.width, right = -1, high = bottom, low = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (Lit(frame.at(x, y))) left = std::min(left, x), right = std::max(right, x), high = std::min(high, y), low = std::max(low, y);
+    return right < 0 ? Extent{} : Extent{right - left + 1, low - high + 1};
+}
+
+// A glTF square, 2 m a side, facing its camera 5 m away whose vertical field of view is
+// 0.6 radians at an aspect of 2: its whole horizontal angle h has tan(h/2) = 2 tan(0.3).
+// Converted by the show at start and drawn in the band of 800 x 400, and drawn by vekview
+// in a picture of the band's size, it is square in both and as wide as the camera gives:
+// 800 / (5 tan(h/2)) pixels.
+TEST(ImportedShow, AGltfCamerasViewHasTheSameProportionsInTheShowAndInVekview)
+{
+    TempDir dir;
+    const DemoRun made = RunTool(dir.path(), "vekcontent", "--new show");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const fs::path show = dir / "show";
+    std::string buffer;
+    gltftest::Put<float>(buffer, {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    gltftest::Put<std::uint16_t>(buffer, {0, 1, 2, 0, 2, 3});
+    dir.write("show/escena/square.gltf", R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],
+"nodes":[{"name":"Square","mesh":0},{"name":"Camera","camera":0,"translation":[0,0,5]}],
+"cameras":[{"type":"perspective","perspective":{"yfov":0.6,"aspectRatio":2.0,"znear":0.1,"zfar":100}}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],
+"buffers":[{"byteLength":60,"uri":"data:application/octet-stream;base64,)" + gltftest::Base64(buffer) + R"("}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":12}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[-1,-1,0],"max":[1,1,0]},
+{"bufferView":1,"componentType":5123,"count":6,"type":"SCALAR"}]})");
+    dir.write("show/demotest.xml", R"(<?xml version="1.0" ?>
+<demoproject>
+    <engineDEMO name="square" version="1" mp3="1" mp3name="music.ogg" v="0" h="0" loadactions="1" starttime="0">
+        <FX type="3d" name="square" start="0"/>
+    </engineDEMO>
+    <engine3D>
+        <scene name="square" file="escena/square.vek" ASE="escena/square.gltf" import="1" showfps="0"/>
+    </engine3D>
+</demoproject>
+)");
+    const DemoRun run = RunDemo(show, "--no-dialog --batch --fixed-fps " + std::to_string(kFramesPerSecond) +
+                                          " --capture cap --capture-every " + std::to_string(kFramesPerSecond));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const DemoRun viewed = RunTool(show, "vekview", "escena/square.vek --size 800x400 --out square.png");
+    ASSERT_EQ(viewed.exitCode, 0) << viewed.output;
+    Frame picture;
+    ASSERT_TRUE(ReadPngRgb(show / "square.png", picture.width, picture.height, picture.rgb));
+
+    const double width = 800 / (5 * 2 * std::tan(0.3));
+    const Extent inShow = LitExtent(FrameAt(show, 1), kBandTop, kBandBottom), inView = LitExtent(picture, 0, 400);
+    EXPECT_NEAR(inShow.width, width, 3);
+    EXPECT_NEAR(inShow.height, width, 3);
+    EXPECT_NEAR(inView.width, width, 3);
+    EXPECT_NEAR(inView.height, width, 3);
 }
 }  // namespace

@@ -285,6 +285,58 @@ TEST(VekviewFrames, FrameStepsRotationKeys)
     EXPECT_NEAR(coverage[1] / coverage[0], std::cos(1.0), 0.1) << "the panel turned by 57 degrees";
 }
 
+// Without --camera vekview looks through the file's first camera (the loader keeps the
+// cameras last first, so the engine's own choice would be the last). A panel faces the
+// camera "First"; "Second" stands beside it looking away, so through it the picture is
+// empty.
+TEST(VekviewCameras, TheFilesFirstCameraIsTheDefault)
+{
+    TempDir dir;
+    scenefile::SceneRecords records;
+    scenefile::ObjectRecord panel;
+    panel.name = "Panel";
+    panel.vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    panel.faces = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    panel.textureVertices = {{0, 0, 0}};
+    panel.textureFaces = {{0, 0, 0}, {0, 0, 0}};
+    panel.faceNormals = {{0, -1, 0}, {0, -1, 0}};
+    panel.vertexNormals.assign(4, {0, -1, 0});
+    records.objects.push_back(panel);
+    scenefile::MaterialRecord material;
+    material.name = "Plain";
+    material.ambient = material.diffuse = {0.2f, 0.2f, 0.2f};
+    records.materials.push_back(material);
+    scenefile::CameraRecord first;
+    first.name = "First";
+    first.position = {0, -10, 0};
+    first.fieldOfView = 0.7854f;
+    scenefile::CameraRecord second = first;
+    second.name = "Second";
+    second.target = {0, -20, 0};
+    records.cameras = {first, second};
+    const std::vector<std::uint8_t> bytes = scenefile::WriteScene(records);
+    dir.write("two.vek", std::string(bytes.begin(), bytes.end()));
+    struct Case {
+        const char* option;
+        bool panelSeen;
+    };
+    for (const Case& c : {Case{"", true}, Case{"--camera First", true}, Case{"--camera Second", false}}) {
+        SCOPED_TRACE(c.option);
+        const fs::path png = dir / "view.png";
+        const ToolRun run = RunTool("vekview", Quote((dir / "two.vek").string()) + " --size 320x240 " + c.option +
+                                                   " --out " + Quote(png.string()),
+                                    dir.path());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        Picture picture;
+        ASSERT_TRUE(ReadPicture(png, picture));
+        EXPECT_EQ(!picture.Background(160, 120), c.panelSeen);
+        // The 2 x 2 panel 10 away, the field of view vertical (a plain file): its share of
+        // the picture's height, squared, over the picture's aspect.
+        const double share = 2.0 / (2 * 10 * std::tan(first.fieldOfView / 2));
+        EXPECT_NEAR(picture.Coverage(), c.panelSeen ? share * share / (320.0 / 240.0) : 0.0, 0.005);
+    }
+}
+
 // Every real model that converts can be looked at: no crash, and the preview camera and
 // default light (or the file's own) show the model over a fair part of the picture.
 TEST(VekviewCorpus, EveryConvertedModelIsRendered)
