@@ -4,6 +4,7 @@
 
 #include "layers2d/VEK_Object2D.h"
 #include "layers2d/VEK_2D_Script.h"
+#include "layers2d/VEK_MusicChannel.h"
 #include "VEK_Events.h"
 #include "audio/VEK_SoundSys.h"
 
@@ -108,6 +109,8 @@ public:
 
     // The music (the show's clock) and the timed events.
     SoundSystem sound;
+    // The music as shader layers see it, analysed from the music file at the frame's time.
+    MusicChannel musicChannel;
     EventList events;
     // Moves the music and the event list to the start time (clamped by the music).
     void SeekToStart();
@@ -138,6 +141,11 @@ private:
     void SetUpGlowLayer();
     void Release2DObjects();
     void RunPass2D(int fromSkin, int toSkin);
+    // What the shader objects drawn this frame read: the show time, the date, the music
+    // and the layers' pictures.
+    void PrepareShaderInputs();
+    shaderfx::FrameInputs shaderInputs_;
+    shaderfx::LayerPicture layerPictures_[script2d::kLayerSlots];
     void SwitchLayersOff();
     void CaptureLayers();
     void DrawLayers();
