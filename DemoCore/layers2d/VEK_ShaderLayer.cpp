@@ -2,7 +2,6 @@
 
 #include "VEK_2D_Flash.h"
 #include "VEK_GLState.h"
-#include "VEK_MusicChannel.h"
 #include "VEK_ShaderProgram.h"
 
 #include <cstring>
@@ -161,8 +160,8 @@ GLuint ShaderLayer::ChannelTexture(int channel, const FrameInputs& inputs, const
         return pictures_[channel].Texture();
     case ChannelKind::music:
         if (!inputs.music) return 0;
-        w = MusicChannel::kWidth;
-        h = MusicChannel::kHeight;
+        w = MusicSource::kWidth;
+        h = MusicSource::kHeight;
         return inputs.music->TextureAt(inputs.seconds);
     case ChannelKind::feedback:
         w = feedbackWidth_;

@@ -18,9 +18,18 @@
 #include <utility>
 #include <vector>
 
-class MusicChannel;
-
 namespace shaderfx {
+
+// The music as a 512 x 2 texture of one byte channel (row 0 the spectrum, row 1 the
+// waveform) for a show time; made by the demo engine from the show's music.
+class MusicSource {
+public:
+    virtual ~MusicSource() = default;
+    virtual GLuint TextureAt(double seconds) = 0;   // needs a current context
+    virtual int SampleRate() const = 0;
+    static constexpr int kWidth = 512;
+    static constexpr int kHeight = 2;
+};
 
 enum class ChannelKind { none, picture, music, feedback, view, layer };
 
@@ -50,7 +59,7 @@ struct FrameInputs {
     double seconds = 0.0;           // the show time of the frame
     float mouse[4] = {};            // iMouse, pixels from the lower left
     float date[4] = {};             // iDate: year, month 0 .. 11, day 1 .. 31, seconds of the day
-    MusicChannel* music = nullptr;  // null: music channels stay black
+    MusicSource* music = nullptr;   // null: music channels stay black
     const LayerPicture* layers = nullptr;
     int layerCount = 0;
 };

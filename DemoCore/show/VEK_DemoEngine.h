@@ -4,7 +4,7 @@
 
 #include "layers2d/VEK_Object2D.h"
 #include "layers2d/VEK_2D_Script.h"
-#include "layers2d/VEK_MusicChannel.h"
+#include "VEK_MusicChannel.h"
 #include "VEK_Events.h"
 #include "audio/VEK_SoundSys.h"
 

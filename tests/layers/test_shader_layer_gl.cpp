@@ -4,7 +4,7 @@
 #include "SoundFixtures.h"
 #include "audio/VEK_MusicSpectrum.h"
 #include "layers2d/VEK_2D_Script.h"
-#include "layers2d/VEK_MusicChannel.h"
+#include "show/VEK_MusicChannel.h"
 #include "layers2d/VEK_Object2D.h"
 #include "layers2d/VEK_ShaderApi.h"
 #include "layers2d/VEK_ShaderLayer.h"

@@ -7,30 +7,30 @@
 
 #include "audio/VEK_MusicSpectrum.h"
 #include "audio/VEK_MusicWindow.h"
+#include "layers2d/VEK_ShaderLayer.h"
 
 #include <GL/gl.h>
 
 #include <string>
 #include <vector>
 
-class MusicChannel {
+class MusicChannel : public shaderfx::MusicSource {
 public:
     MusicChannel() = default;
-    ~MusicChannel() { Release(); }
+    ~MusicChannel() override { Release(); }
     MusicChannel(const MusicChannel&) = delete;
     MusicChannel& operator=(const MusicChannel&) = delete;
 
     // The music file to analyse; empty for none. Opened at the first picture asked for.
     void SetMusic(const char* path);
     // The texture for show time seconds, analysed once per time. Needs a current context.
-    GLuint TextureAt(double seconds);
+    GLuint TextureAt(double seconds) override;
     // The bytes of the last picture (for tests and the check of the texture's contents).
     const musicfx::MusicRows& Rows() const { return rows_; }
-    int SampleRate() const;
+    int SampleRate() const override;
     void Release();
 
-    static constexpr int kWidth = musicfx::kBins;
-    static constexpr int kHeight = 2;
+    static_assert(kWidth == musicfx::kBins);
 
 private:
     std::string path_;
