@@ -138,6 +138,15 @@ void DemoEngine::SetLoop(bool loop) { sound.loop = loop; }
 // true view take it for their projection; the others keep the fixed 1.33333.
 float DemoEngine::ViewAspect() const { return bandHeight > 0.0f ? kScreenWidth / bandHeight : 4.0f / 3.0f; }
 
+std::vector<std::string> DemoEngine::RebuildShaders()
+{
+    std::vector<std::string> problems;
+    for (Object2D& skin : skins)
+        if (skin.shader) skin.shader->Rebuild(problems);
+    shaderProblem = problems.empty() ? std::string() : problems.front();
+    return problems;
+}
+
 void DemoEngine::PrepareShaderInputs()
 {
     shaderInputs_.seconds = sound.Position();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class LoadedScript;
 class TiXmlDocument;
@@ -111,6 +112,11 @@ public:
     SoundSystem sound;
     // The music as shader layers see it, analysed from the music file at the frame's time.
     MusicChannel musicChannel;
+    // Builds every shader object's file again (it was saved). A shader that no longer
+    // builds keeps its last good program; its problems ("FILE:LINE: error: text") come back
+    // and the first stays in shaderProblem until a rebuild succeeds.
+    std::vector<std::string> RebuildShaders();
+    std::string shaderProblem;
     EventList events;
     // Moves the music and the event list to the start time (clamped by the music).
     void SeekToStart();

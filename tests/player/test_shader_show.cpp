@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -122,6 +125,73 @@ TEST(ShaderShow, CheckReportsAShaderErrorWithTheLineOfTheMakersFile)
     dir.write("fx/clock.glsl", kClockShader);
     const DemoRun clean = RunDemo(dir.path(), "--check", 60);
     EXPECT_EQ(clean.output.find("fx/clock.glsl"), std::string::npos) << clean.output;
+}
+
+std::string SolidShader(const char* colour)
+{
+    return std::string("void mainImage(out vec4 fragColor, in vec2 fragCoord)\n{\n    fragColor = vec4(") + colour +
+           ", 1.0);\n}\n";
+}
+
+// With --watch a saved shader is built again and shown at the next frame; a save that
+// does not build leaves the last good shader on screen and its error in the time bar.
+TEST(ShaderShow, ASavedShaderIsBuiltAgainAndABrokenOneKeepsTheLastGood)
+{
+    TempDir dir;
+    dir.write("fx/clock.glsl", SolidShader("1.0, 0.0, 0.0"));
+    dir.write("demotest.xml", ShowScript("fx/clock.glsl"));
+    PlayerOptions options;
+    options.showDialog = false;
+    options.window = true;
+    options.batch = true;
+    options.fixedFps = 30;
+    options.frames = 1000;
+    options.watch = true;
+    options.directory = dir.path().string();
+    std::map<uint64_t, std::array<int, 3>> centre;
+    std::map<uint64_t, std::string> problem;
+    class Saver : public PlayerObserver {
+    public:
+        explicit Saver(std::function<bool(const DemoEngine&, uint64_t)> step) : step_(std::move(step)) {}
+        void FrameReady(const DemoEngine& demo, uint64_t frame) override
+        {
+            if (!ended_ && !step_(demo, frame)) {
+                ended_ = true;
+                plat::PostQuit();
+            }
+        }
+
+    private:
+        std::function<bool(const DemoEngine&, uint64_t)> step_;
+        bool ended_ = false;
+    } saver([&](const DemoEngine& demo, uint64_t frame) {
+        int width = 0, height = 0;
+        plat::WindowSize(width, height);
+        std::vector<unsigned char> rgb;
+        ReadBackBuffer(width, height, rgb);
+        const std::size_t at = (std::size_t(height / 2) * std::size_t(width) + std::size_t(width / 2)) * 3;
+        centre[frame] = {rgb[at], rgb[at + 1], rgb[at + 2]};
+        problem[frame] = demo.shaderProblem;
+        if (frame == 30) dir.write("fx/clock.glsl", SolidShader("0.0, 1.0, 0.0"));
+        if (frame == 60) dir.write("fx/clock.glsl", SolidShader("0.0, 0.0, nothing"));
+        if (frame == 90) dir.write("fx/clock.glsl", SolidShader("0.0, 0.0, 1.0"));
+        return frame < 100;
+    });
+    const std::filesystem::path folder = std::filesystem::current_path();
+    testing::internal::CaptureStderr();
+    PlayerReport report;
+    EXPECT_EQ(RunPlayer(options, &report, &saver), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(folder);
+    using RGB = std::array<int, 3>;
+    EXPECT_EQ(centre.at(30), (RGB{255, 0, 0}));
+    EXPECT_EQ(centre.at(31), (RGB{0, 255, 0})) << "the next frame shows the saved shader";
+    EXPECT_EQ(centre.at(61), (RGB{0, 255, 0})) << "a shader that does not build leaves the last good one";
+    EXPECT_EQ(problem.at(61).rfind("fx/clock.glsl:3: error: ", 0), 0u) << problem.at(61);
+    EXPECT_NE(errors.find("fx/clock.glsl:3: error: "), std::string::npos) << errors;
+    EXPECT_EQ(centre.at(91), (RGB{0, 0, 255}));
+    EXPECT_EQ(problem.at(91), "") << "a shader that builds again clears the time bar";
+    EXPECT_EQ(errors.find("read again"), std::string::npos) << "only the shader was built, not the whole show";
 }
 
 }  // namespace
