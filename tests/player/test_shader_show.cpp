@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -192,6 +193,37 @@ TEST(ShaderShow, ASavedShaderIsBuiltAgainAndABrokenOneKeepsTheLastGood)
     EXPECT_EQ(centre.at(91), (RGB{0, 0, 255}));
     EXPECT_EQ(problem.at(91), "") << "a shader that builds again clears the time bar";
     EXPECT_EQ(errors.find("read again"), std::string::npos) << "only the shader was built, not the whole show";
+}
+
+// The block of the given language that follows the heading of the shader section.
+std::string ReferenceBlock(const std::string& language)
+{
+    const std::string doc = TempDir::ReadFile(VEK_TEST_SOURCE_DIR "/docs/script.md");
+    const std::size_t heading = doc.find("### Shaders");
+    const std::string fence = "```" + language + "\n";
+    const std::size_t start = doc.find(fence, heading);
+    const std::size_t end = doc.find("```", start + fence.size());
+    if (heading == std::string::npos || start == std::string::npos || end == std::string::npos) return "";
+    return doc.substr(start + fence.size(), end - start - fence.size());
+}
+
+TEST(ShaderShow, TheReferencesMinimalShaderBuildsAndItsElementsCheck)
+{
+    const std::string shader = ReferenceBlock("glsl"), elements = ReferenceBlock("xml");
+    ASSERT_NE(shader.find("mainImage"), std::string::npos);
+    ASSERT_NE(elements.find("class=\"shader\""), std::string::npos);
+    // The FX line goes into engineDEMO, the object into engine2D.
+    std::string events, objects;
+    std::istringstream lines(elements);
+    for (std::string line; std::getline(lines, line);) (line.rfind("<FX", 0) == 0 ? events : objects) += line + "\n";
+    TempDir dir;
+    dir.write("fx/pulse.glsl", shader);
+    dir.write("demotest.xml", "<demoproject><engineDEMO name=\"doc\" v=\"1\" h=\"1\" mp3=\"0\" loadactions=\"1\">" + events +
+                                  "</engineDEMO><engine2D>" + objects + "</engine2D></demoproject>");
+    const DemoRun check = RunDemo(dir.path(), "--check", 60);
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_EQ(check.output.find(": error:"), std::string::npos) << check.output;
+    EXPECT_EQ(check.output.find("pulse"), std::string::npos) << check.output;
 }
 
 }  // namespace
