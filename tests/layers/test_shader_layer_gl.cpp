@@ -248,6 +248,41 @@ TEST_F(ShaderGL, ShaderFilesThatMayNotBeReadAreRefusedWithTheirName)
     fs::remove(outside);
 }
 
+TEST_F(ShaderGL, APictureThatDoesNotLoadIsNamedAndItsChannelIsBlack)
+{
+    gltest::WriteSolidJpeg(fs::path(folder) / "good.jpg", 16, {200, 100, 50});
+    const std::string good = TempDir::ReadFile(fs::path(folder) / "good.jpg");
+    const std::string outside = (fs::temp_directory_path() / ("outside-" + std::to_string(getpid()) + ".jpg")).string();
+    fs::copy_file(fs::path(folder) / "good.jpg", outside, fs::copy_options::overwrite_existing);
+    struct Case {
+        std::string file, words;
+    } cases[] = {
+        {folder + "/missing.png", "missing.png"},
+        {Write("text.png", "no picture at all"), "is not a JPEG or PNG"},
+        {Write("cut.jpg", good.substr(0, good.size() / 2)), "cut.jpg"},
+        {Write("header.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff\x08\x06\0\0\0", 33)),
+         "header.png"},
+        {outside, "leaves the show's folder"},
+    };
+    for (const Case& c : cases) {
+        shaderfx::ShaderSpec spec;
+        spec.channels[0].kind = shaderfx::ChannelKind::picture;
+        spec.channels[0].file = c.file;
+        spec.file = Write("effect.glsl", "void mainImage(out vec4 fragColor, in vec2 fragCoord)\n{\n"
+                                         "fragColor = texture(iChannel0, vec2(0.5)) + vec4(0.0, 0.0, iChannelResolution[0].x, 1.0);\n}\n");
+        shaderfx::ShaderLayer layer;
+        std::vector<std::string> problems;
+        EXPECT_TRUE(layer.Load(spec, problems)) << c.file << ": the shader runs without the picture";
+        ASSERT_EQ(problems.size(), 1u) << c.file;
+        EXPECT_EQ(problems[0].rfind(spec.file + ": error: iChannel0: ", 0), 0u) << problems[0];
+        EXPECT_NE(problems[0].find(c.words), std::string::npos) << problems[0];
+        Clear(RGBA{0.5f, 0.5f, 0.5f});
+        DrawLayer(layer, 0.0);
+        EXPECT_TRUE(Near(ReadPixel(400, 300), RGBA{0, 0, 0})) << c.file << ": black, resolution 0";
+    }
+    fs::remove(outside);
+}
+
 TEST_F(ShaderGL, TheMusicChannelHoldsTheSpectrumAndWaveformOfTheTime)
 {
     soundtest::Tone tone;
