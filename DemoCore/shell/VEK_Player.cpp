@@ -243,7 +243,11 @@ int RunShowCheck(const PlayerOptions& options)
 {
     if (!EnterShowFolder(options)) return 2;
     const LoadedScript script(DemoEngine::kProjectFile);
-    const bool context = HasShaderObjects(script) && OpenCheckContext();
+    const bool shaders = HasShaderObjects(script);
+    const bool context = shaders && OpenCheckContext();
+    if (shaders && !context)
+        std::printf("demo --check: no off-screen GL context could be opened (%s); the shaders are not built\n",
+                    plat::VideoDriverName());
     const showcheck::Report report = showcheck::CheckShow(script);
     if (context) {
         plat::CloseWindow();
