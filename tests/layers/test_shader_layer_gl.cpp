@@ -261,7 +261,6 @@ TEST_F(ShaderGL, APictureThatDoesNotLoadIsNamedAndItsChannelIsBlack)
         {Write("text.png", "no picture at all"), "is not a JPEG or PNG"},
         {Write("cut.jpg", good.substr(0, good.size() / 2)), "cut.jpg"},
         // A PNG header claiming 2147483647 x 2147483647 pixels (signature, IHDR, a zero CRC).
-        // A PNG header that claims 2147483647 x 2147483647 pixels (signature, IHDR, a zero CRC).
         {Write("header.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff\x08\x06\0\0\0\0\0\0\0", 33)),
          "header.png"},
         {outside, "leaves the show's folder"},
