@@ -38,6 +38,7 @@ std::string TimeBar::Describe(const DemoEngine& demo, bool paused)
     if (const char* recording = vekCameraRecording()) line = "REC " + std::string(recording) + "  " + line;
     line += events.cursor > 0 ? "   last: " + EventText(events.entries[events.current]) : "   no event yet";
     if (events.cursor < events.count) line += "   next: " + EventText(events.entries[events.cursor]);
+    if (!demo.shaderProblem.empty()) line += "   " + demo.shaderProblem;
     return line;
 }
 

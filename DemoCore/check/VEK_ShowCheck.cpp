@@ -102,6 +102,7 @@ void Checker::CheckWords(const TiXmlElement& element, const std::string& parentK
         const std::string attributeName = attribute->Name();
         CheckValue(element, attributeName, attribute->Value());
         if (vocabulary::KnowsAttribute(*words, attributeName)) continue;
+        if (key == "engine2D/object" && AttributeText(element, "class") == "shader") continue;   // a uniform's value
         std::string text = "no reader knows the attribute " + attributeName + " of <" + name + ">";
         if (std::find(children.begin(), children.end(), attributeName) != children.end())
             text = attributeName + " is an element, not an attribute: write <" + attributeName + " …/> inside <" +
@@ -238,7 +239,8 @@ Report CheckShow(const std::string& scriptPath) { return CheckShow(LoadedScript(
 std::string FormatFinding(const Finding& finding)
 {
     std::string place = finding.file;
-    if (finding.line > 0) place += ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column);
+    if (finding.line > 0) place += ":" + std::to_string(finding.line);
+    if (finding.line > 0 && finding.column > 0) place += ":" + std::to_string(finding.column);
     return place + ": " + SeverityWord(finding.severity) + ": " + finding.text;
 }
 

@@ -45,6 +45,10 @@ private:
     void CheckMusic(const TiXmlElement& demo);
     void Check2D(const TiXmlElement* section);
     void CheckSkin(const TiXmlElement& object);
+    // The shader file, built when a GL context is current (demo --check opens one), and the
+    // pictures of its channels.
+    void CheckShader(const TiXmlElement& object);
+    void CheckChannel(const TiXmlElement& channel);
     void Check3D(const TiXmlElement* section);
     void CheckScene(const TiXmlElement& element);
     void CheckSceneChildren(const TiXmlElement& element, SceneNames& scene, const scenefile::SceneRecords& records);

@@ -96,6 +96,11 @@ void Checker::Check2D(const TiXmlElement* section)
             else if (z < 0 || z > 32) Problem(object, Severity::warning, "skin slot z=" + std::to_string(z) + " is not 0 to 32");
             else names_.skinSlots[z] = name;
             CheckSkin(*object);
+        } else if (kind == "shader") {
+            if (!Has(*object, "z")) Problem(object, Severity::error, "a shader without z (its slot, 0 to 32) is left out");
+            else if (z < 0 || z > 32) Problem(object, Severity::warning, "shader slot z=" + std::to_string(z) + " is not 0 to 32");
+            else names_.skinSlots[z] = name;
+            CheckShader(*object);
         } else if (kind == "layer") {
             const TiXmlElement* layer = object->FirstChildElement("layer");
             if (!layer) {
@@ -108,8 +113,8 @@ void Checker::Check2D(const TiXmlElement* section)
             else names_.layerSlots[slot] = name;
         } else {
             Problem(object, Severity::warning,
-                    "an object of class " + Quoted(kind) + " is left out: the classes are flash, skin and layer" +
-                        DidYouMean(kind, std::vector<std::string>{"flash", "skin", "layer"}));
+                    "an object of class " + Quoted(kind) + " is left out: the classes are flash, skin, shader and layer" +
+                        DidYouMean(kind, std::vector<std::string>{"flash", "skin", "shader", "layer"}));
         }
     }
 }
@@ -257,8 +262,8 @@ void Checker::Check2DEvent(const TiXmlElement& fx, const std::string& kind, cons
         what = "flash (slots 0 to 5)";
         for (int i = 0; i < std::min<int>(kEventFlashSlots, int(names_.flashSlots.size())); ++i)
             reachable.push_back(names_.flashSlots[std::size_t(i)]);
-    } else if (kind == "skin") {
-        what = "skin (slots 0 to 30)";
+    } else if (kind == "skin" || kind == "shader") {
+        what = kind + " (slots 0 to 30)";
         for (const auto& [slot, skin] : names_.skinSlots)
             if (slot < kEventSkinSlots) reachable.push_back(skin);
     } else {
@@ -344,10 +349,10 @@ void Checker::CheckEvents(const TiXmlElement* demo)
             continue;
         }
         if (type == "2d") {
-            static const std::vector<std::string> kClasses{"flash", "skin", "layer", "glow", "radial", "r2txt"};
+            static const std::vector<std::string> kClasses{"flash", "skin", "shader", "layer", "glow", "radial", "r2txt"};
             if (std::find(kClasses.begin(), kClasses.end(), kind) == kClasses.end())
                 Problem(fx, Severity::error, "FX class " + Quoted(kind) + " is not a 2D class: the event is skipped" + DidYouMean(kind, kClasses));
-            else if (kind == "flash" || kind == "skin" || kind == "layer" || kind == "radial")
+            else if (kind == "flash" || kind == "skin" || kind == "shader" || kind == "layer" || kind == "radial")
                 Check2DEvent(*fx, kind, name);
         } else {
             if (!kind.empty() && kind != "hitcam")

@@ -5,6 +5,8 @@
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptLog.h"
 #include "VEK_ScriptNumber.h"
+#include "VEK_ShaderApi.h"
+#include "VEK_ShaderProgram.h"
 #include "VEK_ShowFiles.h"
 #include "vekPlatform.h"
 
@@ -84,6 +86,77 @@ void ReadSkin(const TiXmlElement& element, ObjectSetup& setup)
     setup.pack = ScriptInt(element.Attribute("import")) == 1;
 }
 
+struct NamedChannel {
+    const char* name;
+    shaderfx::ChannelKind kind;
+};
+constexpr NamedChannel kChannelKinds[] = {
+    {"picture", shaderfx::ChannelKind::picture}, {"music", shaderfx::ChannelKind::music},
+    {"feedback", shaderfx::ChannelKind::feedback}, {"view", shaderfx::ChannelKind::view},
+    {"layer", shaderfx::ChannelKind::layer},
+};
+
+bool IsShaderAttribute(const char* name)
+{
+    for (const char* known : kShaderAttributes)
+        if (std::strcmp(known, name) == 0) return true;
+    return false;
+}
+
+void ReadChannel(const TiXmlElement& element, ObjectSetup& setup)
+{
+    const char* index = element.Attribute("index");
+    const int channel = ScriptInt(index);
+    if (!index || channel < 0 || channel >= shaderfx::kChannels) {
+        setup.messages.push_back(Format(text2d::kBadChannelIndex, setup.name.c_str(), OrEmpty(index)));
+        return;
+    }
+    const char* kind = OrEmpty(element.Attribute("kind"));
+    const auto known = std::find_if(std::begin(kChannelKinds), std::end(kChannelKinds),
+                                    [&](const NamedChannel& entry) { return std::strcmp(entry.name, kind) == 0; });
+    if (known == std::end(kChannelKinds)) {
+        setup.messages.push_back(Format(text2d::kBadChannelKind, setup.name.c_str(), kind));
+        return;
+    }
+    shaderfx::ChannelSpec& spec = setup.shader.channels[channel];
+    spec = shaderfx::ChannelSpec{};
+    spec.kind = known->kind;
+    spec.file = OrEmpty(element.Attribute("file"));
+    spec.layer = OrEmpty(element.Attribute("layer"));
+    const std::string filter = OrEmpty(element.Attribute("filter"));
+    spec.sampling.repeat = std::strcmp(OrEmpty(element.Attribute("wrap")), "repeat") == 0;
+    spec.sampling.linear = filter != "nearest";
+    spec.sampling.mipmap = filter == "mipmap";
+}
+
+// A shader object: a skin slot, the fader's attributes, the shader file, its channels, and
+// every other attribute as a float uniform value.
+void ReadShader(const TiXmlElement& element, ObjectSetup& setup)
+{
+    const char* z = element.Attribute("z");
+    const int slot = ScriptInt(z);
+    if (!z || slot < 0 || slot >= kSkinSlots) {
+        setup.messages.push_back(Format(text2d::kBadSkinSlot, setup.name.c_str(), OrEmpty(z)));
+        return;
+    }
+    setup.kind = Kind::shader;
+    setup.slot = slot;
+    ReadFader(element, setup);
+    setup.shader.file = OrEmpty(element.Attribute("file"));
+    if (setup.shader.file.empty()) setup.messages.push_back(Format(text2d::kNoShaderFile, setup.name.c_str()));
+    for (const TiXmlElement* channel = element.FirstChildElement("channel"); channel;
+         channel = channel->NextSiblingElement("channel"))
+        ReadChannel(*channel, setup);
+    for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
+        if (IsShaderAttribute(attribute->Name())) continue;
+        if (int(setup.shader.values.size()) == kMaxShaderValues) {
+            setup.messages.push_back(Format(text2d::kTooManyValues, setup.name.c_str()));
+            break;
+        }
+        setup.shader.values.emplace_back(attribute->Name(), ScriptFloat(attribute->Value()));
+    }
+}
+
 void ReadLayer(const TiXmlElement& element, ObjectSetup& setup)
 {
     const TiXmlElement* layer = element.FirstChildElement("layer");
@@ -147,6 +220,25 @@ void SetUpSkin(Object2D& object, const ObjectSetup& setup)
     object.LoadSkin(setup.file.c_str(), setup.hasMask);
 }
 
+// A shader that does not build says why, each problem once, and draws nothing; it keeps
+// its file so that a save that mends it can build it again. A driver without shaders is
+// said once per reading of the script (noShadersSaid), however many shaders ask.
+void SetUpShader(Object2D& object, const ObjectSetup& setup, bool& noShadersSaid)
+{
+    SetUpFader(object, setup);
+    ShowMessages(setup);
+    if (setup.shader.file.empty()) return;
+    if (!gl2d::Shaders()) {
+        if (!noShadersSaid) plat::ShowMessage(text2d::kShaderCaption, shaderfx::kNoShaders);
+        noShadersSaid = true;
+        return;
+    }
+    object.shader = std::make_unique<shaderfx::ShaderLayer>();
+    std::vector<std::string> problems;
+    object.shader->Load(setup.shader, problems);
+    for (const std::string& problem : problems) plat::ShowMessage(text2d::kShaderCaption, problem.c_str());
+}
+
 void SetUpLayer(Object2D& object, const ObjectSetup& setup)
 {
     const LayerSpec& values = setup.layer;
@@ -176,6 +268,8 @@ Script Parse2DScript(const TiXmlDocument& document)
             if (setup.kind == Kind::layer && setup.slot + 1 > script.layerCount) script.layerCount = setup.slot + 1;
         } else if (std::strcmp(kind, "skin") == 0) {
             ReadSkin(*element, setup);
+        } else if (std::strcmp(kind, "shader") == 0) {
+            ReadShader(*element, setup);
         } else if (std::strcmp(kind, "flash") == 0) {
             ++script.flashesInScript;
             if (nextFlash == kFlashSlots) continue;  // reported once, after the section
@@ -199,6 +293,7 @@ void Apply2DScript(const Script& script, const Slots& slots)
     for (std::size_t i = 0; i < script.objects.size(); ++i)
         if (script.objects[i].kind == Kind::layer) lastLayer[script.objects[i].slot] = i;
 
+    bool noShadersSaid = false;
     for (std::size_t i = 0; i < script.objects.size(); ++i) {
         const ObjectSetup& setup = script.objects[i];
         switch (setup.kind) {
@@ -207,6 +302,7 @@ void Apply2DScript(const Script& script, const Slots& slots)
             ShowMessages(setup);
             break;
         case Kind::skin: SetUpSkin(slots.skins[setup.slot], setup); break;
+        case Kind::shader: SetUpShader(slots.skins[setup.slot], setup, noShadersSaid); break;
         case Kind::layer:
             ShowMessages(setup);
             if (lastLayer[setup.slot] == i) SetUpLayer(slots.layers[setup.slot], setup);

@@ -8,6 +8,10 @@
 //             texturefile="Data/logo.jpg" texturemaskfile="Data/logomask.jpg"> ... </object>
 //     <object class="layer" name="trail"><layer z="0" xres="256" yres="256" blenda="4"
 //             blendb="1" blendc="4" blendd="4" blur="0.1" strenght="0.7"/></object>
+//     <object class="shader" name="plasma" z="20" file="fx/plasma.glsl" blendfunc="3" glow="0.5">
+//       <channel index="0" kind="music"/>
+//       <channel index="1" kind="picture" file="Data/noise.png" wrap="repeat" filter="linear"/>
+//     </object>
 //   </engine2D>
 //
 // Reading happens in two steps: Parse2DScript turns the document into object
@@ -40,12 +44,17 @@ struct LayerSpec {
     float blur = 0.03f, strength = 0.6f;
 };
 
-enum class Kind { flash, skin, layer, ignored };
+enum class Kind { flash, skin, shader, layer, ignored };
+
+// The attributes of a shader object that are not uniform values.
+inline constexpr const char* kShaderAttributes[] = {"name", "class", "z", "file", "fadein", "fadeout", "blendfunc"};
+// Uniform values one shader object may give; more are left out.
+inline constexpr int kMaxShaderValues = 64;
 
 // One object element as read.
 struct ObjectSetup {
     Kind kind = Kind::ignored;
-    int slot = 0;                      // flash: next free slot; skin: z; layer: z of <layer>
+    int slot = 0;                      // flash: next free slot; skin, shader: z; layer: z of <layer>
     std::string name;                  // as written; objects keep 11 characters
     float red = 1.0f, green = 1.0f, blue = 1.0f;  // white without a <color> element
     bool hasFadeIn = false, hasFadeOut = false;   // absent speeds stay at 0.14
@@ -57,6 +66,7 @@ struct ObjectSetup {
     bool pack = false;                 // import="1"
     bool loadImage = false;            // file and texturefile are both given
     LayerSpec layer;
+    shaderfx::ShaderSpec shader;       // file, channels and the other attributes as float values
     std::vector<std::string> messages; // shown (caption "XML parser") when the object is set up
 };
 

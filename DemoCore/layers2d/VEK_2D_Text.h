@@ -22,6 +22,20 @@ inline constexpr const char* kSkinPackRefused =
 //   flashes in the script, flash slots
 inline constexpr const char* kTooManyFlashes = "engine2D: the script has %d flashes; only the first %d are used.";
 
+// ---- shader objects ------------------------------------------------------------------
+inline constexpr const char* kShaderCaption = "Shader";
+//   object name
+inline constexpr const char* kNoShaderFile = "engine2D: shader '%s' has no file; it draws nothing.";
+//   object name, index as written
+inline constexpr const char* kBadChannelIndex =
+    "engine2D: shader '%s' has a channel with index '%s'; channels are 0 to 3. The channel is ignored.";
+//   object name, kind as written
+inline constexpr const char* kBadChannelKind =
+    "engine2D: shader '%s' has a channel of kind '%s'; the kinds are picture, music, feedback, view and layer. "
+    "The channel is ignored.";
+//   object name
+inline constexpr const char* kTooManyValues = "engine2D: shader '%s' gives more than 64 uniform values; the rest are left out.";
+
 // ---- render targets ------------------------------------------------------------------
 inline constexpr const char* kTargetCaption = "vek Warning!";
 inline constexpr const char* kNoFramebuffers =

@@ -46,6 +46,7 @@ bool Load(FramebufferApi& api, const char* suffix)
            Find(api.bindFramebuffer, "glBindFramebuffer", suffix) &&
            Find(api.checkFramebufferStatus, "glCheckFramebufferStatus", suffix) &&
            Find(api.framebufferRenderbuffer, "glFramebufferRenderbuffer", suffix) &&
+           Find(api.framebufferTexture2D, "glFramebufferTexture2D", suffix) &&
            Find(api.genRenderbuffers, "glGenRenderbuffers", suffix) &&
            Find(api.deleteRenderbuffers, "glDeleteRenderbuffers", suffix) &&
            Find(api.bindRenderbuffer, "glBindRenderbuffer", suffix) &&

@@ -59,6 +59,7 @@ void Object2D::ReleaseImages()
 {
     if (skin.textures[0] || skin.textures[1]) glDeleteTextures(2, skin.textures);
     skin = k2d::SkinTextures{};
+    shader.reset();
 }
 
 void Object2D::Start()
@@ -68,6 +69,7 @@ void Object2D::Start()
     finished = false;
     alpha = 0.0f;
     active = true;
+    if (shader) shader->Restart();
 }
 
 void Object2D::Reset()
@@ -108,9 +110,13 @@ void Object2D::Update()
     }
 }
 
-void Object2D::Draw()
+void Object2D::Draw(const shaderfx::FrameInputs* inputs)
 {
     if (!active) return;
+    if (shader) {
+        if (inputs) shader->Draw(*inputs, alpha, blendFunc, width, height);
+        return;
+    }
     if (isLayer) {
         if (TakesPart()) target.DrawToScreen();
         return;

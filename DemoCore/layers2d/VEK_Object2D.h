@@ -1,6 +1,7 @@
 // Object2D: one object of the 2D layer engine. Configured by the engine2D reader as a
-// flash (a full-area colour quad), a skin (a full-area image, optionally with a mask)
-// or a render-target layer (a 3D scene rendered off screen and laid over the screen).
+// flash (a full-area colour quad), a skin (a full-area image, optionally with a mask),
+// a shader (a skin whose picture a fragment shader draws, ShaderLayer) or a render-target
+// layer (a 3D scene rendered off screen and laid over the screen).
 //
 // Flashes and skins run a fader cycle: Start makes them active at alpha 0; each update
 // tick adds the fade-in speed until alpha reaches maxAlpha, the hold then runs down
@@ -10,8 +11,10 @@
 
 #include "VEK_K2DTextures.h"
 #include "VEK_RenderTarget.h"
+#include "VEK_ShaderLayer.h"
 
 #include <cstdint>
+#include <memory>
 
 class Object2D {
 public:
@@ -42,13 +45,14 @@ public:
     void SetArea(float areaX, float areaY, float areaWidth, float areaHeight);
     // Loads a skin file (K2D, single image): base only, or base and mask. Needs a GL context.
     bool LoadSkin(const char* path, bool withMask);
-    void ReleaseImages();
+    void ReleaseImages();   // the shader too
 
     // ---- fader cycle --------------------------------------------------------------------
     void Start();   // does nothing while active
     void Reset();   // alpha 0, phase 0, not finished, inactive
     void Update();  // once per update tick
-    void Draw();    // once per frame; only when active
+    // Once per frame; only when active. A shader object draws only when given the frame's inputs.
+    void Draw(const shaderfx::FrameInputs* inputs = nullptr);
     // The hold's last step time, shared by every object. Tests start it where they need.
     static void ResetHoldClock(uint32_t tick = 0);
 
@@ -85,6 +89,7 @@ public:
     float holdTime = 0.0f;          // counter units; events write it before a start
     bool smooth = true;             // linear filtering of an unmasked skin
     k2d::SkinTextures skin;         // textures, pixels kept until destruction, hasBase, hasMask
+    std::unique_ptr<shaderfx::ShaderLayer> shader;   // a shader object's picture; null otherwise
     bool active = false;
     float fadeOutSpeed = 0.0f;
     float fadeInSpeed = 0.0f;

@@ -167,6 +167,7 @@ ScriptWatch::Changes Authoring::SettledChanges(ScriptWatch::Changes changes)
 
 void Authoring::Reload(const ScriptWatch::Changes& changes)
 {
+    if (changes.OnlyShaders()) return RebuildShaders();
     const float at = demo_.sound.Position();
     musicChanged_ = musicChanged_ || changes.music;
     std::string error;
@@ -186,6 +187,16 @@ void Authoring::Reload(const ScriptWatch::Changes& changes)
     time_.SeekTo(at, true);
     std::fprintf(stderr, "demo: %s read again at %.2f s%s\n", DemoEngine::kProjectFile, double(at),
                  changes.scenes ? ", with its scenes" : "");
+}
+
+// A shader that no longer builds keeps the program it had on screen; what is wrong goes
+// to standard error and stays in the time bar until a save builds.
+void Authoring::RebuildShaders()
+{
+    const std::vector<std::string> problems = demo_.RebuildShaders();
+    for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
+    std::fprintf(stderr, "demo: shaders built again at %.2f s%s\n", double(demo_.sound.Position()),
+                 problems.empty() ? "" : "; the last good ones stay on screen");
 }
 
 // ---- the show editor ----------------------------------------------------------------

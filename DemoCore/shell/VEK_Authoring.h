@@ -87,6 +87,7 @@ private:
     void JumpTo(double seconds);
     ScriptWatch::Changes SettledChanges(ScriptWatch::Changes changes);
     void Reload(const ScriptWatch::Changes& changes);
+    void RebuildShaders();
     // The editor's script read as the show's: its events anew (the show is then run again
     // from its start to the time it stands at, as a jump does). False when it does not parse.
     bool ReadEditedEvents();

@@ -14,6 +14,7 @@
 #include "vekPlatform.h"
 
 #include <GL/gl.h>
+#include <tinyxml.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -216,11 +217,44 @@ bool UpdateTick::Due(float nowMs, int updatesPerSecond)
     return true;
 }
 
+bool HasShaderObjects(const LoadedScript& script)
+{
+    if (script.Error()) return false;
+    const TiXmlElement* root = script.Document().FirstChildElement("demoproject");
+    const TiXmlElement* section = root ? root->FirstChildElement("engine2D") : nullptr;
+    for (const TiXmlElement* object = section ? section->FirstChildElement("object") : nullptr; object;
+         object = object->NextSiblingElement("object")) {
+        const char* kind = object->Attribute("class");
+        if (kind && std::strcmp(kind, "shader") == 0) return true;
+    }
+    return false;
+}
+
+// The shaders of a show are built to be checked in a context that shows nothing.
+bool OpenCheckContext()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!plat::Init()) return false;
+    if (plat::OpenWindow("demo --check", 64, 64, 32, false) == plat::WindowResult::ok) return true;
+    plat::Quit();
+    return false;
+}
+
 int RunShowCheck(const PlayerOptions& options)
 {
     if (!EnterShowFolder(options)) return 2;
     const showfiles::ShowFolderReads confined;
-    const showcheck::Report report = showcheck::CheckShow(DemoEngine::kProjectFile);
+    const LoadedScript script(DemoEngine::kProjectFile);
+    const bool shaders = HasShaderObjects(script);
+    const bool context = shaders && OpenCheckContext();
+    if (shaders && !context)
+        std::printf("demo --check: no off-screen GL context could be opened (%s); the shaders are not built\n",
+                    plat::VideoDriverName());
+    const showcheck::Report report = showcheck::CheckShow(script);
+    if (context) {
+        plat::CloseWindow();
+        plat::Quit();
+    }
     for (const showcheck::Finding& finding : report.findings) std::printf("%s\n", showcheck::FormatFinding(finding).c_str());
     std::printf("%s\n", showcheck::Summary(report).c_str());
     return report.Count(showcheck::Severity::error) > 0 ? 1 : 0;

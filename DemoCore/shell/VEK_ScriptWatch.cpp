@@ -41,16 +41,25 @@ const char* WrittenAttribute(const TiXmlElement& element)
     return nullptr;
 }
 
+// The `file` of a shader object in engine2D.
+bool IsShaderObject(const TiXmlElement& element)
+{
+    const char* kind = element.Attribute("class");
+    return std::strcmp(element.Value(), "object") == 0 && kind && std::strcmp(kind, "shader") == 0;
+}
+
 void CollectFiles(const TiXmlElement& element, ScriptWatch::Kind kind, const char* music,
                   std::map<std::string, ScriptWatch::Kind>& files)
 {
     if (std::strcmp(element.Value(), "engine3D") == 0) kind = ScriptWatch::Kind::scenes;
     const char* written = WrittenAttribute(element);
+    const bool shader = kind == ScriptWatch::Kind::others && IsShaderObject(element);
     for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
         const char* value = attribute->Value();
         if (!IsFile(value)) continue;
         ScriptWatch::Kind fileKind = kind;
         if (written && std::strcmp(attribute->Name(), written) == 0) fileKind = ScriptWatch::Kind::written;
+        else if (shader && std::strcmp(attribute->Name(), "file") == 0) fileKind = ScriptWatch::Kind::shaders;
         else if (music && std::strcmp(value, music) == 0 && std::strcmp(attribute->Name(), "mp3name") == 0)
             fileKind = ScriptWatch::Kind::music;
         // Named as the player's output anywhere, a file's changes are the player's.
@@ -131,6 +140,7 @@ ScriptWatch::Changes ScriptWatch::Poll()
             case Kind::scenes: changes.scenes = true; break;
             case Kind::music: changes.music = true; break;
             case Kind::others: changes.others = true; break;
+            case Kind::shaders: changes.shaders = true; break;
             case Kind::written: break;
             }
         }

@@ -18,13 +18,17 @@ public:
         bool scenes = false;    // a file named in the engine3D section (scene files, ASE, particle images)
         bool music = false;     // the music file
         bool others = false;    // any other named file (skins and the like)
-        bool Any() const { return script || scenes || music || others; }
+        bool shaders = false;   // the file of a shader object
+        bool Any() const { return script || scenes || music || others || shaders; }
+        // Only shader files: they are built again in place, the show going on as it stands.
+        bool OnlyShaders() const { return shaders && !script && !scenes && !music && !others; }
         Changes& operator|=(const Changes& more)
         {
             script |= more.script;
             scenes |= more.scenes;
             music |= more.music;
             others |= more.others;
+            shaders |= more.shaders;
             return *this;
         }
     };
@@ -45,7 +49,7 @@ public:
     // `written`: a file the player makes itself from others while it reads the show (a
     // skin or particle image packed from its JPEGs, a converted scene): a change of it is
     // the player's own, never the maker's, or each reading would start the next.
-    enum class Kind { script, scenes, music, others, written };
+    enum class Kind { script, scenes, music, others, shaders, written };
     // The script and every file it names, by kind: the values of its attributes that are
     // paths of existing files, as normalised relative paths. Only the script when it does
     // not parse.

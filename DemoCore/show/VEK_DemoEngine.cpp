@@ -128,6 +128,7 @@ void DemoEngine::Release2DObjects()
     for (Object2D& flash : flashes) flash.ReleaseImages();
     for (Object2D& skin : skins) skin.ReleaseImages();
     for (Object2D& layer : layers) layer.Target().Release();
+    musicChannel.Release();
 }
 
 void DemoEngine::SetLoop(bool loop) { sound.loop = loop; }
@@ -137,8 +138,34 @@ void DemoEngine::SetLoop(bool loop) { sound.loop = loop; }
 // true view take it for their projection; the others keep the fixed 1.33333.
 float DemoEngine::ViewAspect() const { return bandHeight > 0.0f ? kScreenWidth / bandHeight : 4.0f / 3.0f; }
 
+std::vector<std::string> DemoEngine::RebuildShaders()
+{
+    std::vector<std::string> problems;
+    for (Object2D& skin : skins)
+        if (skin.shader) skin.shader->Rebuild(problems);
+    shaderProblem = problems.empty() ? std::string() : problems.front();
+    return problems;
+}
+
+void DemoEngine::PrepareShaderInputs()
+{
+    shaderInputs_.seconds = sound.Position();
+    shaderfx::WallDate(shaderInputs_.date);
+    // The pointer is left out: a show plays, and records, the same whatever it does.
+    musicChannel.SetMusic(sound.stream ? musicFile : "");
+    shaderInputs_.music = &musicChannel;
+    for (int slot = 0; slot < script2d::kLayerSlots; ++slot) {
+        const RenderTarget& target = layers[slot].Target();
+        layerPictures_[slot] = {layers[slot].name, target.IsReady() ? target.Texture() : 0u, target.Width(),
+                                target.Height()};
+    }
+    shaderInputs_.layers = layerPictures_;
+    shaderInputs_.layerCount = script2d::kLayerSlots;
+}
+
 void DemoEngine::RenderFrame()
 {
+    PrepareShaderInputs();
     if (layersMode) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         CaptureLayers();
@@ -198,7 +225,7 @@ void DemoEngine::RunPass2D(int fromSkin, int toSkin)
     for (int slot = 0; slot < kDrawnFlashes; ++slot)
         if (flashEnabled[slot]) flashes[slot].Draw();
     for (int slot = fromSkin; slot < toSkin; ++slot)
-        if (skinEnabled[slot]) skins[slot].Draw();
+        if (skinEnabled[slot]) skins[slot].Draw(&shaderInputs_);
 }
 
 void DemoEngine::SwitchLayersOff()

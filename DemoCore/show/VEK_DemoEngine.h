@@ -4,11 +4,13 @@
 
 #include "layers2d/VEK_Object2D.h"
 #include "layers2d/VEK_2D_Script.h"
+#include "VEK_MusicChannel.h"
 #include "VEK_Events.h"
 #include "audio/VEK_SoundSys.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class LoadedScript;
 class TiXmlDocument;
@@ -108,6 +110,13 @@ public:
 
     // The music (the show's clock) and the timed events.
     SoundSystem sound;
+    // The music as shader layers see it, analysed from the music file at the frame's time.
+    MusicChannel musicChannel;
+    // Builds every shader object's file again (it was saved). A shader that no longer
+    // builds keeps its last good program; its problems ("FILE:LINE: error: text") come back
+    // and the first stays in shaderProblem until a rebuild succeeds.
+    std::vector<std::string> RebuildShaders();
+    std::string shaderProblem;
     EventList events;
     // Moves the music and the event list to the start time (clamped by the music).
     void SeekToStart();
@@ -138,6 +147,11 @@ private:
     void SetUpGlowLayer();
     void Release2DObjects();
     void RunPass2D(int fromSkin, int toSkin);
+    // What the shader objects drawn this frame read: the show time, the date, the music
+    // and the layers' pictures.
+    void PrepareShaderInputs();
+    shaderfx::FrameInputs shaderInputs_;
+    shaderfx::LayerPicture layerPictures_[script2d::kLayerSlots];
     void SwitchLayersOff();
     void CaptureLayers();
     void DrawLayers();

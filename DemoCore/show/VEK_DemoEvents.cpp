@@ -30,6 +30,7 @@ struct NamedCode {
 constexpr NamedCode k2DClasses[] = {
     {"flash", EventCode::kFlash}, {"skin", EventCode::kSkin},     {"layer", EventCode::kLayer},
     {"glow", EventCode::kGlow},   {"radial", EventCode::kRadial}, {"r2txt", EventCode::kR2txt},
+    {"shader", EventCode::kSkin},   // a shader object sits in a skin slot and is switched like one
 };
 
 // Attributes that fill the parameter record, in the order they are applied: a later

@@ -64,6 +64,7 @@ bool DemoEngine::ReloadScript(bool restartEngine, std::string& error)
         return false;
     }
     Read2DObjects(script);
+    shaderProblem.clear();   // the reader built every shader anew and said what does not build
     if (restartEngine) RestartScenes();
     else vekParseXMLScript(kProjectFile);
     LoadEffects(script);

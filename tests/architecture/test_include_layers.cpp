@@ -32,7 +32,7 @@ const std::map<std::string, std::set<std::string>>& Layers()
         {"DemoCore/audio", {"common", "platform"}},
         {"DemoCore/layers2d", {"common", "platform"}},
         {"DemoCore/show", {"DemoCore/layers2d", "DemoCore/audio", "engine", "common", "platform"}},
-        {"DemoCore/check", {"DemoCore/audio", "engine", "common", "platform"}},
+        {"DemoCore/check", {"DemoCore/layers2d", "DemoCore/audio", "engine", "common", "platform"}},
         {"DemoCore/record", {"DemoCore/audio", "common", "platform"}},
         {"DemoCore/authoring", {"DemoCore/show", "DemoCore/layers2d", "DemoCore/audio", "engine", "common", "platform"}},
         {"DemoCore/sync", {"common", "platform"}},
