@@ -2,6 +2,7 @@
 //
 // Every value of an object is looked for inside its own block (the mesh lists inside its
 // first "*MESH" block), so an object that lacks a line never takes it from the next one.
+#include "VEK_AseHardEdges.h"
 #include "VEK_AseSections.h"
 #include "scene/VEK_ImportTexts.h"
 
@@ -180,6 +181,9 @@ private:
             face.a = vertexIndex(cursor.skipToToken("A:") ? cursor.integer() : 0);
             face.b = vertexIndex(cursor.skipToToken("B:") ? cursor.integer() : 0);
             face.c = vertexIndex(cursor.skipToToken("C:") ? cursor.integer() : 0);
+            const std::size_t afterCorners = cursor.position();
+            smoothingGroups_.push_back(cursor.skipToKeywordOnLine("MESH_SMOOTHING") ? SmoothingGroups(cursor.token()) : 0);
+            cursor.seek(afterCorners);
             const long long id = cursor.skipToKeywordOnLine("MESH_MTLID") ? cursor.integer() : 0;
             face.subMaterial = std::uint16_t(context_.checkRange(id, 0xFFFF, "a sub-material id of object", name_));
             record_.faces.push_back(face);
@@ -283,8 +287,10 @@ private:
         if (!present) {
             context_.log.write(text::kNoNormals, name_.c_str());
             computeFaceNormals();
+            splitHardEdges(SmoothingGroupNormals(record_, smoothingGroups_), true);
             return;
         }
+        std::vector<FaceCorners> corners(faces);
         int lastFaceIndex = 0;
         unsigned long lastVertexIndex = 0;
         Vec3 lastVertexNormal;
@@ -305,6 +311,8 @@ private:
                 lastVertexNormal = normal;
                 if (index < 0 || index >= vertexCount_) ++outOfRange;
                 else record_.vertexNormals[std::size_t(index)] = normal;
+                if (index >= 0 && index < vertexCount_)
+                    giveCornersNormal(corners[record_.faceNormals.size() - 1], std::uint16_t(index), normal);
             }
         }
         const Vec3 lastFaceNormal = record_.faceNormals.empty() ? Vec3{} : record_.faceNormals.back();
@@ -318,7 +326,35 @@ private:
         context_.log.write(text::kVertexNormalsBuffered);
         context_.log.write(text::kFlushingVertexNormals);
         context_.log.write(text::kVertexNormalsFlushed);
+        splitHardEdges(corners, false);
         putNormalsInSceneSpace();
+    }
+
+    // A vertex normal line stands for the corners of the face before it that use its
+    // vertex (a later line for the same corner wins, as for the vertex).
+    void giveCornersNormal(FaceCorners& corners, std::uint16_t vertex, const Vec3& normal) const
+    {
+        const scenefile::Face& face = record_.faces[record_.faceNormals.size() - 1];
+        const std::uint16_t vertices[3] = {face.a, face.b, face.c};
+        for (std::size_t k = 0; k < 3; ++k)
+            if (vertices[k] == vertex) corners[k] = {normal, true};
+    }
+
+    // Vertices whose corners' normals differ are split. Without normals in the file each
+    // vertex first takes the normal of its last corner, so a vertex whose faces all share
+    // a smoothing group is smooth and keeps its index.
+    void splitHardEdges(const std::vector<FaceCorners>& corners, bool fromSmoothingGroups)
+    {
+        if (fromSmoothingGroups)
+            for (std::size_t f = 0; f < corners.size(); ++f) {
+                const scenefile::Face& face = record_.faces[f];
+                const std::uint16_t vertices[3] = {face.a, face.b, face.c};
+                for (std::size_t k = 0; k < 3; ++k) record_.vertexNormals[vertices[k]] = corners[f][k].normal;
+            }
+        const VertexSplit split = SplitVertices(record_, corners);
+        if (split.tooMany) context_.log.write(text::kHardEdgesSmoothed, name_.c_str());
+        else if (!split.sources.empty()) context_.log.write(text::kHardEdgesSplit, name_.c_str(), split.sources.size());
+        splitSources_ = split.sources;
     }
 
     // 3ds Max writes normals in the node's own space while the vertices are in the
@@ -464,6 +500,7 @@ private:
         bool gaps = false;
         record_.morphFrames = SampleEveryFrame(std::move(samples), context_.lastFrame, context_.ticksPerFrame,
                                                std::vector<Vec3>(), gaps);
+        CopySplitVertices(record_.morphFrames, splitSources_);
         if (gaps) context_.log.write(text::kMorphGaps, name_.c_str(), int(context_.lastFrame));
         context_.log.write(text::kMorphExported, int(record_.morphFrames.size()));
         context_.lastCount = std::uint32_t(record_.morphFrames.size());
@@ -481,6 +518,8 @@ private:
     long long faceCount_ = 0;
     Span morph_;
     bool hasMorph_ = false;
+    std::vector<std::uint32_t> smoothingGroups_;   // of each face, from "*MESH_SMOOTHING"
+    std::vector<std::uint16_t> splitSources_;      // the vertex each vertex added at a hard edge copies
     scenefile::ObjectRecord record_;
 };
 

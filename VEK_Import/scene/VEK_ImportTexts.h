@@ -52,7 +52,7 @@ constexpr char kLastTextureVertex[] = "\nLast readed UVW Value %lu %f %f %f";
 constexpr char kNoTextureFaces[] = "\nObject %s has no texture faces: every corner uses texture vertex 0";
 constexpr char kTextureFacesRead[] = "\nProcessed Textures Faces OK";
 constexpr char kLastTextureFace[] = "\nLast readed TVERT Map Value %lu %f %f %f";  // face, its 3 corners
-constexpr char kNoNormals[] = "\nObject %s has no normals: each face's normal, from its corners taken counter-clockwise, is written for its face and its three vertices";
+constexpr char kNoNormals[] = "\nObject %s has no normals: each face's normal comes from its corners taken counter-clockwise, each corner's from the faces around it that share a smoothing group with its face";
 constexpr char kFaceNormalsRead[] = "\nProcessed Face Normals OK";
 constexpr char kLastFaceNormal[] = "\nLast readed Face Normal was: %d : %f %f %f";
 constexpr char kVertexNormalBytes[] = "Preparing to read Vertex Normals size required in bytes %d";
@@ -71,6 +71,9 @@ constexpr char kBitmapUnreadable[] = "\nBitmap %s could not be made ready for th
 constexpr char kBitmapLeftOut[] = "Bitmap %s is left out: %s";                     // path, reason
 // The reason given when a picture is larger than the engine takes (width, height, largest side).
 constexpr char kPictureTooLarge[] = "the picture is %u x %u pixels; the engine takes at most %d a side: scale it down";
+constexpr char kHardEdgesSplit[] = "\nObject %s: %zu vertices added where faces meet at a hard edge (their corners' normals differ)";
+constexpr char kHardEdgesSmoothed[] =
+    "\nObject %s: its hard edges are smoothed: splitting its vertices would need more than 65535";
 constexpr char kNormalsTurned[] = "\nObject %s: normals given in the node's own space are turned into the scene's";
 constexpr char kSampleKeysWarning[] =
     "\nWarning exporting sample keys...if not marked all the same\nas last Time in 3dsMAX, I will crash";
