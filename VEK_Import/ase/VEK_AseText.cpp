@@ -164,13 +164,38 @@ double ParseReal(std::string_view token)
 
 namespace {
 // Whether the '{' at openAt ends a line "*GEOMOBJECT {" that starts at the left margin.
+std::size_t LineStart(std::string_view text, std::size_t at)
+{
+    const std::size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+    return newline == std::string_view::npos ? 0 : newline + 1;
+}
+
+// The first word of the line a '{' stands on ("*GEOMOBJECT", "*MATERIAL").
+std::string_view OpeningKeyword(std::string_view text, std::size_t openAt)
+{
+    std::size_t begin = LineStart(text, openAt);
+    while (begin < openAt && IsBlank(text[begin])) ++begin;
+    std::size_t end = begin;
+    while (end < openAt && !IsBlank(text[end])) ++end;
+    return text.substr(begin, end - begin);
+}
+
 bool OpensObjectBlock(std::string_view text, std::size_t openAt)
 {
     constexpr std::string_view kObject = "*GEOMOBJECT";
-    const std::size_t lineStart = text.rfind('\n', openAt) == std::string_view::npos ? 0 : text.rfind('\n', openAt) + 1;
+    const std::size_t lineStart = LineStart(text, openAt);
     std::string_view line = text.substr(lineStart, openAt - lineStart);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     return line == kObject;
+}
+
+// The top-level sections of an export. They stand in the file itself or in a group, never
+// inside one another (only a group holds them).
+bool IsTopLevel(std::string_view keyword)
+{
+    static constexpr std::string_view kTopLevel[] = {"*SCENE",        "*MATERIAL_LIST", "*GEOMOBJECT", "*SHAPEOBJECT",
+                                                     "*HELPEROBJECT", "*CAMERAOBJECT",  "*LIGHTOBJECT", "*GROUP"};
+    return std::find(std::begin(kTopLevel), std::end(kTopLevel), keyword) != std::end(kTopLevel);
 }
 }  // namespace
 
@@ -195,6 +220,8 @@ bool AseText::indexBlocks(std::string* error)
             if (closeAt < after) closeAt = NextOf(data, '}', after, size);
             quoteAt = NextOf(data, '"', after, size);
         } else if (at == openAt) {
+            const std::string_view keyword = OpeningKeyword(text_, at);
+            if (IsTopLevel(keyword)) endBlocksLeftOpen(open, at, keyword);
             open.push_back(blocks_.size());
             blocks_.emplace_back(at, std::size_t(0));
             openAt = NextOf(data, '{', at + 1, size);
@@ -217,6 +244,31 @@ bool AseText::indexBlocks(std::string* error)
                  " is never closed: the file is cut short or its braces do not balance";
     }
     return false;
+}
+
+// A top-level keyword inside a section that cannot hold it means a '}' is missing before
+// it (some exporters forget one after a material): the sections left open end just before
+// the keyword, and the blocks inside them with them.
+void AseText::endBlocksLeftOpen(std::vector<std::size_t>& open, std::size_t openAt, std::string_view keyword)
+{
+    auto unclosed = std::find_if(open.begin(), open.end(), [&](std::size_t block) {
+        const std::string_view outer = OpeningKeyword(text_, blocks_[block].first);
+        return IsTopLevel(outer) && outer != "*GROUP";
+    });
+    if (unclosed == open.end()) return;
+    // The block "ends" on the character before the keyword, so that stepping past its end
+    // lands on the keyword.
+    std::size_t keywordAt = LineStart(text_, openAt);
+    while (keywordAt < openAt && IsBlank(text_[keywordAt])) ++keywordAt;
+    const std::size_t end = keywordAt > 0 ? keywordAt - 1 : 0;
+    // Line numbers cost a pass over the text: a hostile file of unclosed sections gets
+    // the first few named and the rest counted.
+    if (blocksEndedAtKeyword_.size() < kEndedBlocksNamed)
+        blocksEndedAtKeyword_.push_back({lineOf(blocks_[*unclosed].first), lineOf(openAt), std::string(keyword)});
+    else
+        ++moreBlocksEndedAtKeyword_;
+    for (auto block = unclosed; block != open.end(); ++block) blocks_[*block].second = std::max(end, blocks_[*block].first + 1);
+    open.erase(unclosed, open.end());
 }
 
 bool AseText::blockAt(std::size_t openAt, Span& inside) const

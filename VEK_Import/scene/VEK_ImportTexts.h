@@ -63,6 +63,10 @@ constexpr char kFlushingVertexNormals[] = "\n[[[Proceding to flush buffer into s
 constexpr char kVertexNormalsFlushed[] = "\n[[[ OK MESH_VERTEXNORMALS flushed to scene File, DELETING BUFFER ]]]";
 constexpr char kMaterialUsed[] = "\nMaterial Used was %d";
 constexpr char kNoMaterialRef[] = "\nObject %s names no material";
+//   line the block opened at, line of the keyword, the keyword
+constexpr char kBlockEndedAtKeyword[] =
+    "\nThe block opened at line %zu is never closed: it ends before line %zu, where %s begins";
+constexpr char kMoreBlocksEnded[] = "\n... and %zu more blocks never closed, each ended where the next section begins";
 constexpr char kObjectClosedAtEnd[] = "\nThe object block opened at line %zu is never closed: it ends with the file";
 constexpr char kBitmapMissing[] = "\nBitmap %s is not beside the ASE file, in Data/ or in the working directory";
 //   bitmap as written, why it is refused (it names the file)

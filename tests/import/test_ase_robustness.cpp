@@ -78,6 +78,54 @@ TEST(AseRobustness, ObjectLeftOpenAtTheEndConverts)
         << log;
 }
 
+// A section whose '}' is missing (real game files forget one after a material) ends
+// where the next top-level keyword begins: the file converts exactly as the intact one,
+// and debug.log names the block and the keyword's line.
+TEST(AseRobustness, SectionLeftOpenEndsAtTheNextTopLevelKeyword)
+{
+    const std::size_t objectAt = kTriangle.find("*GEOMOBJECT");
+    const std::string secondObject = Replace(kTriangle.substr(objectAt), "\"T\"", "\"U\"");
+    const std::string twoObjects = kTriangle + secondObject;
+    const auto lineOf = [](const std::string& text, const std::string& what, std::size_t from = 0) {
+        const std::size_t at = text.find(what, from);
+        EXPECT_NE(at, std::string::npos) << what;
+        return std::to_string(1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+    };
+    const struct {
+        const char* what;
+        std::string intact;
+        std::string damaged;
+        std::string opened;    // the keyword of the block left open
+        std::string keyword;   // the keyword it ends at
+        std::size_t keywordFrom;
+    } cases[] = {
+        {"last material", kTriangle, Replace(kTriangle, "\t\t}\n\t}\n}\n*GEOMOBJECT", "\t\t}\n}\n*GEOMOBJECT"),
+         "*MATERIAL_LIST", "*GEOMOBJECT", 0},
+        {"material list", kTriangle, Replace(kTriangle, "\t}\n}\n*GEOMOBJECT", "\t}\n*GEOMOBJECT"), "*MATERIAL_LIST",
+         "*GEOMOBJECT", 0},
+        {"object followed by another", twoObjects,
+         kTriangle.substr(0, kTriangle.size() - 2) + secondObject, "*GEOMOBJECT", "*GEOMOBJECT", objectAt + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto intact = Convert(c.intact);
+        ASSERT_TRUE(intact.ok) << intact.message;
+        TempDir folder;
+        std::string log;
+        EXPECT_EQ(ConvertLogged(c.damaged, folder, log), intact.bytes);
+        const std::string line = "\nThe block opened at line " + lineOf(c.damaged, c.opened) +
+                                 " is never closed: it ends before line " +
+                                 lineOf(c.damaged, c.keyword, c.keywordFrom) + ", where " + c.keyword + " begins";
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+    // Sections opened on one line, or on the first one, end inside the text.
+    for (const char* text : {"*3DSMAX_ASCIIEXPORT *GEOMOBJECT { *GEOMOBJECT { *MESH {\n",
+                             "*GEOMOBJECT { *MATERIAL_LIST {\n*GEOMOBJECT {\n}\n", "*SCENE {\n*SCENE {\n*GROUP {\n"}) {
+        const auto result = Convert(std::string("*3DSMAX_ASCIIEXPORT\n") + text);
+        EXPECT_TRUE(result.ok || !result.message.empty()) << text;
+    }
+}
+
 TEST(AseRobustness, BrokenInputFailsWithAClearMessage)
 {
     const struct {
