@@ -197,6 +197,17 @@ bool IsTopLevel(std::string_view keyword)
                                                      "*HELPEROBJECT", "*CAMERAOBJECT",  "*LIGHTOBJECT", "*GROUP"};
     return std::find(std::begin(kTopLevel), std::end(kTopLevel), keyword) != std::end(kTopLevel);
 }
+
+// Blocks that never hold one of their own kind: materials of a list, sub-materials of a
+// material.
+bool NeverHoldsItsOwnKind(std::string_view keyword) { return keyword == "*MATERIAL" || keyword == "*SUBMATERIAL"; }
+
+// Whether a block opened by keyword cannot stand inside a block opened by outer.
+bool CannotStandIn(std::string_view keyword, std::string_view outer)
+{
+    if (IsTopLevel(keyword)) return IsTopLevel(outer) && outer != "*GROUP";
+    return NeverHoldsItsOwnKind(keyword) && outer == keyword;
+}
 }  // namespace
 
 bool AseText::indexBlocks(std::string* error)
@@ -221,7 +232,7 @@ bool AseText::indexBlocks(std::string* error)
             quoteAt = NextOf(data, '"', after, size);
         } else if (at == openAt) {
             const std::string_view keyword = OpeningKeyword(text_, at);
-            if (IsTopLevel(keyword)) endBlocksLeftOpen(open, at, keyword);
+            if (IsTopLevel(keyword) || NeverHoldsItsOwnKind(keyword)) endBlocksLeftOpen(open, at, keyword);
             open.push_back(blocks_.size());
             blocks_.emplace_back(at, std::size_t(0));
             openAt = NextOf(data, '{', at + 1, size);
@@ -246,14 +257,14 @@ bool AseText::indexBlocks(std::string* error)
     return false;
 }
 
-// A top-level keyword inside a section that cannot hold it means a '}' is missing before
-// it (some exporters forget one after a material): the sections left open end just before
-// the keyword, and the blocks inside them with them.
+// A block opening inside one that cannot hold it (a top-level keyword inside a section, a
+// material inside a material) means a '}' is missing before it (some exporters forget one
+// after a material): the blocks left open end just before the keyword, and the blocks
+// inside them with them.
 void AseText::endBlocksLeftOpen(std::vector<std::size_t>& open, std::size_t openAt, std::string_view keyword)
 {
     auto unclosed = std::find_if(open.begin(), open.end(), [&](std::size_t block) {
-        const std::string_view outer = OpeningKeyword(text_, blocks_[block].first);
-        return IsTopLevel(outer) && outer != "*GROUP";
+        return CannotStandIn(keyword, OpeningKeyword(text_, blocks_[block].first));
     });
     if (unclosed == open.end()) return;
     // The block "ends" on the character before the keyword, so that stepping past its end

@@ -47,12 +47,14 @@ public:
     // the reason in *error, when a block is never closed (a truncated file or unbalanced
     // braces). A '}' that closes nothing is ignored. A top-level "*GEOMOBJECT" block that
     // the end of the file leaves open (some exporters forget its '}') ends there; a section
-    // left open where the next top-level keyword begins ends before that keyword's line.
+    // left open where the next top-level keyword begins ends before that keyword, and so
+    // does a material (sub-material) left open where the next one begins.
     bool indexBlocks(std::string* error);
     // The line of the object block that indexBlocks closed at the end of the file; 0 when none.
     std::size_t objectClosedAtEnd() const { return objectClosedAtEnd_; }
-    // Sections that indexBlocks ended at the next top-level keyword ("*GEOMOBJECT" inside a
-    // material list whose '}' is missing): where each opened, and the keyword's line.
+    // Blocks that indexBlocks ended at the next keyword that cannot stand in them
+    // ("*GEOMOBJECT" inside a material list whose '}' is missing): where each opened, and
+    // the keyword's line.
     struct EndedBlock {
         std::size_t openedLine = 0;
         std::size_t keywordLine = 0;

@@ -79,32 +79,37 @@ TEST(AseRobustness, ObjectLeftOpenAtTheEndConverts)
 }
 
 // A section whose '}' is missing (real game files forget one after a material) ends
-// where the next top-level keyword begins: the file converts exactly as the intact one,
-// and debug.log names the block and the keyword's line.
+// where the next top-level keyword begins, a material or sub-material where the next one
+// begins: the file converts exactly as the intact one, and debug.log names the block and
+// the keyword's line.
 TEST(AseRobustness, SectionLeftOpenEndsAtTheNextTopLevelKeyword)
 {
     const std::size_t objectAt = kTriangle.find("*GEOMOBJECT");
     const std::string secondObject = Replace(kTriangle.substr(objectAt), "\"T\"", "\"U\"");
     const std::string twoObjects = kTriangle + secondObject;
-    const auto lineOf = [](const std::string& text, const std::string& what, std::size_t from = 0) {
-        const std::size_t at = text.find(what, from);
-        EXPECT_NE(at, std::string::npos) << what;
-        return std::to_string(1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
-    };
     const struct {
         const char* what;
         std::string intact;
         std::string damaged;
-        std::string opened;    // the keyword of the block left open
-        std::string keyword;   // the keyword it ends at
-        std::size_t keywordFrom;
+        std::string opened;    // text that starts the block left open
+        std::string ending;    // text that starts the block it ends at (its last occurrence)
+        std::string keyword;   // that block's keyword, as logged
     } cases[] = {
         {"last material", kTriangle, Replace(kTriangle, "\t\t}\n\t}\n}\n*GEOMOBJECT", "\t\t}\n}\n*GEOMOBJECT"),
-         "*MATERIAL_LIST", "*GEOMOBJECT", 0},
+         "*MATERIAL_LIST", "*GEOMOBJECT", "*GEOMOBJECT"},
+        {"material before another", kTriangle,
+         Replace(kTriangle, "\t\t*MATERIAL_NAME \"A\"\n\t}\n", "\t\t*MATERIAL_NAME \"A\"\n"), "*MATERIAL 0",
+         "*MATERIAL 1", "*MATERIAL"},
+        {"sub-material before another", kTriangle, Replace(kTriangle, "\"B0\"\n\t\t}\n", "\"B0\"\n"),
+         "*SUBMATERIAL 0", "*SUBMATERIAL 1", "*SUBMATERIAL"},
         {"material list", kTriangle, Replace(kTriangle, "\t}\n}\n*GEOMOBJECT", "\t}\n*GEOMOBJECT"), "*MATERIAL_LIST",
-         "*GEOMOBJECT", 0},
-        {"object followed by another", twoObjects,
-         kTriangle.substr(0, kTriangle.size() - 2) + secondObject, "*GEOMOBJECT", "*GEOMOBJECT", objectAt + 1},
+         "*GEOMOBJECT", "*GEOMOBJECT"},
+        {"object followed by another", twoObjects, kTriangle.substr(0, kTriangle.size() - 2) + secondObject,
+         "*GEOMOBJECT", "*GEOMOBJECT", "*GEOMOBJECT"},
+    };
+    const auto lineAt = [](const std::string& text, std::size_t at) {
+        EXPECT_NE(at, std::string::npos);
+        return std::to_string(1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(std::min(at, text.size())), '\n'));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,9 +118,9 @@ TEST(AseRobustness, SectionLeftOpenEndsAtTheNextTopLevelKeyword)
         TempDir folder;
         std::string log;
         EXPECT_EQ(ConvertLogged(c.damaged, folder, log), intact.bytes);
-        const std::string line = "\nThe block opened at line " + lineOf(c.damaged, c.opened) +
-                                 " is never closed: it ends before line " +
-                                 lineOf(c.damaged, c.keyword, c.keywordFrom) + ", where " + c.keyword + " begins";
+        const std::string line = "\nThe block opened at line " + lineAt(c.damaged, c.damaged.find(c.opened)) +
+                                 " is never closed: it ends before line " + lineAt(c.damaged, c.damaged.rfind(c.ending)) +
+                                 ", where " + c.keyword + " begins";
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     }
     // Sections opened on one line, or on the first one, end inside the text.
