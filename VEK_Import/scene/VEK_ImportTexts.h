@@ -78,6 +78,10 @@ constexpr char kPictureTooLarge[] = "the picture is %u x %u pixels; the engine t
 constexpr char kHardEdgesSplit[] = "\nObject %s: %zu vertices added where faces meet at a hard edge (their corners' normals differ)";
 constexpr char kHardEdgesSmoothed[] =
     "\nObject %s: its hard edges are smoothed: splitting its vertices would need more than 65535";
+// The source file. One exporter writes Collada's transparency with a decimal comma.
+constexpr char kAllMaterialsTransparent[] =
+    "Every material of %s is fully transparent (as a transparency written with a decimal comma, \"0,000000\", "
+    "reads): they are drawn opaque";
 constexpr char kNormalsTurned[] = "\nObject %s: normals given in the node's own space are turned into the scene's";
 constexpr char kSampleKeysWarning[] =
     "\nWarning exporting sample keys...if not marked all the same\nas last Time in 3dsMAX, I will crash";
