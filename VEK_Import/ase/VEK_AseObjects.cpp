@@ -86,6 +86,7 @@ public:
         readTransform();
         readMesh();
         readMaterialReference();
+        windTwoSidedFacesByTheirNormals();
         readTracks();
         readMorphFrames();
         record_.name = context_.recordName(name_, "Object", index_);
@@ -401,6 +402,29 @@ private:
         if (!hasReference) material = wireColourMaterial();
         record_.material = std::uint16_t(context_.checkRange(material, 0xFFFF, "the material reference of object", name_));
         context_.log.write(text::kMaterialUsed, int(material));
+    }
+
+    // The engine lights the side of a face its winding shows from with the vertex normals
+    // and the other side with them turned over. A leaf of a two-sided material whose
+    // normals point against its winding is thus lit on the side away from the light and
+    // black on the side facing it: such a face is wound the other way (the file's normals
+    // kept), which changes nothing else when both sides are drawn.
+    void windTwoSidedFacesByTheirNormals()
+    {
+        if (!MaterialDrawnTwoSided(context_, record_.material)) return;
+        std::size_t turned = 0;
+        for (std::size_t f = 0; f < record_.faces.size(); ++f) {
+            scenefile::Face& face = record_.faces[f];
+            const Vec3 winding = WindingNormal(record_.vertices, face);
+            float agreement = 0;
+            for (const std::uint16_t corner : {face.a, face.b, face.c})
+                agreement += Dot(record_.vertexNormals[corner], winding);
+            if (agreement >= 0) continue;
+            std::swap(face.b, face.c);
+            if (f < record_.textureFaces.size()) std::swap(record_.textureFaces[f].b, record_.textureFaces[f].c);
+            ++turned;
+        }
+        if (turned != 0) context_.log.write(text::kTwoSidedFacesTurned, name_.c_str(), turned);
     }
 
     long long wireColourMaterial()

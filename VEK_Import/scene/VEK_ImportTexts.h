@@ -82,6 +82,8 @@ constexpr char kHardEdgesSmoothed[] =
 constexpr char kAllMaterialsTransparent[] =
     "Every material of %s is fully transparent (as a transparency written with a decimal comma, \"0,000000\", "
     "reads): they are drawn opaque";
+constexpr char kTwoSidedFacesTurned[] =
+    "\nObject %s: %zu faces of its two-sided material are wound the way their normals point";
 constexpr char kNormalsTurned[] = "\nObject %s: normals given in the node's own space are turned into the scene's";
 constexpr char kSampleKeysWarning[] =
     "\nWarning exporting sample keys...if not marked all the same\nas last Time in 3dsMAX, I will crash";

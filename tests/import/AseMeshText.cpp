@@ -1,5 +1,6 @@
 #include "AseMeshText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -63,9 +64,19 @@ std::string AseMeshScene(const AseMesh& mesh)
                 " B: " + std::to_string(face.b) + " C: " + std::to_string(face.c) +
                 " AB:    1 BC:    1 CA:    0\t *MESH_SMOOTHING " + face.smoothing + " \t*MESH_MTLID 0\n";
     }
-    text += "\t\t}\n\t\t*MESH_NUMTVERTEX 1\n\t\t*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 0\t0.5000\t0.5000\t0.0000\n\t\t}\n"
-            "\t\t*MESH_NUMTVFACES " + std::to_string(mesh.faces.size()) + "\n\t\t*MESH_TFACELIST {\n";
-    for (std::size_t f = 0; f < mesh.faces.size(); ++f) text += "\t\t\t*MESH_TFACE " + std::to_string(f) + "\t0\t0\t0\n";
+    std::uint32_t textureVertices = 1;
+    for (const auto& corners : mesh.textureFaces)
+        for (const std::uint32_t t : corners) textureVertices = std::max(textureVertices, t + 1);
+    text += "\t\t}\n\t\t*MESH_NUMTVERTEX " + std::to_string(textureVertices) + "\n\t\t*MESH_TVERTLIST {\n";
+    for (std::uint32_t t = 0; t < textureVertices; ++t)
+        text += "\t\t\t*MESH_TVERT " + std::to_string(t) + "\t" + Number(float(t) / 10) + "\t0.5000\t0.0000\n";
+    text += "\t\t}\n\t\t*MESH_NUMTVFACES " + std::to_string(mesh.faces.size()) + "\n\t\t*MESH_TFACELIST {\n";
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+        const std::array<std::uint32_t, 3> corners =
+            f < mesh.textureFaces.size() ? mesh.textureFaces[f] : std::array<std::uint32_t, 3>{0, 0, 0};
+        text += "\t\t\t*MESH_TFACE " + std::to_string(f) + "\t" + std::to_string(corners[0]) + "\t" +
+                std::to_string(corners[1]) + "\t" + std::to_string(corners[2]) + "\n";
+    }
     return text + "\t\t}\n" + Normals(mesh) + "\t}\n\t*MATERIAL_REF 0\n}\n";
 }
 
@@ -90,4 +101,18 @@ Vec3 CubeSideNormal(int side)
     return n;
 }
 
+}  // namespace asetest
+
+namespace asetest {
+AseMesh Leaf(bool woundAway)
+{
+    AseMesh leaf;
+    leaf.vertices = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}};
+    if (woundAway) leaf.faces = {{0, 2, 1, "1"}, {0, 3, 2, "1"}};
+    else leaf.faces = {{0, 1, 2, "1"}, {0, 2, 3, "1"}};
+    const scenefile::Vec3 towardMinusY{0, -1, 0};
+    leaf.cornerNormals.assign(2, {towardMinusY, towardMinusY, towardMinusY});
+    leaf.textureFaces = {{0, 1, 2}, {3, 4, 5}};
+    return leaf;
+}
 }  // namespace asetest

@@ -23,6 +23,9 @@ struct AseMesh {
     // c, written after the face normal (made from the corners taken counter-clockwise).
     std::vector<std::array<scenefile::Vec3, 3>> cornerNormals;
     std::string materialLines;   // more lines of its one material ("*MATERIAL_TWOSIDED")
+    // Texture vertex indices of each face's corners (texture vertex i at u = i / 10);
+    // empty: one texture vertex for every corner.
+    std::vector<std::array<std::uint32_t, 3>> textureFaces;
 };
 
 // A scene holding the mesh as its one object (at the origin, unturned) and one material
@@ -37,4 +40,11 @@ AseMesh Cube();
 // The normal of a side of the cube (0..5 as in Cube()).
 scenefile::Vec3 CubeSideNormal(int side);
 
+}  // namespace asetest
+
+namespace asetest {
+// A square leaf of side 1 about the origin in the file's x-z plane, seen from -y (the
+// engine's +z): two faces wound counter-clockwise seen from -y, or from +y when
+// woundAway; texture faces (0, 1, 2) and (3, 4, 5). Its corner normals point to -y.
+AseMesh Leaf(bool woundAway);
 }  // namespace asetest

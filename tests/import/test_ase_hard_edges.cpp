@@ -225,3 +225,52 @@ TEST(AseHardEdges, SplitVerticesAreLoggedAndMorphWithTheirOriginals)
 }
 
 }  // namespace
+
+namespace {
+// A face of a two-sided material whose normals point against its winding is wound the
+// other way (its texture corners with it), so the engine lights each side by the normal
+// facing out of it; the normals stay as the file gives them. Faces of one-sided materials
+// and faces agreeing with their normals keep their winding.
+TEST(AseTwoSided, FacesAreWoundTheWayTheirNormalsPoint)
+{
+    const struct {
+        const char* what;
+        bool twoSided, woundAway, withNormals, turned;
+    } cases[] = {
+        {"two-sided, wound against its normals", true, true, true, true},
+        {"two-sided, wound with its normals", true, false, true, false},
+        {"one-sided, wound against its normals", false, true, true, false},
+        {"two-sided without normals (they follow the winding)", true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AseMesh leaf = Leaf(c.woundAway);
+        if (c.twoSided) leaf.materialLines = "\t\t*MATERIAL_TWOSIDED\n";
+        if (!c.withNormals) leaf.cornerNormals.clear();
+        TempDir folder;
+        std::string log;
+        const auto scene = ReadBack(ConvertLogged(AseMeshScene(leaf), folder, log));
+        ASSERT_EQ(scene.objects.size(), 1u);
+        const scenefile::ObjectRecord& object = scene.objects[0];
+        ASSERT_EQ(object.faces.size(), 2u);
+        ASSERT_EQ(object.vertices.size(), 4u) << "the corners agree: nothing is split";
+        for (std::size_t f = 0; f < 2; ++f) {
+            const MeshFace& written = leaf.faces[f];
+            const auto& texture = leaf.textureFaces[f];
+            const scenefile::Face expected =
+                c.turned ? scenefile::Face{written.a, written.c, written.b, 0} : scenefile::Face{written.a, written.b, written.c, 0};
+            const scenefile::TextureFace expectedTexture = c.turned ? scenefile::TextureFace{texture[0], texture[2], texture[1]}
+                                                                    : scenefile::TextureFace{texture[0], texture[1], texture[2]};
+            EXPECT_EQ(object.faces[f], expected) << "face " << f;
+            EXPECT_EQ(object.textureFaces[f], expectedTexture) << "face " << f;
+            if (c.withNormals) ExpectNear(object.faceNormals[f], {0, c.woundAway ? 1.0f : -1.0f, 0}, "face normal as written");
+        }
+        if (c.withNormals)
+            for (const Vec3& normal : object.vertexNormals) ExpectNear(normal, {0, -1, 0}, "vertex normal as written");
+        EXPECT_EQ(log.find("\nObject Mesh: 2 faces of its two-sided material are wound the way their normals point") !=
+                      std::string::npos,
+                  c.turned)
+            << log;
+    }
+}
+}  // namespace
