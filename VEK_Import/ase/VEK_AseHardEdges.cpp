@@ -118,7 +118,7 @@ VertexSplit SplitVertices(scenefile::ObjectRecord& object, const std::vector<Fac
                     break;
                 }
             if (!found) {
-                if (firstCopy + addedNormals.size() >= kMaxVertices + 1) {
+                if (firstCopy + addedNormals.size() >= kMaxVertices) {
                     split.tooMany = true;
                     split.sources.clear();
                     return split;

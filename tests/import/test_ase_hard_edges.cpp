@@ -274,3 +274,32 @@ TEST(AseTwoSided, FacesAreWoundTheWayTheirNormalsPoint)
     }
 }
 }  // namespace
+
+namespace {
+// Splitting stops short of the file's 65535 vertices: an object that would need more keeps
+// one normal per vertex (smooth, as before), and debug.log says so.
+TEST(AseHardEdges, SplittingStaysWithinTheVertexLimit)
+{
+    const struct {
+        std::size_t vertices;
+        bool split;
+    } cases[] = {{65532, true}, {65533, false}};   // two faces on vertices 0..2 need 3 more
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vertices);
+        AseMesh mesh;
+        mesh.vertices.assign(c.vertices, Vec3{});
+        mesh.vertices[1] = {1, 0, 0};
+        mesh.vertices[2] = {0, 1, 0};
+        mesh.faces = {{0, 1, 2, ""}, {0, 2, 1, ""}};
+        mesh.cornerNormals = {{Vec3{0, 0, 1}, Vec3{0, 0, 1}, Vec3{0, 0, 1}}, {Vec3{0, 0, -1}, Vec3{0, 0, -1}, Vec3{0, 0, -1}}};
+        TempDir folder;
+        std::string log;
+        const auto scene = ReadBack(ConvertLogged(AseMeshScene(mesh), folder, log));
+        ASSERT_EQ(scene.objects.size(), 1u);
+        EXPECT_EQ(scene.objects[0].vertices.size(), c.split ? 65535u : c.vertices);
+        EXPECT_EQ(log.find("\nObject Mesh: its hard edges are smoothed: splitting its vertices would need more than 65535") !=
+                      std::string::npos,
+                  !c.split);
+    }
+}
+}  // namespace
