@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 
 namespace aseimport {
 namespace {
@@ -13,6 +14,7 @@ constexpr std::size_t kMaxVertices = 0xFFFF;
 // Normals closer than this in every component are one normal: exporters print four
 // decimals, so corners meant to share a normal agree to the last digit.
 constexpr float kSameNormal = 1e-3f;
+constexpr std::size_t kComparedCopies = 16;
 
 bool SameNormal(const Vec3& a, const Vec3& b)
 {
@@ -47,6 +49,31 @@ void SetCorner(scenefile::Face& face, int k, std::uint16_t vertex)
 {
     (k == 0 ? face.a : k == 1 ? face.b : face.c) = vertex;
 }
+
+// The weighted normal sums of the faces around one vertex, one per smoothing-group mask:
+// the faces whose masks share a group with it. Masks sharing groups are paired up while
+// they are few; beyond that (only a made-up file has so many around one vertex) each
+// group's sum is added once per group the mask holds, which costs 32 steps a mask.
+std::map<std::uint32_t, Vec3> SmoothedSums(const std::map<std::uint32_t, Vec3>& byMask)
+{
+    constexpr std::size_t kPairedMasks = 64;
+    std::map<std::uint32_t, Vec3> smoothed;
+    const auto add = [](Vec3& sum, const Vec3& n) { sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z}; };
+    if (byMask.size() <= kPairedMasks) {
+        for (const auto& [mask, unused] : byMask)
+            for (const auto& [other, sum] : byMask)
+                if ((mask & other) != 0) add(smoothed[mask], sum);
+        return smoothed;
+    }
+    std::array<Vec3, 32> byGroup{};
+    for (const auto& [mask, sum] : byMask)
+        for (int group = 0; group < 32; ++group)
+            if (mask & (1u << group)) add(byGroup[std::size_t(group)], sum);
+    for (const auto& [mask, unused] : byMask)
+        for (int group = 0; group < 32; ++group)
+            if (mask & (1u << group)) add(smoothed[mask], byGroup[std::size_t(group)]);
+    return smoothed;
+}
 }  // namespace
 
 std::uint32_t SmoothingGroups(std::string_view value)
@@ -71,6 +98,7 @@ std::vector<FaceCorners> SmoothingGroupNormals(const scenefile::ObjectRecord& ob
                                                const std::vector<std::uint32_t>& groups)
 {
     const auto& faces = object.faces;
+    const auto maskOf = [&](std::size_t f) { return f < groups.size() ? groups[f] : 0u; };
     std::vector<std::vector<std::uint32_t>> facesAt(object.vertices.size());
     for (std::size_t f = 0; f < faces.size(); ++f)
         for (int k = 0; k < 3; ++k) {
@@ -78,21 +106,24 @@ std::vector<FaceCorners> SmoothingGroupNormals(const scenefile::ObjectRecord& ob
             if (around.empty() || around.back() != f) around.push_back(std::uint32_t(f));
         }
     std::vector<FaceCorners> corners(faces.size());
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-        const std::uint32_t own = f < groups.size() ? groups[f] : 0;
-        for (int k = 0; k < 3; ++k) {
-            Vec3 normal = object.faceNormals[f];
-            if (own != 0) {
-                Vec3 sum;
-                for (const std::uint32_t other : facesAt[Corner(faces[f], k)]) {
-                    if (other != f && (other >= groups.size() || (groups[other] & own) == 0)) continue;
-                    const Vec3& n = object.faceNormals[other];
-                    const float weight = CornerAngle(object.vertices, faces[other], Corner(faces[f], k));
-                    sum = {sum.x + weight * n.x, sum.y + weight * n.y, sum.z + weight * n.z};
-                }
-                normal = UnitSum(sum);
-            }
-            corners[f][std::size_t(k)] = {normal, true};
+    for (std::size_t f = 0; f < faces.size(); ++f)
+        for (std::size_t k = 0; k < 3; ++k) corners[f][k] = {object.faceNormals[f], true};
+    for (std::size_t v = 0; v < facesAt.size(); ++v) {
+        std::map<std::uint32_t, Vec3> byMask;
+        for (const std::uint32_t f : facesAt[v]) {
+            if (maskOf(f) == 0) continue;
+            const Vec3& n = object.faceNormals[f];
+            const float weight = CornerAngle(object.vertices, faces[f], std::uint16_t(v));
+            Vec3& sum = byMask[maskOf(f)];
+            sum = {sum.x + weight * n.x, sum.y + weight * n.y, sum.z + weight * n.z};
+        }
+        if (byMask.empty()) continue;
+        const std::map<std::uint32_t, Vec3> smoothed = SmoothedSums(byMask);
+        for (const std::uint32_t f : facesAt[v]) {
+            if (maskOf(f) == 0) continue;
+            const Vec3 normal = UnitSum(smoothed.at(maskOf(f)));
+            for (int k = 0; k < 3; ++k)
+                if (Corner(faces[f], k) == v) corners[f][std::size_t(k)] = {normal, true};
         }
     }
     return corners;
@@ -112,9 +143,12 @@ VertexSplit SplitVertices(scenefile::ObjectRecord& object, const std::vector<Fac
             if (!corner.known || SameNormal(corner.normal, object.vertexNormals[vertex])) continue;
             std::uint16_t target = 0;
             bool found = false;
-            for (const std::uint16_t copy : copiesOf[vertex])
-                if ((found = SameNormal(corner.normal, addedNormals[copy - firstCopy]))) {
-                    target = copy;
+            // Only a made-up file has more normals at one vertex than are compared here:
+            // its further corners get copies of their own (the vertex limit bounds them).
+            const auto& copies = copiesOf[vertex];
+            for (std::size_t i = 0; i < copies.size() && i < kComparedCopies; ++i)
+                if ((found = SameNormal(corner.normal, addedNormals[copies[i] - firstCopy]))) {
+                    target = copies[i];
                     break;
                 }
             if (!found) {

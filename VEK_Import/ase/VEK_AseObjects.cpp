@@ -373,8 +373,7 @@ private:
     }
 
     // Without normals in the file, each face's normal comes from its corners a, b, c taken
-    // counter-clockwise, and stands for the normals of its three vertices too (a vertex
-    // shared by faces keeps the last face's, as with the file's own vertex normals).
+    // counter-clockwise (its corners' normals then come from the smoothing groups).
     void computeFaceNormals()
     {
         for (const scenefile::Face& face : record_.faces) {
@@ -386,7 +385,6 @@ private:
             const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
             if (length > 0.0f) normal = {normal.x / length, normal.y / length, normal.z / length};
             record_.faceNormals.push_back(normal);
-            for (const std::uint16_t corner : {face.a, face.b, face.c}) record_.vertexNormals[corner] = normal;
         }
     }
 
