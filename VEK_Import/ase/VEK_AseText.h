@@ -78,7 +78,8 @@ private:
     std::size_t objectClosedAtEnd_ = 0;
     std::vector<EndedBlock> blocksEndedAtKeyword_;
     std::size_t moreBlocksEndedAtKeyword_ = 0;
-    void endBlocksLeftOpen(std::vector<std::size_t>& open, std::size_t openAt, std::string_view keyword);
+    void endBlocksLeftOpen(std::vector<std::size_t>& open, std::size_t from, std::size_t lineStart, std::size_t openAt,
+                           std::string_view keyword);
 };
 
 class Cursor {
