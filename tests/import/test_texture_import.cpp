@@ -299,6 +299,14 @@ TEST_F(TextureImport, BitmapsAreFoundIgnoringCaseWhenTheExactNameIsMissing)
         EXPECT_TRUE(place.refusal.empty()) << place.refusal;
     }
 
+    // A name matched by case through a link out of the show is refused as the exact one is.
+    TempDir outside;
+    outside.write("pic.png", "picture bytes");
+    fs::create_directory_symlink(outside.path(), dir / "LinkOut");
+    const aseimport::BitmapPlace outsidePlace = aseimport::FindBitmap("linkout/PIC.png", "escena/scene.ase", "Data", {});
+    EXPECT_TRUE(outsidePlace.path.empty()) << outsidePlace.path;
+    EXPECT_FALSE(outsidePlace.refusal.empty());
+
     // Found by case, the picture is made into the texture the scene file names.
     WriteGrey("escena/shade.png", 2, 2);
     aseimport::ImportLog log;
