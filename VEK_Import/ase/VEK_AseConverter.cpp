@@ -242,6 +242,9 @@ ConvertResult ConvertAse(std::string_view fileBytes, const ConvertOptions& optio
             throw ConversionError{text::kDllCaption,
                                   FormatText(text::kBadScene, options.inputName.c_str(), reason.c_str())};
         if (text.objectClosedAtEnd() != 0) log.write(text::kObjectClosedAtEnd, text.objectClosedAtEnd());
+        for (const AseText::EndedBlock& ended : text.blocksEndedAtKeyword())
+            log.write(text::kBlockEndedAtKeyword, ended.openedLine, ended.keywordLine, ended.keyword.c_str());
+        if (text.moreBlocksEndedAtKeyword() != 0) log.write(text::kMoreBlocksEnded, text.moreBlocksEndedAtKeyword());
         SectionContext context(text, options, log);
         context.out.bytes().reserve(fileBytes.size() / 4);
         WriteScene(context, result);

@@ -279,18 +279,35 @@ private:
 };
 }  // namespace
 
-UvPlacement MaterialUvPlacement(const SectionContext& context, long long index)
+namespace {
+// The block whose surface material index of the list shows on faces of id 0: the
+// material's own, or a multi-material's first sub-material's. False when there is none.
+bool ShownMaterialBlock(const SectionContext& context, long long index, Span& material)
 {
-    UvPlacement placement;
-    if (index < 0 || index >= (long long)context.fileMaterialCount) return placement;
+    if (index < 0 || index >= (long long)context.fileMaterialCount) return false;
     Cursor cursor(context.text, context.layout.materialList);
-    Span material;
     for (long long i = 0; i <= index; ++i) {
-        if (!cursor.findAtLevel("*MATERIAL")) return placement;
+        if (!cursor.findAtLevel("*MATERIAL")) return false;
         material = cursor.block();
     }
     Cursor sub(context.text, material);
     if (sub.findAtLevel("*SUBMATERIAL")) material = sub.block();
+    return true;
+}
+}  // namespace
+
+bool MaterialDrawnTwoSided(const SectionContext& context, long long index)
+{
+    Span material;
+    return ShownMaterialBlock(context, index, material) &&
+           Cursor(context.text, material).findAtLevel("*MATERIAL_TWOSIDED");
+}
+
+UvPlacement MaterialUvPlacement(const SectionContext& context, long long index)
+{
+    UvPlacement placement;
+    Span material;
+    if (!ShownMaterialBlock(context, index, material)) return placement;
     Cursor map(context.text, material);
     if (!map.findAtLevel("*MAP_DIFFUSE")) return placement;
     const Span diffuse = map.block();

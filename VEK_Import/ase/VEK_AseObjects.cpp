@@ -2,6 +2,7 @@
 //
 // Every value of an object is looked for inside its own block (the mesh lists inside its
 // first "*MESH" block), so an object that lacks a line never takes it from the next one.
+#include "VEK_AseHardEdges.h"
 #include "VEK_AseSections.h"
 #include "scene/VEK_ImportTexts.h"
 
@@ -85,6 +86,7 @@ public:
         readTransform();
         readMesh();
         readMaterialReference();
+        windTwoSidedFacesByTheirNormals();
         readTracks();
         readMorphFrames();
         record_.name = context_.recordName(name_, "Object", index_);
@@ -180,6 +182,9 @@ private:
             face.a = vertexIndex(cursor.skipToToken("A:") ? cursor.integer() : 0);
             face.b = vertexIndex(cursor.skipToToken("B:") ? cursor.integer() : 0);
             face.c = vertexIndex(cursor.skipToToken("C:") ? cursor.integer() : 0);
+            const std::size_t afterCorners = cursor.position();
+            smoothingGroups_.push_back(cursor.skipToKeywordOnLine("MESH_SMOOTHING") ? SmoothingGroups(cursor.token()) : 0);
+            cursor.seek(afterCorners);
             const long long id = cursor.skipToKeywordOnLine("MESH_MTLID") ? cursor.integer() : 0;
             face.subMaterial = std::uint16_t(context_.checkRange(id, 0xFFFF, "a sub-material id of object", name_));
             record_.faces.push_back(face);
@@ -283,8 +288,10 @@ private:
         if (!present) {
             context_.log.write(text::kNoNormals, name_.c_str());
             computeFaceNormals();
+            splitHardEdges(SmoothingGroupNormals(record_, smoothingGroups_), true);
             return;
         }
+        std::vector<FaceCorners> corners(faces);
         int lastFaceIndex = 0;
         unsigned long lastVertexIndex = 0;
         Vec3 lastVertexNormal;
@@ -305,6 +312,8 @@ private:
                 lastVertexNormal = normal;
                 if (index < 0 || index >= vertexCount_) ++outOfRange;
                 else record_.vertexNormals[std::size_t(index)] = normal;
+                if (index >= 0 && index < vertexCount_)
+                    giveCornersNormal(corners[record_.faceNormals.size() - 1], std::uint16_t(index), normal);
             }
         }
         const Vec3 lastFaceNormal = record_.faceNormals.empty() ? Vec3{} : record_.faceNormals.back();
@@ -318,7 +327,35 @@ private:
         context_.log.write(text::kVertexNormalsBuffered);
         context_.log.write(text::kFlushingVertexNormals);
         context_.log.write(text::kVertexNormalsFlushed);
+        splitHardEdges(corners, false);
         putNormalsInSceneSpace();
+    }
+
+    // A vertex normal line stands for the corners of the face before it that use its
+    // vertex (a later line for the same corner wins, as for the vertex).
+    void giveCornersNormal(FaceCorners& corners, std::uint16_t vertex, const Vec3& normal) const
+    {
+        const scenefile::Face& face = record_.faces[record_.faceNormals.size() - 1];
+        const std::uint16_t vertices[3] = {face.a, face.b, face.c};
+        for (std::size_t k = 0; k < 3; ++k)
+            if (vertices[k] == vertex) corners[k] = {normal, true};
+    }
+
+    // Vertices whose corners' normals differ are split. Without normals in the file each
+    // vertex first takes the normal of its last corner, so a vertex whose faces all share
+    // a smoothing group is smooth and keeps its index.
+    void splitHardEdges(const std::vector<FaceCorners>& corners, bool fromSmoothingGroups)
+    {
+        if (fromSmoothingGroups)
+            for (std::size_t f = 0; f < corners.size(); ++f) {
+                const scenefile::Face& face = record_.faces[f];
+                const std::uint16_t vertices[3] = {face.a, face.b, face.c};
+                for (std::size_t k = 0; k < 3; ++k) record_.vertexNormals[vertices[k]] = corners[f][k].normal;
+            }
+        const VertexSplit split = SplitVertices(record_, corners);
+        if (split.tooMany) context_.log.write(text::kHardEdgesSmoothed, name_.c_str());
+        else if (!split.sources.empty()) context_.log.write(text::kHardEdgesSplit, name_.c_str(), split.sources.size());
+        splitSources_ = split.sources;
     }
 
     // 3ds Max writes normals in the node's own space while the vertices are in the
@@ -336,8 +373,7 @@ private:
     }
 
     // Without normals in the file, each face's normal comes from its corners a, b, c taken
-    // counter-clockwise, and stands for the normals of its three vertices too (a vertex
-    // shared by faces keeps the last face's, as with the file's own vertex normals).
+    // counter-clockwise (its corners' normals then come from the smoothing groups).
     void computeFaceNormals()
     {
         for (const scenefile::Face& face : record_.faces) {
@@ -349,7 +385,6 @@ private:
             const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
             if (length > 0.0f) normal = {normal.x / length, normal.y / length, normal.z / length};
             record_.faceNormals.push_back(normal);
-            for (const std::uint16_t corner : {face.a, face.b, face.c}) record_.vertexNormals[corner] = normal;
         }
     }
 
@@ -365,6 +400,29 @@ private:
         if (!hasReference) material = wireColourMaterial();
         record_.material = std::uint16_t(context_.checkRange(material, 0xFFFF, "the material reference of object", name_));
         context_.log.write(text::kMaterialUsed, int(material));
+    }
+
+    // The engine lights the side of a face its winding shows from with the vertex normals
+    // and the other side with them turned over. A leaf of a two-sided material whose
+    // normals point against its winding is thus lit on the side away from the light and
+    // black on the side facing it: such a face is wound the other way (the file's normals
+    // kept), which changes nothing else when both sides are drawn.
+    void windTwoSidedFacesByTheirNormals()
+    {
+        if (!MaterialDrawnTwoSided(context_, record_.material)) return;
+        std::size_t turned = 0;
+        for (std::size_t f = 0; f < record_.faces.size(); ++f) {
+            scenefile::Face& face = record_.faces[f];
+            const Vec3 winding = WindingNormal(record_.vertices, face);
+            float agreement = 0;
+            for (const std::uint16_t corner : {face.a, face.b, face.c})
+                agreement += Dot(record_.vertexNormals[corner], winding);
+            if (agreement >= 0) continue;
+            std::swap(face.b, face.c);
+            if (f < record_.textureFaces.size()) std::swap(record_.textureFaces[f].b, record_.textureFaces[f].c);
+            ++turned;
+        }
+        if (turned != 0) context_.log.write(text::kTwoSidedFacesTurned, name_.c_str(), turned);
     }
 
     long long wireColourMaterial()
@@ -464,6 +522,7 @@ private:
         bool gaps = false;
         record_.morphFrames = SampleEveryFrame(std::move(samples), context_.lastFrame, context_.ticksPerFrame,
                                                std::vector<Vec3>(), gaps);
+        CopySplitVertices(record_.morphFrames, splitSources_);
         if (gaps) context_.log.write(text::kMorphGaps, name_.c_str(), int(context_.lastFrame));
         context_.log.write(text::kMorphExported, int(record_.morphFrames.size()));
         context_.lastCount = std::uint32_t(record_.morphFrames.size());
@@ -481,6 +540,8 @@ private:
     long long faceCount_ = 0;
     Span morph_;
     bool hasMorph_ = false;
+    std::vector<std::uint32_t> smoothingGroups_;   // of each face, from "*MESH_SMOOTHING"
+    std::vector<std::uint16_t> splitSources_;      // the vertex each vertex added at a hard edge copies
     scenefile::ObjectRecord record_;
 };
 

@@ -233,6 +233,10 @@ struct UvPlacement {
 // The placement of the diffuse map of material index of the list (a multi-material's
 // first sub-material's); the identity when there is none.
 UvPlacement MaterialUvPlacement(const SectionContext& context, long long index);
+// Whether the engine draws material index of the list from both sides (culling off, each
+// side lit by the normal facing out of it): its "*MATERIAL_TWOSIDED", a multi-material's
+// first sub-material's.
+bool MaterialDrawnTwoSided(const SectionContext& context, long long index);
 
 // The "*MATERIAL_COUNT" of the material list (0 without one).
 std::uint32_t ListedMaterialCount(SectionContext& context);

@@ -163,26 +163,74 @@ double ParseReal(std::string_view token)
 // ---- AseText ----------------------------------------------------------------------------
 
 namespace {
+std::size_t LineStart(std::string_view text, std::size_t at)
+{
+    const std::size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+    return newline == std::string_view::npos ? 0 : newline + 1;
+}
+
+// The first word of the line (starting at lineStart) that a '{' stands on ("*GEOMOBJECT",
+// "*MATERIAL"); empty when the line does not start with a word of keyword size, so a
+// line of any length costs only the first few characters.
+std::string_view OpeningKeyword(std::string_view text, std::size_t lineStart, std::size_t openAt)
+{
+    constexpr std::size_t kLongestIndent = 64, kLongestKeyword = 32;
+    std::size_t begin = lineStart;
+    while (begin < openAt && begin - lineStart < kLongestIndent && IsBlank(text[begin])) ++begin;
+    std::size_t end = begin;
+    while (end < openAt && end - begin <= kLongestKeyword && !IsBlank(text[end])) ++end;
+    if (end - begin > kLongestKeyword || (begin < openAt && IsBlank(text[begin]))) return {};
+    return text.substr(begin, end - begin);
+}
+
 // Whether the '{' at openAt ends a line "*GEOMOBJECT {" that starts at the left margin.
 bool OpensObjectBlock(std::string_view text, std::size_t openAt)
 {
     constexpr std::string_view kObject = "*GEOMOBJECT";
-    const std::size_t lineStart = text.rfind('\n', openAt) == std::string_view::npos ? 0 : text.rfind('\n', openAt) + 1;
+    const std::size_t lineStart = LineStart(text, openAt);
     std::string_view line = text.substr(lineStart, openAt - lineStart);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     return line == kObject;
 }
+
+// Blocks that cannot stand inside a block of their own kind, so one opening inside
+// another means a '}' is missing before it. The top-level sections of an export stand in
+// the file itself or in a group, never in one another; materials of a list and
+// sub-materials of a material never hold one of their own kind.
+enum BlockKind : std::size_t { kSection, kMaterial, kSubMaterial, kKinds, kGroup, kOther };
+
+BlockKind KindOf(std::string_view keyword)
+{
+    static constexpr std::string_view kSections[] = {"*SCENE",       "*MATERIAL_LIST", "*GEOMOBJECT", "*SHAPEOBJECT",
+                                                     "*HELPEROBJECT", "*CAMERAOBJECT",  "*LIGHTOBJECT"};
+    if (std::find(std::begin(kSections), std::end(kSections), keyword) != std::end(kSections)) return kSection;
+    if (keyword == "*GROUP") return kGroup;
+    if (keyword == "*MATERIAL") return kMaterial;
+    if (keyword == "*SUBMATERIAL") return kSubMaterial;
+    return kOther;
+}
+
+// The kind of open block a block of this kind cannot stand in (kKinds: none).
+BlockKind CannotStandIn(BlockKind kind) { return kind == kGroup ? kSection : kind < kKinds ? kind : kKinds; }
 }  // namespace
 
 bool AseText::indexBlocks(std::string* error)
 {
     blocks_.clear();
     std::vector<std::size_t> open;
+    // For each kind, the place in open of the outermost open block of that kind.
+    constexpr std::size_t kNone = SIZE_MAX;
+    std::size_t outermost[kKinds] = {kNone, kNone, kNone};
+    const auto forgetClosed = [&] {
+        for (std::size_t& at : outermost)
+            if (at != kNone && at >= open.size()) at = kNone;
+    };
     const char* data = text_.data();
     const std::size_t size = text_.size();
     // The next brace, quote and line end, each found with memchr and moved only forward.
     std::size_t openAt = NextOf(data, '{', 0, size), closeAt = NextOf(data, '}', 0, size);
     std::size_t quoteAt = NextOf(data, '"', 0, size), lineEndAt = NextOf(data, '\n', 0, size);
+    std::size_t lineStart = 0, nextNewline = lineEndAt;   // the line of the last '{'
     while (true) {
         const std::size_t at = std::min({openAt, closeAt, quoteAt});
         if (at >= size) break;
@@ -195,6 +243,18 @@ bool AseText::indexBlocks(std::string* error)
             if (closeAt < after) closeAt = NextOf(data, '}', after, size);
             quoteAt = NextOf(data, '"', after, size);
         } else if (at == openAt) {
+            while (nextNewline < at) {
+                lineStart = nextNewline + 1;
+                nextNewline = NextOf(data, '\n', lineStart, size);
+            }
+            const std::string_view keyword = OpeningKeyword(text_, lineStart, at);
+            const BlockKind kind = KindOf(keyword);
+            const BlockKind outer = CannotStandIn(kind);
+            if (outer != kKinds && outermost[outer] != kNone) {
+                endBlocksLeftOpen(open, outermost[outer], lineStart, at, keyword);
+                forgetClosed();
+            }
+            if (kind < kKinds && outermost[kind] == kNone) outermost[kind] = open.size();
             open.push_back(blocks_.size());
             blocks_.emplace_back(at, std::size_t(0));
             openAt = NextOf(data, '{', at + 1, size);
@@ -202,6 +262,7 @@ bool AseText::indexBlocks(std::string* error)
             if (!open.empty()) {
                 blocks_[open.back()].second = at;
                 open.pop_back();
+                forgetClosed();
             }
             closeAt = NextOf(data, '}', at + 1, size);
         }
@@ -217,6 +278,28 @@ bool AseText::indexBlocks(std::string* error)
                  " is never closed: the file is cut short or its braces do not balance";
     }
     return false;
+}
+
+// A block opening inside one that cannot hold it (a top-level keyword inside a section, a
+// material inside a material) means a '}' is missing before it (some exporters forget one
+// after a material): the blocks open from open[from] on end just before the keyword.
+void AseText::endBlocksLeftOpen(std::vector<std::size_t>& open, std::size_t from, std::size_t lineStart,
+                                std::size_t openAt, std::string_view keyword)
+{
+    // The blocks "end" on the character before the keyword, so that stepping past their
+    // end lands on the keyword.
+    std::size_t keywordAt = lineStart;
+    while (keywordAt < openAt && IsBlank(text_[keywordAt])) ++keywordAt;
+    const std::size_t end = keywordAt > 0 ? keywordAt - 1 : 0;
+    // Line numbers cost a pass over the text: a hostile file of unclosed sections gets
+    // the first few named and the rest counted.
+    if (blocksEndedAtKeyword_.size() < kEndedBlocksNamed)
+        blocksEndedAtKeyword_.push_back({lineOf(blocks_[open[from]].first), lineOf(openAt), std::string(keyword)});
+    else
+        ++moreBlocksEndedAtKeyword_;
+    for (std::size_t i = from; i < open.size(); ++i)
+        blocks_[open[i]].second = std::max(end, blocks_[open[i]].first + 1);
+    open.resize(from);
 }
 
 bool AseText::blockAt(std::size_t openAt, Span& inside) const

@@ -46,10 +46,24 @@ public:
     // Pairs every '{' with its '}' (braces inside quoted names do not count). False, with
     // the reason in *error, when a block is never closed (a truncated file or unbalanced
     // braces). A '}' that closes nothing is ignored. A top-level "*GEOMOBJECT" block that
-    // the end of the file leaves open (some exporters forget its '}') ends there.
+    // the end of the file leaves open (some exporters forget its '}') ends there; a section
+    // left open where the next top-level keyword begins ends before that keyword, and so
+    // does a material (sub-material) left open where the next one begins.
     bool indexBlocks(std::string* error);
     // The line of the object block that indexBlocks closed at the end of the file; 0 when none.
     std::size_t objectClosedAtEnd() const { return objectClosedAtEnd_; }
+    // Blocks that indexBlocks ended at the next keyword that cannot stand in them
+    // ("*GEOMOBJECT" inside a material list whose '}' is missing): where each opened, and
+    // the keyword's line.
+    struct EndedBlock {
+        std::size_t openedLine = 0;
+        std::size_t keywordLine = 0;
+        std::string keyword;
+    };
+    // The first kEndedBlocksNamed of them; moreBlocksEndedAtKeyword() counts the others.
+    static constexpr std::size_t kEndedBlocksNamed = 8;
+    const std::vector<EndedBlock>& blocksEndedAtKeyword() const { return blocksEndedAtKeyword_; }
+    std::size_t moreBlocksEndedAtKeyword() const { return moreBlocksEndedAtKeyword_; }
 
     std::string_view text() const { return text_; }
     Span all() const { return {0, text_.size()}; }
@@ -62,6 +76,10 @@ private:
     std::string_view text_;
     std::vector<std::pair<std::size_t, std::size_t>> blocks_;   // '{' and '}' offsets, by '{'
     std::size_t objectClosedAtEnd_ = 0;
+    std::vector<EndedBlock> blocksEndedAtKeyword_;
+    std::size_t moreBlocksEndedAtKeyword_ = 0;
+    void endBlocksLeftOpen(std::vector<std::size_t>& open, std::size_t from, std::size_t lineStart, std::size_t openAt,
+                           std::string_view keyword);
 };
 
 class Cursor {

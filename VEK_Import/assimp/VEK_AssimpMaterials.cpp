@@ -2,6 +2,8 @@
 // opacity, shininess and emission. Textures, embedded in the file or beside it, become
 // JPEG files in the engine's texture folder (PNG with alpha for materials cut out by it).
 #include "VEK_AssimpSupport.h"
+#include "VEK_Format.h"
+#include "scene/VEK_ImportTexts.h"
 #include "scene/VEK_MaterialConversion.h"
 #include "scene/VEK_TextureImport.h"
 
@@ -172,13 +174,13 @@ private:
 };
 
 scenefile::MaterialRecord ConvertMaterial(AssimpContext& context, TextureWriter& textures, const aiMaterial& source,
-                                          std::uint32_t index)
+                                          std::uint32_t index, bool drawnOpaque)
 {
     scenefile::MaterialRecord material;
     material.index = index;
     material.name = context.uniqueName(source.GetName().C_Str(), "Material");
     const aiColor4D base = BaseColour(source);
-    const float opacity = Opacity(source, base.a);
+    const float opacity = drawnOpaque ? 1.0f : Opacity(source, base.a);
     const bool mask = HasAlphaMode(source, "MASK");
     material.bitmap = textures.textureOf(source, material.name, mask);
     ToolSurface surface = SurfaceOf(source, base, opacity);
@@ -198,18 +200,38 @@ scenefile::MaterialRecord ConvertMaterial(AssimpContext& context, TextureWriter&
                       material.bitmap.empty() ? "none" : material.bitmap.c_str());
     return material;
 }
+
+// A scene none of whose materials can be seen was not meant so: one exporter writes
+// Collada's transparency with a decimal comma ("0,000000"), which reads as opacity 0.
+bool EveryMaterialFullyTransparent(const aiScene& source)
+{
+    bool any = false;
+    for (unsigned i = 0; i < source.mNumMaterials; ++i) {
+        if (!source.mMaterials[i]) continue;
+        any = true;
+        if (Opacity(*source.mMaterials[i], BaseColour(*source.mMaterials[i]).a) > 0.0f) return false;
+    }
+    return any;
+}
 }  // namespace
 
 void ConvertMaterials(AssimpContext& context)
 {
     TextureWriter textures(context);
+    const bool drawnOpaque = EveryMaterialFullyTransparent(context.source);
+    if (drawnOpaque) {
+        const std::string notice = FormatText(text::kAllMaterialsTransparent, context.options.inputPath.c_str());
+        context.log.write("\n%s", notice.c_str());
+        context.notices.push_back(notice);
+    }
     for (unsigned i = 0; i < context.source.mNumMaterials; ++i)
         if (context.source.mMaterials[i])
-            context.out.records.materials.push_back(ConvertMaterial(
-                context, textures, *context.source.mMaterials[i], std::uint32_t(context.out.records.materials.size())));
+            context.out.records.materials.push_back(ConvertMaterial(context, textures, *context.source.mMaterials[i],
+                                                                    std::uint32_t(context.out.records.materials.size()),
+                                                                    drawnOpaque));
     if (context.out.records.materials.empty()) {   // objects always name a material
         aiMaterial plain;
-        context.out.records.materials.push_back(ConvertMaterial(context, textures, plain, 0));
+        context.out.records.materials.push_back(ConvertMaterial(context, textures, plain, 0, false));
     }
 }
 

@@ -52,7 +52,7 @@ constexpr char kLastTextureVertex[] = "\nLast readed UVW Value %lu %f %f %f";
 constexpr char kNoTextureFaces[] = "\nObject %s has no texture faces: every corner uses texture vertex 0";
 constexpr char kTextureFacesRead[] = "\nProcessed Textures Faces OK";
 constexpr char kLastTextureFace[] = "\nLast readed TVERT Map Value %lu %f %f %f";  // face, its 3 corners
-constexpr char kNoNormals[] = "\nObject %s has no normals: each face's normal, from its corners taken counter-clockwise, is written for its face and its three vertices";
+constexpr char kNoNormals[] = "\nObject %s has no normals: each face's normal comes from its corners taken counter-clockwise, each corner's from the faces around it that share a smoothing group with its face";
 constexpr char kFaceNormalsRead[] = "\nProcessed Face Normals OK";
 constexpr char kLastFaceNormal[] = "\nLast readed Face Normal was: %d : %f %f %f";
 constexpr char kVertexNormalBytes[] = "Preparing to read Vertex Normals size required in bytes %d";
@@ -63,6 +63,10 @@ constexpr char kFlushingVertexNormals[] = "\n[[[Proceding to flush buffer into s
 constexpr char kVertexNormalsFlushed[] = "\n[[[ OK MESH_VERTEXNORMALS flushed to scene File, DELETING BUFFER ]]]";
 constexpr char kMaterialUsed[] = "\nMaterial Used was %d";
 constexpr char kNoMaterialRef[] = "\nObject %s names no material";
+//   line the block opened at, line of the keyword, the keyword
+constexpr char kBlockEndedAtKeyword[] =
+    "\nThe block opened at line %zu is never closed: it ends before line %zu, where %s begins";
+constexpr char kMoreBlocksEnded[] = "\n... and %zu more blocks never closed, each ended where the next section begins";
 constexpr char kObjectClosedAtEnd[] = "\nThe object block opened at line %zu is never closed: it ends with the file";
 constexpr char kBitmapMissing[] = "\nBitmap %s is not beside the ASE file, in Data/ or in the working directory";
 //   bitmap as written, why it is refused (it names the file)
@@ -71,6 +75,15 @@ constexpr char kBitmapUnreadable[] = "\nBitmap %s could not be made ready for th
 constexpr char kBitmapLeftOut[] = "Bitmap %s is left out: %s";                     // path, reason
 // The reason given when a picture is larger than the engine takes (width, height, largest side).
 constexpr char kPictureTooLarge[] = "the picture is %u x %u pixels; the engine takes at most %d a side: scale it down";
+constexpr char kHardEdgesSplit[] = "\nObject %s: %zu vertices added where faces meet at a hard edge (their corners' normals differ)";
+constexpr char kHardEdgesSmoothed[] =
+    "\nObject %s: its hard edges are smoothed: splitting its vertices would need more than 65535";
+// The source file. One exporter writes Collada's transparency with a decimal comma.
+constexpr char kAllMaterialsTransparent[] =
+    "Every material of %s is fully transparent (as a transparency written with a decimal comma, \"0,000000\", "
+    "reads): they are drawn opaque";
+constexpr char kTwoSidedFacesTurned[] =
+    "\nObject %s: %zu faces of its two-sided material are wound the way their normals point";
 constexpr char kNormalsTurned[] = "\nObject %s: normals given in the node's own space are turned into the scene's";
 constexpr char kSampleKeysWarning[] =
     "\nWarning exporting sample keys...if not marked all the same\nas last Time in 3dsMAX, I will crash";

@@ -50,6 +50,48 @@ bool IsFile(const fs::path& path)
     return !path.empty() && fs::is_regular_file(path, error);
 }
 
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The entry of folder whose name is name but for the case of its letters; the first in
+// name order when several are (so the choice does not depend on the folder's order).
+std::string EntryIgnoringCase(const fs::path& folder, const std::string& name)
+{
+    std::string match;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string entryName = entry->path().filename().string();
+        if (SameIgnoringCase(entryName, name) && (match.empty() || entryName < match)) match = entryName;
+    }
+    return match;
+}
+
+// The path that candidate names when its letters may differ in case from the files on
+// disk, as in files made on Windows ("TEST.PNG" for test.png): each part as written where
+// it exists, otherwise the entry of its folder that differs only in case. Empty when some
+// part has neither.
+fs::path MatchingIgnoringCase(const fs::path& candidate)
+{
+    fs::path resolved;
+    for (const fs::path& part : candidate) {
+        const std::string name = part.string();
+        std::error_code error;
+        if (part.has_root_path() || name == "." || name == ".." || name.empty() || fs::exists(resolved / part, error)) {
+            resolved /= part;
+            continue;
+        }
+        const std::string entry = EntryIgnoringCase(resolved, name);
+        if (entry.empty()) return {};
+        resolved /= entry;
+    }
+    return resolved;
+}
+
 // The bitmap's place, or nothing with the reason in the log (missing, or refused).
 std::string PlaceInLog(const std::string& written, const std::string& sourcePath, const std::string& folder,
                        const showfiles::Folders& readable, ImportLog& log)
@@ -275,12 +317,15 @@ BitmapPlace FindBitmap(const std::string& writtenPath, const std::string& source
     const std::string bare = BareName(writtenPath);
     const fs::path candidates[] = {asWritten, fs::path(sourcePath).parent_path() / bare, fs::path(textureFolder) / bare,
                                    bare};
-    for (const fs::path& candidate : candidates) {
-        if (!IsFile(candidate)) continue;
-        std::string refusal = showfiles::ReadRefusal(candidate.string(), readable);
-        if (refusal.empty()) return {candidate.string(), {}};
-        if (place.refusal.empty()) place.refusal = std::move(refusal);
-    }
+    // Names as written first, everywhere; only then names that differ in case.
+    for (const bool ignoringCase : {false, true})
+        for (const fs::path& written : candidates) {
+            const fs::path candidate = ignoringCase ? MatchingIgnoringCase(written) : written;
+            if (!IsFile(candidate)) continue;
+            std::string refusal = showfiles::ReadRefusal(candidate.string(), readable);
+            if (refusal.empty()) return {candidate.string(), {}};
+            if (place.refusal.empty()) place.refusal = std::move(refusal);
+        }
     return place;
 }
 

@@ -58,7 +58,8 @@ std::string CutoutTextureName(const std::string& colourBare, const std::string& 
 
 // Where a bitmap named in a scene file is: the path as written (either kind of slash),
 // beside the scene's source file, in the texture folder, or by its bare name in the
-// working directory; only a place inside the readable folders counts (the working
+// working directory; when none of these is there, the same places with names whose letters
+// differ in case (files made on Windows). Only a place inside the readable folders counts (the working
 // directory, the show's folder, when none are given), so a scene never brings in its
 // maker's other files. path is empty when the bitmap is nowhere to be read; refusal then
 // says why when it lies only outside those folders.

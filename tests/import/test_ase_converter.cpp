@@ -610,8 +610,9 @@ TEST(AseObjects, MissingNormalsComeFromTheFacesAndStrayVertexNormalsAreDropped)
     ExpectVec3(scene.objects[0].vertexNormals.at(2), 0, 0, -1, "vertex 2 (the later normal wins)");
 
     // Without MESH_NORMALS: corners (0, 0, 0), (1, 0, 0), (0, 1, 0) counter-clockwise face +z;
-    // the same corners taken the other way round face -z; a face's normal is also its
-    // vertices' (the later face's for a vertex two faces share).
+    // the same corners taken the other way round face -z; a face alone in its smoothing
+    // group (or in none) is flat, so two faces sharing vertices each get vertices of their
+    // own: the file's keep the later face's normal, copies after them carry the earlier's.
     scene = ConvertAndRead(AseScene(AseObject("N")));
     ASSERT_EQ(scene.objects.size(), 1u);
     ExpectVec3(scene.objects[0].faceNormals.at(0), 0, 0, 1, "face normal of a mesh without normals");
@@ -625,7 +626,11 @@ TEST(AseObjects, MissingNormalsComeFromTheFacesAndStrayVertexNormalsAreDropped)
     ASSERT_EQ(scene.objects[0].faceNormals.size(), 2u);
     ExpectVec3(scene.objects[0].faceNormals[0], 0, 0, 1, "first face");
     ExpectVec3(scene.objects[0].faceNormals[1], 0, 0, -1, "second face, wound the other way");
-    for (const Vec3& normal : scene.objects[0].vertexNormals) ExpectVec3(normal, 0, 0, -1, "vertex normal");
+    ASSERT_EQ(scene.objects[0].vertexNormals.size(), 6u);
+    for (std::size_t v = 0; v < 6; ++v)
+        ExpectVec3(scene.objects[0].vertexNormals[v], 0, 0, v < 3 ? -1.0f : 1.0f, "vertex " + std::to_string(v));
+    EXPECT_EQ(scene.objects[0].faces[0], (scenefile::Face{3, 4, 5, 0}));
+    EXPECT_EQ(scene.objects[0].faces[1], (scenefile::Face{0, 2, 1, 0}));
 }
 
 // Only the object whose own block holds the mesh animation gets morph frames, even when

@@ -229,7 +229,10 @@ void ExpectDeclaredCounts(const Declared& declared, const scenefile::SceneRecord
         const auto& mesh = declared.objects[i];
         SCOPED_TRACE("object " + mesh.name);
         EXPECT_EQ(object.name, mesh.name);
-        EXPECT_EQ(long(object.vertices.size()), std::max(mesh.vertices, 0L));
+        // The declared vertices, and more where faces meet at a hard edge: at most one
+        // for each face corner.
+        EXPECT_GE(long(object.vertices.size()), std::max(mesh.vertices, 0L));
+        EXPECT_LE(long(object.vertices.size()), std::max(mesh.vertices, 0L) + 3 * std::max(mesh.faces, 0L));
         EXPECT_EQ(long(object.faces.size()), std::max(mesh.faces, 0L));
         // An object without texture vertices gets one at the origin.
         EXPECT_EQ(long(object.textureVertices.size()), mesh.textureVertices > 0 ? mesh.textureVertices : 1L);

@@ -78,6 +78,59 @@ TEST(AseRobustness, ObjectLeftOpenAtTheEndConverts)
         << log;
 }
 
+// A section whose '}' is missing (real game files forget one after a material) ends
+// where the next top-level keyword begins, a material or sub-material where the next one
+// begins: the file converts exactly as the intact one, and debug.log names the block and
+// the keyword's line.
+TEST(AseRobustness, SectionLeftOpenEndsAtTheNextTopLevelKeyword)
+{
+    const std::size_t objectAt = kTriangle.find("*GEOMOBJECT");
+    const std::string secondObject = Replace(kTriangle.substr(objectAt), "\"T\"", "\"U\"");
+    const std::string twoObjects = kTriangle + secondObject;
+    const struct {
+        const char* what;
+        std::string intact;
+        std::string damaged;
+        std::string opened;    // text that starts the block left open
+        std::string ending;    // text that starts the block it ends at (its last occurrence)
+        std::string keyword;   // that block's keyword, as logged
+    } cases[] = {
+        {"last material", kTriangle, Replace(kTriangle, "\t\t}\n\t}\n}\n*GEOMOBJECT", "\t\t}\n}\n*GEOMOBJECT"),
+         "*MATERIAL_LIST", "*GEOMOBJECT", "*GEOMOBJECT"},
+        {"material before another", kTriangle,
+         Replace(kTriangle, "\t\t*MATERIAL_NAME \"A\"\n\t}\n", "\t\t*MATERIAL_NAME \"A\"\n"), "*MATERIAL 0",
+         "*MATERIAL 1", "*MATERIAL"},
+        {"sub-material before another", kTriangle, Replace(kTriangle, "\"B0\"\n\t\t}\n", "\"B0\"\n"),
+         "*SUBMATERIAL 0", "*SUBMATERIAL 1", "*SUBMATERIAL"},
+        {"material list", kTriangle, Replace(kTriangle, "\t}\n}\n*GEOMOBJECT", "\t}\n*GEOMOBJECT"), "*MATERIAL_LIST",
+         "*GEOMOBJECT", "*GEOMOBJECT"},
+        {"object followed by another", twoObjects, kTriangle.substr(0, kTriangle.size() - 2) + secondObject,
+         "*GEOMOBJECT", "*GEOMOBJECT", "*GEOMOBJECT"},
+    };
+    const auto lineAt = [](const std::string& text, std::size_t at) {
+        EXPECT_NE(at, std::string::npos);
+        return std::to_string(1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(std::min(at, text.size())), '\n'));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto intact = Convert(c.intact);
+        ASSERT_TRUE(intact.ok) << intact.message;
+        TempDir folder;
+        std::string log;
+        EXPECT_EQ(ConvertLogged(c.damaged, folder, log), intact.bytes);
+        const std::string line = "\nThe block opened at line " + lineAt(c.damaged, c.damaged.find(c.opened)) +
+                                 " is never closed: it ends before line " + lineAt(c.damaged, c.damaged.rfind(c.ending)) +
+                                 ", where " + c.keyword + " begins";
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+    // Sections opened on one line, or on the first one, end inside the text.
+    for (const char* text : {"*3DSMAX_ASCIIEXPORT *GEOMOBJECT { *GEOMOBJECT { *MESH {\n",
+                             "*GEOMOBJECT { *MATERIAL_LIST {\n*GEOMOBJECT {\n}\n", "*SCENE {\n*SCENE {\n*GROUP {\n"}) {
+        const auto result = Convert(std::string("*3DSMAX_ASCIIEXPORT\n") + text);
+        EXPECT_TRUE(result.ok || !result.message.empty()) << text;
+    }
+}
+
 TEST(AseRobustness, BrokenInputFailsWithAClearMessage)
 {
     const struct {

@@ -744,3 +744,66 @@ TEST(AssimpView, TexturedBoxShowsItsTexture)
     EXPECT_EQ(bare.count(sky) + bare.count(hill), 0) << "without its texture the box is plain white";
 }
 }  // namespace
+
+namespace {
+// A Collada file of one triangle per transparency value, each with a material of its own.
+std::string TrianglesDae(const std::vector<std::string>& transparencies)
+{
+    std::string effects, materials, geometries, nodes;
+    for (std::size_t i = 0; i < transparencies.size(); ++i) {
+        const std::string n = std::to_string(i);
+        effects += "<effect id=\"e" + n + "\"><profile_COMMON><technique sid=\"common\"><phong>"
+                   "<diffuse><color>0.8 0.2 0.2 1</color></diffuse><transparency><float>" + transparencies[i] +
+                   "</float></transparency></phong></technique></profile_COMMON></effect>";
+        materials += "<material id=\"m" + n + "\" name=\"Mat" + n + "\"><instance_effect url=\"#e" + n + "\"/></material>";
+        geometries += "<geometry id=\"g" + n + "\"><mesh><source id=\"p" + n + "\"><float_array id=\"a" + n +
+                      "\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array><technique_common><accessor source=\"#a" + n +
+                      "\" count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"
+                      "<param name=\"Z\" type=\"float\"/></accessor></technique_common></source><vertices id=\"v" + n +
+                      "\"><input semantic=\"POSITION\" source=\"#p" + n + "\"/></vertices><triangles material=\"s" + n +
+                      "\" count=\"1\"><input semantic=\"VERTEX\" source=\"#v" + n +
+                      "\" offset=\"0\"/><p>0 1 2</p></triangles></mesh></geometry>";
+        nodes += "<node id=\"n" + n + "\"><instance_geometry url=\"#g" + n + "\"><bind_material><technique_common>"
+                 "<instance_material symbol=\"s" + n + "\" target=\"#m" + n + "\"/></technique_common></bind_material>"
+                 "</instance_geometry></node>";
+    }
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+           "version=\"1.4.1\"><asset><up_axis>Z_UP</up_axis></asset><library_effects>" + effects +
+           "</library_effects><library_materials>" + materials + "</library_materials><library_geometries>" +
+           geometries + "</library_geometries><library_visual_scenes><visual_scene id=\"s\">" + nodes +
+           "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/></scene></COLLADA>";
+}
+}  // namespace
+
+// One exporter writes Collada's transparency with a decimal comma, which reads as opacity
+// 0 on every material: a scene whose materials are all fully transparent is drawn opaque
+// with a notice naming the file. A scene with some visible material keeps its opacities.
+TEST(AssimpModels, CommaDecimalTransparencyIsDrawnOpaque)
+{
+    TempDir dir;
+    const struct {
+        const char* what;
+        std::vector<std::string> transparencies;
+        std::vector<float> opacities;   // stored per material (the least stored opacity is 1/256)
+        bool notice;
+    } cases[] = {
+        {"comma decimals", {"0,000000", "0,000000"}, {1.0f, 1.0f}, true},
+        {"one material, comma decimal", {"0,5"}, {1.0f}, true},
+        {"one visible material", {"1.000000", "0.000000"}, {1.0f, 0.0f}, false},
+        {"half transparent", {"0.5", "0.5"}, {0.5f, 0.5f}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "triangles.dae";
+        dir.write("triangles.dae", TrianglesDae(c.transparencies));
+        aseimport::ImportLog silent;
+        const aseimport::AssimpResult result = aseimport::ImportWithAssimp(OptionsFor(file), silent);
+        ASSERT_TRUE(result.ok) << result.message;
+        const auto& materials = result.scene.records.materials;
+        ASSERT_EQ(materials.size(), c.opacities.size());
+        for (std::size_t i = 0; i < materials.size(); ++i)
+            EXPECT_NEAR(materials[i].transparency, c.opacities[i], 0.02f) << "material " << i;
+        const std::string notice = "Every material of " + file.string() + " is fully transparent";
+        EXPECT_EQ(result.notice.find(notice) != std::string::npos, c.notice) << result.notice;
+    }
+}

@@ -269,3 +269,49 @@ TEST_F(TextureImport, PictureBytesAreJudgedByTheirHeaderFirst)
 }
 
 }  // namespace
+
+// Files made on Windows name their bitmaps without regard to case ("TEST.PNG" for
+// test.png on disk). Every place is tried with the exact name first; only then is each
+// part of the name matched ignoring case, the first entry in name order when several match.
+TEST_F(TextureImport, BitmapsAreFoundIgnoringCaseWhenTheExactNameIsMissing)
+{
+    for (const char* file : {"escena/test.png", "Data/wood.jpg", "maps/Stone.PNG", "Data/LEAF.png", "escena/leaf.png",
+                             "twin/a.PNG", "twin/A.png"})
+        dir.write(file, "picture bytes");
+    const struct {
+        const char* written;
+        const char* found;   // relative to the show's folder; empty: not found
+    } cases[] = {
+        {"TEST.PNG", "escena/test.png"},                  // beside the scene's source
+        {"C:\\3dsmax\\Maps\\WOOD.JPG", "Data/wood.jpg"},  // in the texture folder, by its bare name
+        {"MAPS/stone.png", "maps/Stone.PNG"},             // a folder and the name, both by case
+        {"LEAF.png", "Data/LEAF.png"},                    // the exact name wins over an earlier place by case
+        {"twin/a.png", "twin/A.png"},
+        {"tEsT.pNg", "escena/test.png"},
+        {"test.jpg", ""},                                 // another name, whatever its case
+        {"TEST.PNG.OLD", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const aseimport::BitmapPlace place = aseimport::FindBitmap(c.written, "escena/scene.ase", "Data", {});
+        EXPECT_EQ(place.path.empty() ? std::string() : fs::path(place.path).lexically_normal().string(),
+                  std::string(c.found));
+        EXPECT_TRUE(place.refusal.empty()) << place.refusal;
+    }
+
+    // A name matched by case through a link out of the show is refused as the exact one is.
+    TempDir outside;
+    outside.write("pic.png", "picture bytes");
+    fs::create_directory_symlink(outside.path(), dir / "LinkOut");
+    const aseimport::BitmapPlace outsidePlace = aseimport::FindBitmap("linkout/PIC.png", "escena/scene.ase", "Data", {});
+    EXPECT_TRUE(outsidePlace.path.empty()) << outsidePlace.path;
+    EXPECT_FALSE(outsidePlace.refusal.empty());
+
+    // Found by case, the picture is made into the texture the scene file names.
+    WriteGrey("escena/shade.png", 2, 2);
+    aseimport::ImportLog log;
+    const std::vector<std::string> failed =
+        aseimport::PrepareTextures({"SHADE.PNG"}, "escena/scene.ase", "escena/scene.vek", {}, log);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_TRUE(fs::is_regular_file(dir / "Data" / aseimport::EngineTextureName("SHADE.PNG")));
+}
