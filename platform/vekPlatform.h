@@ -76,6 +76,9 @@ VEKPLAT_API void CloseWindow();
 VEKPLAT_API bool HasWindow();
 VEKPLAT_API void SwapWindow();
 VEKPLAT_API void ShowCursor(bool show);
+// The window's title as shown, and changed (the show editor marks unsaved edits in it).
+VEKPLAT_API std::string WindowTitle();
+VEKPLAT_API void SetWindowTitle(const char* title);
 VEKPLAT_API void* GetGLProcAddress(const char* name);
 VEKPLAT_API void WindowSize(int& width, int& height);   // drawable size in pixels
 

@@ -6,13 +6,14 @@
 // the show's picture outside the panels is the show's own.
 #pragma once
 
-#include "VEK_EventEdit.h"
+#include "VEK_EditedScript.h"
 #include "VEK_TempoGrid.h"
 #include "VEK_WaveformPeaks.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DemoEngine;
 
@@ -23,6 +24,8 @@ public:
         std::optional<double> seekTo;   // a click on the timeline
         bool togglePause = false;
         bool eventsChanged = false;     // apply Text() to the show
+        bool reloadShow = false;        // the script was replaced: read the whole show again
+        bool quit = false;              // the maker answered the question before quitting
     };
 
     static constexpr int kOpenKey = 0x71;   // F2
@@ -50,10 +53,27 @@ public:
     // While the GL context is still there.
     void Release();
 
-    const EventEdit& Model() const { return model_; }
+    const EventEdit& Model() const { return script_.Edit(); }
     const std::string& Status() const { return status_; }
+    // The script was read: the editor has the show's one copy of it.
+    bool Loaded() const { return script_.IsOpen(); }
+    bool HasUnsavedEdits() const { return script_.Modified(); }
+
+    // Escape, the window's closing or the music's end with unsaved edits: the open editor
+    // asks whether to save them, discard them or go back to editing.
+    void AskBeforeQuit();
+    // The script file changed on disk: taken in when there are no unsaved edits; otherwise
+    // the maker is asked whether to take it or keep the edits (the show reads it when the
+    // answer takes it). None when the file holds what the editor last read or wrote.
+    enum class DiskChange { none, taken, asked };
+    DiskChange TakeChangeOnDisk();
+    // Every pass, open or not: the unsaved edits into the autosave file every few seconds.
+    void KeepAutosave();
+    // The camera recorder's line naming a camera file, as an edit of the script.
+    bool AddCameraFile(const std::string& sceneName, const std::string& cameraFile, std::string& error);
 
 private:
+    enum class Question { none, quit, changedOnDisk, autosave };
     struct Drag;
     struct Canvas;
     void DrawToolbar(const DemoEngine& demo, bool paused, Requests& requests);
@@ -66,19 +86,34 @@ private:
     void DragTo(float mouseX);
     void DrawEventPanel(int width, int height);
     void Save();
+    void Say(const std::string& status);
     void AddEvent(const DemoEngine& demo);
     void Select(int index) { selected_ = index; }
+    void Undo();
+    void Redo();
+    void OfferAutosave();
+    void DrawQuestion(Requests& requests);
+    bool AnswerKey(int key, Requests& requests);
+    void Answer(char answer, Requests& requests);
+
+    EventEdit& model() { return script_.Edit(); }
+    const EventEdit& model() const { return script_.Edit(); }
 
     bool open_ = false;
-    bool loaded_ = false;   // the script is read once, when the editor first opens
     bool glueReady_ = false;
-    EventEdit model_;
+    EditedScript script_;   // read once, when the editor first opens
     WaveformJob waveform_;
     int selected_ = -1;
     unsigned appliedRevision_ = 0;
+    std::vector<EditEvent> appliedEvents_;   // as the show plays them
+    double appliedBpm_ = 0.0;
     double viewStart_ = 0.0;         // seconds at the timeline's left edge
     double pixelsPerSecond_ = 0.0;   // 0: fit the music on the first frame
     std::unique_ptr<Drag> drag_;
     std::string status_;
     bool wantsKeyboard_ = false;
+    Question question_ = Question::none;
+    std::string theirs_;            // the file's text the question is about
+    bool saveAfterAnswer_ = false;  // a save waits for the answer about a change on disk
+    Requests answered_;             // what a key's answer asks of the frame loop
 };

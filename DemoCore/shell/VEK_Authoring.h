@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class DemoEngine;
 
@@ -54,7 +55,16 @@ public:
     void Release();
 
     // A key typed by the maker: true when the editor took it (the show does not see it).
-    bool TakeEditorKey(int key, bool control, bool shift) { return editor_.TakeKey(key, control, shift); }
+    // Escape with unsaved edits is the editor's (it asks), also while it is closed.
+    bool TakeEditorKey(int key, bool control, bool shift);
+    // Before the player quits (Escape, the window's closing): with unsaved edits the
+    // editor opens and asks, and true says the player goes on.
+    bool AskBeforeQuit();
+    // The maker answered the editor's question with Save or Discard: the player ends.
+    bool QuitAnswered() const { return quitAnswered_; }
+    // An editing session is on (the editor read the script): the music's end pauses the
+    // show there instead of ending it.
+    bool Editing() const { return editor_.Loaded(); }
     void OnKey(int key, bool shift);
     // Keys pressed by the key track.
     void OnTrackTimeBarKey() { trackTimeBar_ = !trackTimeBar_; }
@@ -90,6 +100,10 @@ private:
     // The editor's script read as the show's: its events anew (the show is then run again
     // from its start to the time it stands at, as a jump does). False when it does not parse.
     bool ReadEditedEvents();
+    // The window's title says when there are unsaved edits.
+    void MarkTitle();
+    // The camera recorder's line naming a camera file goes into the editor's script.
+    static bool NameCameraFile(const char* sceneName, const char* cameraFile, char* error, int errorSize, void* user);
 
     DemoEngine& demo_;
     ShowTime& time_;
@@ -100,6 +114,9 @@ private:
     TimeBar timeBar_;
     ShowEditor editor_;
     ShowEditor::Requests editorRequests_;        // acted on at the start of the next pass
+    bool quitAnswered_ = false;
+    std::string title_;                          // the window's own title, without the mark
+    bool titleMarked_ = false;
     std::unique_ptr<ScriptWatch> watch_;         // --watch
     ScriptWatch::Changes pendingChanges_;        // saved while the script was read
     bool musicChanged_ = false;                  // waiting for a script that reads
