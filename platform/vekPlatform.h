@@ -117,6 +117,10 @@ VEKPLAT_API std::string TypedText();
 // it back. Motion queued by PostPointerMotion is added once, as if the pointer had moved.
 VEKPLAT_API void RelativeMouseMotion(int& dx, int& dy);
 VEKPLAT_API void ReleasePointer();
+// While not allowed (the show editor open, or the show paused), the pointer is the
+// maker's: it is given back at once, and RelativeMouseMotion neither captures it nor
+// reports motion. Allowed again, the next RelativeMouseMotion captures it anew.
+VEKPLAT_API void AllowPointerCapture(bool allow);
 VEKPLAT_API void PostPointerMotion(int dx, int dy);
 
 // ---- audio output -------------------------------------------------------------------

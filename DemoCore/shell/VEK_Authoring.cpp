@@ -58,6 +58,8 @@ bool Authoring::AskBeforeQuit()
 
 void Authoring::Release()
 {
+    if (!pointerAllowed_) plat::AllowPointerCapture(true);
+    pointerAllowed_ = true;
     if (paused_) SetPaused(false);
     if (editor_.Loaded()) vekSetCameraFileNamer(nullptr, nullptr);
     editor_.Release();
@@ -265,8 +267,19 @@ void Authoring::DrawEditor()
     editorRequests_.quit = editorRequests_.quit || requests.quit;
 }
 
+// The free camera takes the pointer only while the show flies: paused, or with the editor
+// open, the pointer is the maker's.
+void Authoring::FreePointerWhileAuthoring()
+{
+    const bool allowed = !paused_ && !editor_.IsOpen();
+    if (allowed == pointerAllowed_) return;
+    pointerAllowed_ = allowed;
+    plat::AllowPointerCapture(allowed);
+}
+
 void Authoring::HandleEditorRequests()
 {
+    FreePointerWhileAuthoring();
     const ShowEditor::Requests requests = editorRequests_;
     editorRequests_ = {};
     quitAnswered_ = quitAnswered_ || requests.quit;

@@ -72,8 +72,8 @@ public:
     void OnTrackPause(float hold);
     static bool IsAuthoringKey(int key);
 
-    // At the start of a pass: what the editor asked for in the last one, and a script
-    // saved meanwhile read again.
+    // At the start of a pass: the pointer freed while paused or editing, what the editor
+    // asked for in the last one, and a script saved meanwhile read again.
     void HandleEditorRequests();
     void ReloadOnChange();
     // A seek is starting: the key track's time bar is as the track has it from the start.
@@ -100,6 +100,7 @@ private:
     // The editor's script read as the show's: its events anew (the show is then run again
     // from its start to the time it stands at, as a jump does). False when it does not parse.
     bool ReadEditedEvents();
+    void FreePointerWhileAuthoring();
     // The window's title says when there are unsaved edits.
     void MarkTitle();
     // The camera recorder's line naming a camera file goes into the editor's script.
@@ -117,6 +118,7 @@ private:
     bool quitAnswered_ = false;
     std::string title_;                          // the window's own title, without the mark
     bool titleMarked_ = false;
+    bool pointerAllowed_ = true;                 // the free camera may capture the pointer
     std::unique_ptr<ScriptWatch> watch_;         // --watch
     ScriptWatch::Changes pendingChanges_;        // saved while the script was read
     bool musicChanged_ = false;                  // waiting for a script that reads
