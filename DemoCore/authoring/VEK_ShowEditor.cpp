@@ -1,5 +1,6 @@
 #include "VEK_ShowEditor.h"
 
+#include "check/VEK_ShowCheck.h"
 #include "show/VEK_DemoEngine.h"
 #include "VEK_EventAttributes.h"
 #include "VEK_ImGuiGlue.h"
@@ -53,6 +54,14 @@ constexpr Lane kLanes[] = {
 };
 constexpr int kLaneCount = int(sizeof kLanes / sizeof kLanes[0]);
 
+constexpr ImU32 kOutOfTimeColour = IM_COL32(255, 60, 60, 255);
+
+// What --check says of an event the music does not reach, or whose hold runs past its end.
+std::string TimeProblem(const EditEvent& event, double musicSeconds)
+{
+    return showcheck::EventTimeProblem(event.Value("start"), event.Find("end"), musicSeconds);
+}
+
 int LaneIndex(const std::string& lane)
 {
     for (int i = 0; i < kLaneCount; ++i)
@@ -81,6 +90,7 @@ struct ShowEditor::Canvas {
     float laneHeight;
     int rows[kLaneCount];   // the row each lane is drawn on; -1: no event of it, not drawn
     int rowCount;
+    double musicSeconds;   // 0: unknown
     ImDrawList* draw;
 
     float X(double seconds) const { return origin.x + kLaneLabelWidth + float((seconds - viewStart) * pixelsPerSecond); }
@@ -347,7 +357,7 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
     DrawTimeline(demo, paused, requests);
     ImGui::End();
     if (selected_ >= model().Count()) Select(-1);
-    if (selected_ >= 0) DrawEventPanel(width, height);
+    if (selected_ >= 0) DrawEventPanel(demo, width, height);
     DrawQuestion(requests);
     wantsKeyboard_ = ImGui::GetIO().WantCaptureKeyboard;
     ImGui::Render();
@@ -467,6 +477,7 @@ void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& req
         viewStart_ = std::max(0.0, position - visible * 0.1);
     canvas.viewStart = viewStart_;
     canvas.pixelsPerSecond = pixelsPerSecond_;
+    canvas.musicSeconds = demo.musicEnabled ? double(demo.sound.lengthSeconds) : 0.0;
     PlaceLanes(canvas);
     canvas.draw = ImGui::GetWindowDrawList();
 
@@ -474,6 +485,11 @@ void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& req
     canvas.draw->PushClipRect(canvas.origin, ImVec2(canvas.origin.x + canvas.size.x, canvas.origin.y + canvas.size.y), true);
     canvas.draw->AddRectFilled(canvas.origin, ImVec2(canvas.origin.x + canvas.size.x, canvas.origin.y + canvas.size.y),
                                IM_COL32(20, 20, 28, 255));
+    // After the music's end nothing plays: shaded, and what lies there outlined in red.
+    if (canvas.musicSeconds > 0.0 && canvas.X(canvas.musicSeconds) < canvas.origin.x + canvas.size.x)
+        canvas.draw->AddRectFilled(ImVec2(std::max(canvas.X(canvas.musicSeconds), canvas.origin.x + kLaneLabelWidth), canvas.origin.y),
+                                   ImVec2(canvas.origin.x + canvas.size.x, canvas.origin.y + canvas.size.y),
+                                   IM_COL32(70, 20, 20, 255));
     DrawGrid(canvas);
     DrawWaveform(canvas);
     DrawEvents(canvas);
@@ -543,6 +559,8 @@ void ShowEditor::DrawEvents(const Canvas& canvas) const
         canvas.Block(event, lane, min, max);
         if (max.x < canvas.origin.x || min.x > canvas.origin.x + canvas.size.x) continue;
         canvas.draw->AddRectFilled(min, max, kLanes[lane].colour);
+        if (!TimeProblem(event, canvas.musicSeconds).empty())
+            canvas.draw->AddRect(min, max, kOutOfTimeColour, 0.0f, 0, 2.0f);
         if (i == selected_) canvas.draw->AddRect(min, max, IM_COL32(255, 255, 255, 255), 0.0f, 0, 2.0f);
         const std::string label = event.Value("name");
         canvas.draw->PushClipRect(min, ImVec2(std::max(max.x, min.x + 60.0f), max.y), true);
@@ -617,7 +635,7 @@ void ShowEditor::DragTo(float mouseX)
     Select(drag.index);
 }
 
-void ShowEditor::DrawEventPanel(int width, int height)
+void ShowEditor::DrawEventPanel(const DemoEngine& demo, int width, int height)
 {
     ImGui::SetNextWindowPos(ImVec2(float(width) - kSidePanelWidth, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(kSidePanelWidth, float(height) - kTimelineHeight));
@@ -627,6 +645,9 @@ void ShowEditor::DrawEventPanel(int width, int height)
     const EditEvent event = model().Events()[std::size_t(selected_)];
     ImGui::Text("FX %d of %d: %s", selected_ + 1, model().Count(), event.Lane().c_str());
     ImGui::TextDisabled("Enter sets a value; an empty one removes it");
+    if (const std::string problem = TimeProblem(event, demo.musicEnabled ? double(demo.sound.lengthSeconds) : 0.0);
+        !problem.empty())
+        ImGui::TextColored(ImVec4(1.0f, 0.35f, 0.35f, 1.0f), "%s", problem.c_str());
     for (const EventAttribute& attribute : EventAttributes()) {
         if (!ActsOn(attribute, event.Lane()) && !event.Find(attribute.name)) continue;
         char value[64];

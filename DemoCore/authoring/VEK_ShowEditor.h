@@ -84,7 +84,7 @@ private:
     void DrawEvents(const Canvas& canvas) const;
     void HandlePointer(const Canvas& canvas, Requests& requests);
     void DragTo(float mouseX);
-    void DrawEventPanel(int width, int height);
+    void DrawEventPanel(const DemoEngine& demo, int width, int height);
     void Save();
     void Say(const std::string& status);
     void AddEvent(const DemoEngine& demo);
