@@ -146,6 +146,7 @@ void ShowEditor::OfferAutosave()
 void ShowEditor::Close()
 {
     if (!open_) return;
+    RunShortcuts(answered_);   // typed before the closing: they act now
     open_ = false;
     wantsKeyboard_ = false;
     drag_.reset();
@@ -167,27 +168,73 @@ bool ShowEditor::TakeKey(int key, bool control, bool shift)
     // pressed with it would be typed as a letter.
     if (key == kShiftKey || key == kControlKey || key == kAltKey) return false;
     if (question_ != Question::none) return AnswerKey(key, answered_), true;
-    if (control && (key == 'Z' || key == 'Y' || key == 'S' || key == 'D')) {
-        if (key == 'Z' && !shift) Undo();
-        else if (key == 'Z' || key == 'Y') Redo();
-        else if (key == 'S') Save();
-        else if (selected_ >= 0) Select(model().Duplicate(selected_));
+    const bool everywhere = control && (key == 'Z' || key == 'Y' || key == 'S' || key == 'D');
+    const bool outsideFields = (control && (key == 'C' || key == 'V')) || key == kEscapeKey ||
+                               (key == kDeleteKey && selected_ >= 0);
+    if (everywhere || (outsideFields && !wantsKeyboard_)) {
+        shortcuts_.push_back({key, control, shift});
         return true;
     }
     if (wantsKeyboard_) {
-        GlueKeyPressed(key);
-        return true;
-    }
-    if (key == kEscapeKey && script_.Modified()) {
-        AskBeforeQuit();
-        return true;
-    }
-    if (key == kDeleteKey && selected_ >= 0) {
-        model().Delete(selected_);
-        Select(-1);
+        GlueKeyPressed(key, control, shift);
         return true;
     }
     return false;
+}
+
+void ShowEditor::RequestQuit() { shortcuts_.push_back({kEscapeKey, false, false}); }
+
+// The shortcuts typed since the last frame, in their order, once this frame has taken the
+// pointer and the keys typed before them in: a drag let go just before Ctrl+S is in what
+// it saves, and one let go just before Escape is asked about.
+void ShowEditor::RunShortcuts(Requests& requests)
+{
+    std::vector<Shortcut> shortcuts;
+    shortcuts.swap(shortcuts_);
+    for (const Shortcut& shortcut : shortcuts) {
+        if (question_ != Question::none) break;   // the keys after a question wait for its answer
+        switch (shortcut.key) {
+        case 'Z': shortcut.shift ? Redo() : Undo(); break;
+        case 'Y': Redo(); break;
+        case 'S': Save(); break;
+        case 'D':
+            if (selected_ >= 0) Select(model().Duplicate(selected_));
+            break;
+        case 'C': CopySelected(); break;
+        case 'V': Paste(); break;
+        case kDeleteKey:
+            if (selected_ >= 0) model().Delete(selected_);
+            Select(-1);
+            break;
+        case kEscapeKey:
+            if (script_.Modified()) AskBeforeQuit();
+            else requests.quit = true;
+            break;
+        default: break;
+        }
+    }
+}
+
+void ShowEditor::CopySelected()
+{
+    if (selected_ < 0) return Say("nothing is selected to copy");
+    copied_ = model().Events()[std::size_t(selected_)];
+    Say("copied FX " + std::to_string(selected_ + 1) + " (" + copied_->Lane() + " \"" + copied_->Value("name") + "\")");
+}
+
+// The copy starts at the play head, on the beat, with the hold it had.
+void ShowEditor::Paste()
+{
+    if (!copied_) return Say("nothing is copied to paste");
+    const TempoGrid grid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm);
+    const double start = grid.Snap(playHead_);
+    EditEvent pasted = *copied_;
+    if (pasted.Find("end")) pasted.Set("end", FormatSeconds(start + pasted.End() - pasted.Start()));
+    pasted.Set("start", FormatSeconds(start));
+    const int index = model().Add(pasted);
+    if (index < 0) return Say("the script's engineDEMO closes itself: nothing can be added to it");
+    Select(index);
+    Say("pasted FX " + std::to_string(index + 1) + " at " + FormatSeconds(start) + " s");
 }
 
 void ShowEditor::Undo()
@@ -347,9 +394,11 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
 {
     Requests requests = std::exchange(answered_, Requests{});
     if (!open_) return requests;
+    playHead_ = demo.sound.Position();
     GlueNewFrame(width, height, kFrameSeconds);
     ImGui::SetNextWindowPos(ImVec2(0.0f, float(height) - kTimelineHeight));
     ImGui::SetNextWindowSize(ImVec2(float(width), kTimelineHeight));
+    fieldActive_ = false;
     ImGui::Begin("timeline", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoScrollWithMouse);
@@ -358,8 +407,13 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
     ImGui::End();
     if (selected_ >= model().Count()) Select(-1);
     if (selected_ >= 0) DrawEventPanel(demo, width, height);
+    // Keys typed into a field before a shortcut reach it first (Enter, then Ctrl+S, saves
+    // the value entered).
+    if (!GlueKeysPending()) RunShortcuts(requests);
     DrawQuestion(requests);
-    wantsKeyboard_ = ImGui::GetIO().WantCaptureKeyboard;
+    // As the frame ends, not as it began (ImGui's WantCaptureKeyboard is a frame old): a
+    // key typed right after a click into a field goes to the field.
+    wantsKeyboard_ = fieldActive_;
     ImGui::Render();
     GlueRender(ImGui::GetDrawData());
     // A drag shows in the show once it ends; an edit elsewhere in the script (the camera
@@ -396,6 +450,7 @@ void ShowEditor::DrawToolbar(const DemoEngine& demo, bool paused, Requests& requ
     ImGui::SetNextItemWidth(70.0f);
     if (ImGui::InputDouble("bpm", &bpm, 0.0, 0.0, "%.2f", ImGuiInputTextFlags_EnterReturnsTrue))
         model().SetBpm(TempoGrid(bpm).Bpm());
+    fieldActive_ = fieldActive_ || ImGui::IsItemActive();
     ImGui::SameLine();
     ImGui::Text("%.2f / %.2f s", double(demo.sound.Position()), double(demo.sound.lengthSeconds));
     // The camera recorder (F8) says what it records here too, as the time bar does.
@@ -653,9 +708,11 @@ void ShowEditor::DrawEventPanel(const DemoEngine& demo, int width, int height)
         char value[64];
         std::snprintf(value, sizeof value, "%s", event.Value(attribute.name).c_str());
         ImGui::SetNextItemWidth(110.0f);
-        if (!ImGui::InputText(attribute.name, value, sizeof value,
-                              ImGuiInputTextFlags_EnterReturnsTrue |
-                                  (attribute.number ? ImGuiInputTextFlags_AutoSelectAll : ImGuiInputTextFlags_None))) {
+        const bool entered = ImGui::InputText(attribute.name, value, sizeof value,
+                                              ImGuiInputTextFlags_EnterReturnsTrue |
+                                                  (attribute.number ? ImGuiInputTextFlags_AutoSelectAll : ImGuiInputTextFlags_None));
+        fieldActive_ = fieldActive_ || ImGui::IsItemActive();
+        if (!entered) {
         } else if (const std::string refusal = ValueRefusal(attribute, value); !refusal.empty()) {
             Say("not set: " + refusal);
         } else if (std::string(attribute.name) == "start" && value[0]) {

@@ -25,7 +25,7 @@ public:
         bool togglePause = false;
         bool eventsChanged = false;     // apply Text() to the show
         bool reloadShow = false;        // the script was replaced: read the whole show again
-        bool quit = false;              // the maker answered the question before quitting
+        bool quit = false;              // the player ends (answered, or nothing unsaved)
     };
 
     static constexpr int kOpenKey = 0x71;   // F2
@@ -45,8 +45,10 @@ public:
     bool IsOpen() const { return open_; }
 
     // A key pressed while the editor is open. True when it is the editor's: its shortcuts
-    // (Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, Ctrl+S save, Ctrl+D duplicate, Delete)
-    // and every key while a text field has the keyboard. The show's keys are false.
+    // (Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, Ctrl+S save, Ctrl+D duplicate, Ctrl+C and
+    // Ctrl+V copy and paste an event, Delete, Escape with unsaved edits), every key while a
+    // text field has the keyboard, and every key while a question waits. The show's keys
+    // are false.
     bool TakeKey(int key, bool control, bool shift);
 
     Requests Draw(const DemoEngine& demo, bool paused, int width, int height);
@@ -59,9 +61,12 @@ public:
     bool Loaded() const { return script_.IsOpen(); }
     bool HasUnsavedEdits() const { return script_.Modified(); }
 
-    // Escape, the window's closing or the music's end with unsaved edits: the open editor
-    // asks whether to save them, discard them or go back to editing.
+    // With unsaved edits, the open editor asks whether to save them, discard them or go
+    // back to editing.
     void AskBeforeQuit();
+    // The window's closing, decided as Escape is, once the next frame has taken in the
+    // pointer: asked with unsaved edits, otherwise the player ends (Requests::quit).
+    void RequestQuit();
     // The script file changed on disk: taken in when there are no unsaved edits; otherwise
     // the maker is asked whether to take it or keep the edits (the show reads it when the
     // answer takes it). None when the file holds what the editor last read or wrote.
@@ -91,6 +96,9 @@ private:
     void Select(int index) { selected_ = index; }
     void Undo();
     void Redo();
+    void RunShortcuts(Requests& requests);
+    void CopySelected();
+    void Paste();
     void OfferAutosave();
     void DrawQuestion(Requests& requests);
     bool AnswerKey(int key, Requests& requests);
@@ -111,7 +119,16 @@ private:
     double pixelsPerSecond_ = 0.0;   // 0: fit the music on the first frame
     std::unique_ptr<Drag> drag_;
     std::string status_;
-    bool wantsKeyboard_ = false;
+    bool wantsKeyboard_ = false;   // a text field held the keyboard as the last frame ended
+    bool fieldActive_ = false;     // one does in the frame being drawn
+    struct Shortcut {
+        int key;
+        bool control;
+        bool shift;
+    };
+    std::vector<Shortcut> shortcuts_;   // typed since the last frame, run after its pointer
+    std::optional<EditEvent> copied_;   // Ctrl+C outside the fields
+    double playHead_ = 0.0;             // the show's time as last drawn: where Ctrl+V pastes
     Question question_ = Question::none;
     std::string theirs_;            // the file's text the question is about
     bool saveAfterAnswer_ = false;  // a save waits for the answer about a change on disk

@@ -48,10 +48,15 @@ bool Authoring::TakeEditorKey(int key, bool control, bool shift)
     return editor_.TakeKey(key, control, shift);
 }
 
+// The open editor decides at its next frame, once a drag just let go is in the script.
 bool Authoring::AskBeforeQuit()
 {
+    if (editor_.IsOpen()) {
+        editor_.RequestQuit();
+        return true;
+    }
     if (!editor_.HasUnsavedEdits()) return false;
-    if (!editor_.IsOpen()) ToggleEditor();
+    ToggleEditor();
     editor_.AskBeforeQuit();
     return true;
 }
@@ -256,7 +261,7 @@ void Authoring::DrawEditor()
     if (!editor_.Loaded()) return;
     editor_.KeepAutosave();
     MarkTitle();
-    if (!editor_.IsOpen()) return;
+    // Closed, it still hands over what its last keys asked for.
     int width = 0, height = 0;
     plat::WindowSize(width, height);
     const ShowEditor::Requests requests = editor_.Draw(demo_, paused_, width, height);
@@ -282,7 +287,7 @@ void Authoring::HandleEditorRequests()
     FreePointerWhileAuthoring();
     const ShowEditor::Requests requests = editorRequests_;
     editorRequests_ = {};
-    quitAnswered_ = quitAnswered_ || requests.quit;
+    editorQuits_ = editorQuits_ || requests.quit;
     if (requests.togglePause) SetPaused(!paused_);
     if (requests.reloadShow) {
         ScriptWatch::Changes script;

@@ -57,11 +57,11 @@ public:
     // A key typed by the maker: true when the editor took it (the show does not see it).
     // Escape with unsaved edits is the editor's (it asks), also while it is closed.
     bool TakeEditorKey(int key, bool control, bool shift);
-    // Before the player quits (Escape, the window's closing): with unsaved edits the
-    // editor opens and asks, and true says the player goes on.
+    // Before the player quits (the window's closing): true says the editor decides (it
+    // asks when there are unsaved edits), and the player goes on meanwhile.
     bool AskBeforeQuit();
-    // The maker answered the editor's question with Save or Discard: the player ends.
-    bool QuitAnswered() const { return quitAnswered_; }
+    // The editor ends the player: Save or Discard answered, or nothing was unsaved.
+    bool EditorQuits() const { return editorQuits_; }
     // An editing session is on (the editor read the script): the music's end pauses the
     // show there instead of ending it.
     bool Editing() const { return editor_.Loaded(); }
@@ -115,7 +115,7 @@ private:
     TimeBar timeBar_;
     ShowEditor editor_;
     ShowEditor::Requests editorRequests_;        // acted on at the start of the next pass
-    bool quitAnswered_ = false;
+    bool editorQuits_ = false;
     std::string title_;                          // the window's own title, without the mark
     bool titleMarked_ = false;
     bool pointerAllowed_ = true;                 // the free camera may capture the pointer

@@ -96,7 +96,7 @@ bool FrameLoop::End()
 void FrameLoop::Pass()
 {
     authoring_.HandleEditorRequests();
-    if (authoring_.QuitAnswered()) {
+    if (authoring_.EditorQuits()) {
         done_ = true;
         report_.endedByQuit = true;
         return;

@@ -6,6 +6,7 @@
 # - In the toolbar's tempo field: Ctrl+A selects the text, so 100 typed over it is the tempo
 #   (not "120.00100"); Ctrl+S typed while the field still has the keyboard saves.
 # - Another drag, unsaved: the title says so, the autosave file appears beside the script;
+#   Ctrl+C and Ctrl+V copy the flash and paste it at the play head;
 #   Escape asks instead of ending, Escape goes back, the window's close button asks again,
 #   and D discards: the player ends, the script is the one last saved, the autosave is gone.
 # Run under tests/support/with_xvfb.sh. Exit 77 (skipped) without xdotool. Every wait
@@ -106,12 +107,13 @@ xdotool key ctrl+a
 until_true "$wait_seconds" selection_is_not "$plain" || fail "Ctrl+A did not select the field's text"
 xdotool type 100
 xdotool key Return
-until_true "$wait_seconds" selection_is "$plain" || fail "Enter did not set the tempo field"
+until_true "$wait_seconds" title_marked || fail "Enter in the tempo field made no edit"
 xdotool click 1
 until_true "$wait_seconds" selection_is_not "$plain" || fail "the second click did not give the field the keyboard"
 xdotool key ctrl+s
 until_true "$wait_seconds" logged "saved demotest.xml" 2 || fail "Ctrl+S in the tempo field did not save"
 grep -q 'bpm="100"' show/demotest.xml || fail "the tempo typed over the selected text is not 100: $(grep bpm show/demotest.xml)"
+until_true "$wait_seconds" title_clean || fail "the title stayed marked after the save"
 xdotool key Escape
 until_true "$wait_seconds" selection_is "$plain" || fail "Escape did not let the field go"
 kill -0 "$player" 2>/dev/null || fail "Escape in a field ended the player"
@@ -125,6 +127,12 @@ until_true "$wait_seconds" logged "the edited events read at" 2 || fail "the sec
 until_true "$wait_seconds" title_marked || fail "no unsaved mark in the title: $(xdotool getwindowname "$window")"
 until_true "$wait_seconds" test -f show/demotest.xml.autosave || fail "no autosave beside the script"
 saved=$(cat show/demotest.xml)
+# Outside the fields, Ctrl+C and Ctrl+V copy the selected flash and paste it at the play head
+# (4.6 s, on the beat of 100 a minute: 4.8 s).
+xdotool key ctrl+c
+until_true "$wait_seconds" logged 'copied FX 4 (flash "white")' || fail "Ctrl+C did not copy the selected flash"
+xdotool key ctrl+v
+until_true "$wait_seconds" logged "pasted FX [0-9]* at 4.8 s" || fail "Ctrl+V did not paste the flash at the play head"
 
 xdotool key Escape
 until_true "$wait_seconds" logged "unsaved edits: S saves them" || fail "Escape did not ask"
