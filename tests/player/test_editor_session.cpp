@@ -175,7 +175,7 @@ TEST_F(EditorSession, TheEndOfTheMusicPausesTheEditedShow)
     });
     EXPECT_FALSE(report.endedByMusic);
     EXPECT_TRUE(report.endedByQuit);
-    EXPECT_EQ(frames, 400u);
+    EXPECT_EQ(frames, 401u) << "the editor's next frame decides on the closing: nothing unsaved, it ends";
     EXPECT_NEAR(positions.at(350), 4.0f, 0.011f);
     EXPECT_EQ(positions.at(399), positions.at(350)) << "paused at the end";
 }
