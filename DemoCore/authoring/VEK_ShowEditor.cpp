@@ -1,8 +1,8 @@
 #include "VEK_ShowEditor.h"
 
-#include "check/VEK_ShowCheck.h"
 #include "show/VEK_DemoEngine.h"
 #include "VEK_EventAttributes.h"
+#include "VEK_EventTime.h"
 #include "VEK_ImGuiGlue.h"
 #include "VEK_ScriptNumber.h"
 #include "VEK_ShowFiles.h"
@@ -59,7 +59,7 @@ constexpr ImU32 kOutOfTimeColour = IM_COL32(255, 60, 60, 255);
 // What --check says of an event the music does not reach, or whose hold runs past its end.
 std::string TimeProblem(const EditEvent& event, double musicSeconds)
 {
-    return showcheck::EventTimeProblem(event.Value("start"), event.Find("end"), musicSeconds);
+    return EventTimeProblem(event.Value("start"), event.Find("end"), musicSeconds);
 }
 
 int LaneIndex(const std::string& lane)

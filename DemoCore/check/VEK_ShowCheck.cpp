@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -241,18 +240,6 @@ std::string FormatFinding(const Finding& finding)
     std::string place = finding.file;
     if (finding.line > 0) place += ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column);
     return place + ": " + SeverityWord(finding.severity) + ": " + finding.text;
-}
-
-std::string EventTimeProblem(const std::string& start, const std::string* end, double musicSeconds)
-{
-    if (musicSeconds <= 0) return {};
-    char length[32];
-    std::snprintf(length, sizeof length, "%.2f", musicSeconds);
-    if (ScriptDouble(start.c_str()) > musicSeconds)
-        return "FX at " + start + " s comes after the music's end at " + length + " s: it never fires";
-    if (end && ScriptDouble(end->c_str()) > musicSeconds)
-        return "FX holds to " + *end + " s, after the music's end at " + length + " s: the hold is cut short";
-    return {};
 }
 
 std::string Summary(const Report& report)

@@ -36,12 +36,6 @@ Report CheckShow(const std::string& scriptPath);
 // The same on a script the player has loaded already.
 Report CheckShow(const LoadedScript& script);
 
-// Why an event starting at `start` (holding to *end when it gives one) does not play whole
-// with music of musicSeconds: it starts after the music's end, or its hold runs past it.
-// Empty when it plays whole, or when the music's length is unknown (0). The checker and the
-// editor say it alike.
-std::string EventTimeProblem(const std::string& start, const std::string* end, double musicSeconds);
-
 // "demotest.xml:12:5: error: text" (or "FILE: error: text" without a place).
 std::string FormatFinding(const Finding& finding);
 // "demo --check: 2 errors, 1 warning" or "demo --check: no problems found".

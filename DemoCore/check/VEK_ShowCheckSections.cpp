@@ -1,6 +1,7 @@
 // The show checker's sections: the 2D objects, the 3D scenes (read from their files as the
 // engine reads them) and the timed events that address them.
 #include "VEK_CameraFile.h"
+#include "VEK_EventTime.h"
 #include "VEK_ParticlePool.h"
 #include "VEK_ScriptNumber.h"
 #include "VEK_ScriptVocabulary.h"
