@@ -182,7 +182,7 @@ bool ShowEditor::TakeKey(int key, bool control, bool shift)
     return false;
 }
 
-void ShowEditor::RequestQuit() { shortcuts_.push_back({kEscapeKey, false, false}); }
+void ShowEditor::RequestQuit() { shortcuts_.push_back({kCloseRequest, false, false}); }
 
 // The shortcuts typed since the last frame, in their order, once this frame has taken the
 // pointer and the keys typed before them in: a drag let go just before Ctrl+S is in what
@@ -207,8 +207,11 @@ void ShowEditor::RunShortcuts(Requests& requests)
             Select(-1);
             break;
         case kEscapeKey:
+        case kCloseRequest:
             if (script_.Modified()) AskBeforeQuit();
             else requests.quit = true;
+            askedAtEscape_ = shortcut.key == kEscapeKey;
+            requests.byEscape = askedAtEscape_;
             break;
         default: break;
         }
@@ -334,10 +337,12 @@ void ShowEditor::Answer(char answer, Requests& requests)
         if (answer == 'S') {
             Save();
             requests.quit = !script_.Modified();
+            requests.byEscape = askedAtEscape_;
         } else if (answer == 'D') {
             script_.RemoveAutosave();
             Say("the unsaved edits are discarded");
             requests.quit = true;
+            requests.byEscape = askedAtEscape_;
         } else {
             Say("back to editing; the edits are not saved");
         }

@@ -26,6 +26,7 @@ public:
         bool eventsChanged = false;     // apply Text() to the show
         bool reloadShow = false;        // the script was replaced: read the whole show again
         bool quit = false;              // the player ends (answered, or nothing unsaved)
+        bool byEscape = false;          // ...at Escape, not at the window's closing
     };
 
     static constexpr int kOpenKey = 0x71;   // F2
@@ -121,6 +122,7 @@ private:
     std::string status_;
     bool wantsKeyboard_ = false;   // a text field held the keyboard as the last frame ended
     bool fieldActive_ = false;     // one does in the frame being drawn
+    static constexpr int kCloseRequest = -1;   // the window's closing, among the keys
     struct Shortcut {
         int key;
         bool control;
@@ -133,4 +135,5 @@ private:
     std::string theirs_;            // the file's text the question is about
     bool saveAfterAnswer_ = false;  // a save waits for the answer about a change on disk
     Requests answered_;             // what a key's answer asks of the frame loop
+    bool askedAtEscape_ = false;    // the question before ending came from Escape
 };

@@ -269,6 +269,7 @@ void Authoring::DrawEditor()
     editorRequests_.togglePause = editorRequests_.togglePause != requests.togglePause;
     editorRequests_.eventsChanged = editorRequests_.eventsChanged || requests.eventsChanged;
     editorRequests_.reloadShow = editorRequests_.reloadShow || requests.reloadShow;
+    if (requests.quit && !editorRequests_.quit) editorRequests_.byEscape = requests.byEscape;
     editorRequests_.quit = editorRequests_.quit || requests.quit;
 }
 
@@ -287,6 +288,7 @@ void Authoring::HandleEditorRequests()
     FreePointerWhileAuthoring();
     const ShowEditor::Requests requests = editorRequests_;
     editorRequests_ = {};
+    if (requests.quit && !editorQuits_) editorQuitByEscape_ = requests.byEscape;
     editorQuits_ = editorQuits_ || requests.quit;
     if (requests.togglePause) SetPaused(!paused_);
     if (requests.reloadShow) {

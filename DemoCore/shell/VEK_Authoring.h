@@ -62,6 +62,7 @@ public:
     bool AskBeforeQuit();
     // The editor ends the player: Save or Discard answered, or nothing was unsaved.
     bool EditorQuits() const { return editorQuits_; }
+    bool EditorQuitByEscape() const { return editorQuitByEscape_; }   // else the window's closing
     // An editing session is on (the editor read the script): the music's end pauses the
     // show there instead of ending it.
     bool Editing() const { return editor_.Loaded(); }
@@ -116,6 +117,7 @@ private:
     ShowEditor editor_;
     ShowEditor::Requests editorRequests_;        // acted on at the start of the next pass
     bool editorQuits_ = false;
+    bool editorQuitByEscape_ = false;
     std::string title_;                          // the window's own title, without the mark
     bool titleMarked_ = false;
     bool pointerAllowed_ = true;                 // the free camera may capture the pointer

@@ -98,7 +98,8 @@ void FrameLoop::Pass()
     authoring_.HandleEditorRequests();
     if (authoring_.EditorQuits()) {
         done_ = true;
-        report_.endedByQuit = true;
+        report_.endedByEscape = authoring_.EditorQuitByEscape();
+        report_.endedByQuit = !report_.endedByEscape;
         return;
     }
     const plat::Message message = plat::PollMessage();

@@ -133,7 +133,8 @@ TEST_F(EditorSession, EndingWithUnsavedEditsAsksAndEachAnswerDoesWhatItSays)
         const uint64_t lastAnswer = kEndAsked + 20 * c.answers.size();
         EXPECT_GE(frames, lastAnswer) << "the player ended before the last answer";
         EXPECT_LT(frames, lastAnswer + 10) << "the last answer did not end the player";
-        EXPECT_TRUE(report.endedByQuit);
+        EXPECT_EQ(report.endedByQuit, c.closeWindow);
+        EXPECT_EQ(report.endedByEscape, !c.closeWindow);
         EXPECT_EQ(dir.read("demotest.xml"), c.saved);
         EXPECT_FALSE(Exists("demotest.xml.autosave")) << "answered: the autosave is done with";
     }
