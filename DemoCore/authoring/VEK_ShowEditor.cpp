@@ -191,8 +191,13 @@ void ShowEditor::RunShortcuts(Requests& requests)
 {
     std::vector<Shortcut> shortcuts;
     shortcuts.swap(shortcuts_);
-    for (const Shortcut& shortcut : shortcuts) {
-        if (question_ != Question::none) break;   // the keys after a question wait for its answer
+    for (std::size_t i = 0; i < shortcuts.size(); ++i) {
+        // The keys typed after the one that asked wait for the answer.
+        if (question_ != Question::none) {
+            shortcuts_.insert(shortcuts_.begin(), shortcuts.begin() + std::ptrdiff_t(i), shortcuts.end());
+            return;
+        }
+        const Shortcut& shortcut = shortcuts[i];
         switch (shortcut.key) {
         case 'Z': shortcut.shift ? Redo() : Undo(); break;
         case 'Y': Redo(); break;

@@ -92,31 +92,40 @@ until_true "$wait_seconds" title_clean || fail "the title stayed marked after th
 # The tempo field: a click gives it the keyboard with its text selected; End lets the
 # selection go, Ctrl+A selects it again, 100 typed over it and Enter set the tempo. Then
 # Ctrl+S with the field holding the keyboard, and Escape, which only lets the field go.
-# The colour at a spot of the field's text tells selected from not.
-selection() { "$screen" shot "$window" field.ppm && "$screen" pixel field.ppm "$bpm_text_x" "$bpm_text_y"; }
-selection_is() { [ "$(selection)" = "$1" ]; }
-selection_is_not() { [ "$(selection)" != "$1" ]; }
+# The colour at a spot of the field's text tells selected (the selection's blue, above 110
+# in blue) from not (the field's dark blue, about 76, shaded a little by the show's picture
+# under the panel).
+text_selected() {
+  local r g b
+  "$screen" shot "$window" field.ppm || return 2
+  read -r r g b < <("$screen" pixel field.ppm "$bpm_text_x" "$bpm_text_y") || return 2
+  [ "$b" -gt 110 ]
+}
+text_not_selected() {
+  text_selected
+  [ $? -eq 1 ]
+}
 bpm_text_x=365
 bpm_text_y=401
 xdotool mousemove --window "$window" "$bpm_x" "$bpm_y"
-plain=$(selection) || fail "no picture of the window"
+text_not_selected || fail "the tempo field's text is selected before a click"
 xdotool click 1
-until_true "$wait_seconds" selection_is_not "$plain" || fail "a click on the tempo field did not give it the keyboard"
+until_true "$wait_seconds" text_selected || fail "a click on the tempo field did not give it the keyboard"
 xdotool key End
-until_true "$wait_seconds" selection_is "$plain" || fail "End did not let the selection go"
+until_true "$wait_seconds" text_not_selected || fail "End did not let the selection go"
 xdotool key ctrl+a
-until_true "$wait_seconds" selection_is_not "$plain" || fail "Ctrl+A did not select the field's text"
+until_true "$wait_seconds" text_selected || fail "Ctrl+A did not select the field's text"
 xdotool type 100
 xdotool key Return
 until_true "$wait_seconds" title_marked || fail "Enter in the tempo field made no edit"
 xdotool click 1
-until_true "$wait_seconds" selection_is_not "$plain" || fail "the second click did not give the field the keyboard"
+until_true "$wait_seconds" text_selected || fail "the second click did not give the field the keyboard"
 xdotool key ctrl+s
 until_true "$wait_seconds" logged "saved demotest.xml" 2 || fail "Ctrl+S in the tempo field did not save"
 grep -q 'bpm="100"' show/demotest.xml || fail "the tempo typed over the selected text is not 100: $(grep bpm show/demotest.xml)"
 until_true "$wait_seconds" title_clean || fail "the title stayed marked after the save"
 xdotool key Escape
-until_true "$wait_seconds" selection_is "$plain" || fail "Escape did not let the field go"
+until_true "$wait_seconds" text_not_selected || fail "Escape did not let the field go"
 kill -0 "$player" 2>/dev/null || fail "Escape in a field ended the player"
 
 # An unsaved drag (the flash is at 4.5 s; 100 beats a minute now, so it snaps where it may).
