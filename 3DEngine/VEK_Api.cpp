@@ -1,4 +1,5 @@
 // The exported calls: a thin facade over the one FrameWork and its current scene.
+#include "VEK_CameraRecorder.h"
 #include "VEK_Collision.h"
 #include "VEK_GLDefaults.h"
 #include "VEK_Lights.h"
@@ -48,6 +49,8 @@ bool vekLoadScene(void)
     glEnable(0x81FA);   // GL_SEPARATE_SPECULAR_COLOR_EXT
     return true;
 }
+
+void vekSetCameraFileNamer(VekCameraFileNamer namer, void* user) { SetCameraFileNamer(namer, user); }
 
 const char* vekCameraRecording(void)
 {

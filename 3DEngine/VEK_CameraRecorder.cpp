@@ -61,21 +61,41 @@ void Start(Scene& scene)
            scene.recording.name + " (F8 stops)");
 }
 
+CameraFileNamer cameraFileNamer = nullptr;
+void* cameraFileNamerUser = nullptr;
+
+// Through the namer when one is set (the editor's unsaved edit), else in the script file.
+bool AddToScript(const Scene& scene, const std::string& cameraFile, std::string& error)
+{
+    if (!cameraFileNamer) return scriptcamerafile::AddCameraFileToScript(scene.scriptPath, scene.name, cameraFile, error);
+    char why[512] = "";
+    if (cameraFileNamer(scene.name.c_str(), cameraFile.c_str(), why, int(sizeof why), cameraFileNamerUser)) return true;
+    error = why;
+    return false;
+}
+
 // Names the camera file in the script when the scene element does not yet.
 std::string NameInScript(Scene& scene, const std::string& cameraFile)
 {
     if (!scene.cameraFile.empty()) return {};
     std::string error;
-    if (!scriptcamerafile::AddCameraFileToScript(scene.scriptPath, scene.name, cameraFile, error)) {
+    if (!AddToScript(scene, cameraFile, error)) {
         Fail("the project script could not be made to name " + cameraFile + " (" + error +
              "); add <camerafile file=\"" + cameraFile + "\"/> to the scene element of '" + scene.name + "'.");
         return {};
     }
     scene.cameraFile = cameraFile;
+    if (cameraFileNamer) return "; the edited " + scene.scriptPath + " names it now (unsaved)";
     return "; " + scene.scriptPath + " names it now (previous script kept as " +
            outputfile::BackupName(scene.scriptPath) + ")";
 }
 }  // namespace
+
+void SetCameraFileNamer(CameraFileNamer namer, void* user)
+{
+    cameraFileNamer = namer;
+    cameraFileNamerUser = namer ? user : nullptr;
+}
 
 float StoredFieldOfView(float degrees)
 {

@@ -42,6 +42,11 @@ void SampleRecording(Scene& scene);
 // left as they were.
 void SaveRecording(Scene& scene);
 
+// While set, SaveRecording has the namer add the camera file's line to the script instead
+// of writing the script itself (see vekSetCameraFileNamer).
+using CameraFileNamer = bool (*)(const char* sceneName, const char* cameraFile, char* error, int errorSize, void* user);
+void SetCameraFileNamer(CameraFileNamer namer, void* user);
+
 // The field of view a scene file stores (radians) for a camera field of view of degrees,
 // chosen so that the loader's conversion gives degrees back as closely as a float allows.
 float StoredFieldOfView(float degrees);

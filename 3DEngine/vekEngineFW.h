@@ -53,6 +53,14 @@ VEK_API void vekGravity(const char* scene, const char* camera, int flag);      /
 /* The name the current scene's camera recording (F8) will be saved under, while one runs;
    null otherwise. The text lives until the recording stops. */
 VEK_API const char* vekCameraRecording(void);
+/* While set, a recording saved into a camera file the script does not name yet has the
+   namer add <camerafile file="cameraFile"/> to the scene element of sceneName (the show
+   editor holds the script, so the line is one of its edits) instead of the engine writing
+   the script itself. It returns false with the reason in error (at most errorSize bytes,
+   zero-terminated). Null: the engine writes the script. */
+typedef bool (*VekCameraFileNamer)(const char* sceneName, const char* cameraFile, char* error, int errorSize,
+                                   void* user);
+VEK_API void vekSetCameraFileNamer(VekCameraFileNamer namer, void* user);
 
 /* ---- objects, materials, lights ---------------------------------------------------------- */
 /* What vekGetThingType answers for a name. */

@@ -9,6 +9,7 @@
 namespace plat {
 namespace {
 bool captured = false;
+bool captureAllowed = true;
 int postedX = 0, postedY = 0;
 }  // namespace
 
@@ -17,6 +18,10 @@ void RelativeMouseMotion(int& dx, int& dy)
     dx = postedX;
     dy = postedY;
     postedX = postedY = 0;
+    if (!captureAllowed) {
+        dx = dy = 0;
+        return;
+    }
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (!captured) {
         captured = true;
@@ -35,6 +40,12 @@ void ReleasePointer()
     if (!captured) return;
     captured = false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(SDL_FALSE);
+}
+
+void AllowPointerCapture(bool allow)
+{
+    captureAllowed = allow;
+    if (!allow) ReleasePointer();
 }
 
 void PostPointerMotion(int dx, int dy)

@@ -222,6 +222,13 @@ void SwapWindow()
     if (finishAfterSwap) finishAfterSwap();
 }
 
+std::string WindowTitle() { return window ? SDL_GetWindowTitle(window) : ""; }
+
+void SetWindowTitle(const char* title)
+{
+    if (window) SDL_SetWindowTitle(window, title);
+}
+
 void ShowCursor(bool show)
 {
     if (videoReady) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);

@@ -76,6 +76,9 @@ VEKPLAT_API void CloseWindow();
 VEKPLAT_API bool HasWindow();
 VEKPLAT_API void SwapWindow();
 VEKPLAT_API void ShowCursor(bool show);
+// The window's title as shown, and changed (the show editor marks unsaved edits in it).
+VEKPLAT_API std::string WindowTitle();
+VEKPLAT_API void SetWindowTitle(const char* title);
 VEKPLAT_API void* GetGLProcAddress(const char* name);
 VEKPLAT_API void WindowSize(int& width, int& height);   // drawable size in pixels
 
@@ -114,6 +117,10 @@ VEKPLAT_API std::string TypedText();
 // it back. Motion queued by PostPointerMotion is added once, as if the pointer had moved.
 VEKPLAT_API void RelativeMouseMotion(int& dx, int& dy);
 VEKPLAT_API void ReleasePointer();
+// While not allowed (the show editor open, or the show paused), the pointer is the
+// maker's: it is given back at once, and RelativeMouseMotion neither captures it nor
+// reports motion. Allowed again, the next RelativeMouseMotion captures it anew.
+VEKPLAT_API void AllowPointerCapture(bool allow);
 VEKPLAT_API void PostPointerMotion(int dx, int dy);
 
 // ---- audio output -------------------------------------------------------------------

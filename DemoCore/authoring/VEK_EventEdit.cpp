@@ -2,6 +2,7 @@
 
 #include "VEK_OutputFile.h"
 #include "VEK_ScriptDocument.h"
+#include "VEK_ScriptCameraFile.h"
 #include "VEK_ScriptNumber.h"
 #include "VEK_ShowFiles.h"
 
@@ -81,6 +82,20 @@ std::vector<bool> LongestIncreasing(const std::vector<int>& origins)
     for (int i = best; i >= 0; i = previous[i]) staying[i] = true;
     return staying;
 }
+
+// The index in `now` of the first event that `before` did not hold as it is (each event
+// of `before` matching one of `now` at most once); -1 when there is none.
+int FirstNewEvent(const std::vector<EditEvent>& before, const std::vector<EditEvent>& now)
+{
+    std::vector<bool> matched(before.size(), false);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        bool found = false;
+        for (std::size_t j = 0; j < before.size() && !found; ++j)
+            if (!matched[j] && before[j] == now[i]) found = matched[j] = true;
+        if (!found) return int(i);
+    }
+    return -1;
+}
 }  // namespace
 
 // ---- EditEvent ---------------------------------------------------------------------
@@ -152,27 +167,63 @@ std::string FormatSeconds(double seconds)
 
 // ---- loading and editing ------------------------------------------------------------
 
-bool EventEdit::Load(std::string text, std::string& error)
+bool EventEdit::ReadState(std::string text, State& state, std::string& error)
 {
     if (!ParsesAsScript(text, error)) return false;
     scriptscan::Scan scan = scriptscan::ScanText(text);
     int project = -1;
     std::vector<int> events;
     if (!FindEvents(scan, project, events, error)) return false;
-    original_ = std::move(text);
-    project_ = std::move(scan.elements[std::size_t(project)]);
-    elements_.clear();
-    for (const int fx : events) elements_.push_back(std::move(scan.elements[std::size_t(fx)]));
-    projectAttributes_ = AttributesOf(project_);
-    state_ = {};
-    for (std::size_t i = 0; i < elements_.size(); ++i)
-        state_.events.push_back({AttributesOf(elements_[i]), int(i), int(i)});
-    if (const EditAttribute* bpm = FindAttribute(projectAttributes_, kTempoAttribute)) state_.bpm = bpm->value;
+    auto base = std::make_shared<Base>();
+    base->text = std::move(text);
+    base->project = std::move(scan.elements[std::size_t(project)]);
+    for (const int fx : events) base->elements.push_back(std::move(scan.elements[std::size_t(fx)]));
+    base->projectAttributes = AttributesOf(base->project);
+    state = {};
+    for (std::size_t i = 0; i < base->elements.size(); ++i)
+        state.events.push_back({AttributesOf(base->elements[i]), int(i), int(i)});
+    if (const EditAttribute* bpm = FindAttribute(base->projectAttributes, kTempoAttribute)) state.bpm = bpm->value;
+    state.base = std::move(base);
+    return true;
+}
+
+bool EventEdit::Load(std::string text, std::string& error)
+{
+    State loaded;
+    if (!ReadState(std::move(text), loaded, error)) return false;
+    state_ = std::move(loaded);
     undo_.clear();
     redo_.clear();
     gesture_ = gestureRecorded_ = false;
     backupWritten_ = false;
     Changed();
+    return true;
+}
+
+bool EventEdit::ReplaceText(std::string text, std::string& error)
+{
+    State replaced;
+    if (!ReadState(std::move(text), replaced, error)) return false;
+    if (replaced.base->text == Text()) return true;   // the same script: no step of undo
+    Record();
+    state_ = std::move(replaced);
+    Finish();
+    return true;
+}
+
+// The line goes into the text the events are spliced into; the FX elements stay what they
+// were, so every edit of them stands.
+bool EventEdit::AddCameraFile(const std::string& sceneName, const std::string& cameraFile, std::string& error)
+{
+    std::string inserted;
+    if (!scriptcamerafile::InsertCameraFile(base().text, sceneName, cameraFile, inserted, error)) return false;
+    State read;
+    if (!ReadState(std::move(inserted), read, error)) return false;
+    if (read.base->elements.size() != base().elements.size())
+        return error = "the camera file's line would change the show's events", false;
+    Record();
+    state_.base = std::move(read.base);
+    Finish();
     return true;
 }
 
@@ -261,7 +312,7 @@ int EventEdit::SetAttribute(int index, const std::string& name, const std::strin
 int EventEdit::Add(const EditEvent& event)
 {
     // An engineDEMO that closes itself has no place for children without rewriting it.
-    if (project_.self_closing) return -1;
+    if (base().project.self_closing) return -1;
     Record();
     EditEvent added = event;
     added.origin = added.content = -1;
@@ -277,7 +328,7 @@ int EventEdit::Add(const EditEvent& event)
 
 int EventEdit::Duplicate(int index)
 {
-    if (!Valid(index) || project_.self_closing) return -1;
+    if (!Valid(index) || base().project.self_closing) return -1;
     Record();
     EditEvent copy = state_.events[index];
     copy.origin = -1;
@@ -329,6 +380,7 @@ bool EventEdit::StepBack(std::vector<State>& from, std::vector<State>& to)
     to.push_back(std::move(state_));
     state_ = std::move(from.back());
     from.pop_back();
+    stepped_ = FirstNewEvent(to.back().events, state_.events);
     Changed();
     return true;
 }
@@ -342,7 +394,7 @@ std::string EventEdit::SpliceTag(const scriptscan::Element& element, const std::
     std::string spliced;
     std::size_t position = element.start_tag.begin;
     const auto copyTo = [&](std::size_t end) {
-        spliced.append(original_, position, end - position);
+        spliced.append(base().text, position, end - position);
         position = end;
     };
     for (const scriptscan::Attribute& attribute : element.attributes) {
@@ -380,9 +432,9 @@ std::string EventEdit::SpliceTag(const scriptscan::Element& element, const std::
 std::string EventEdit::ElementText(const EditEvent& event) const
 {
     if (event.content >= 0) {
-        const scriptscan::Element& element = elements_[std::size_t(event.content)];
+        const scriptscan::Element& element = base().elements[std::size_t(event.content)];
         return SpliceTag(element, event.attributes) +
-               original_.substr(element.start_tag.end, element.whole.end - element.start_tag.end);
+               base().text.substr(element.start_tag.end, element.whole.end - element.start_tag.end);
     }
     std::string text = "<FX";
     for (const EditAttribute& attribute : event.attributes)
@@ -401,7 +453,7 @@ std::string EventEdit::Text() const
 {
     using scriptscan::Range;
     const std::vector<bool> staying = StayingInPlace();
-    const std::size_t elements = elements_.size();
+    const std::size_t elements = base().elements.size();
     // Where each element stands now: -1 when it moved or was deleted.
     std::vector<int> stayingEvent(elements, -1);
     std::vector<std::vector<int>> after(elements);   // events written after element k
@@ -415,9 +467,9 @@ std::string EventEdit::Text() const
             (anchor >= 0 ? after[std::size_t(anchor)] : beforeFirst).push_back(int(i));
         }
     }
-    const std::size_t sectionClose = project_.end_tag.begin;
-    const std::string defaultIndent = elements > 0 ? scriptscan::IndentOf(original_, elements_[0].whole.begin)
-                                                   : scriptscan::IndentOf(original_, sectionClose) + "    ";
+    const std::size_t sectionClose = base().project.end_tag.begin;
+    const std::string defaultIndent = elements > 0 ? scriptscan::IndentOf(base().text, base().elements[0].whole.begin)
+                                                   : scriptscan::IndentOf(base().text, sectionClose) + "    ";
     // Events on lines of their own, each with the indentation and line end of the place.
     const auto lines = [&](const std::vector<int>& events, const std::string& indent, const std::string& lineEnd) {
         std::string text;
@@ -430,27 +482,27 @@ std::string EventEdit::Text() const
     // on its line, on new lines.
     const auto writeBefore = [&](std::string& text, std::size_t& position, std::size_t at, const std::vector<int>& events) {
         std::size_t lineStart = at;
-        while (lineStart > position && (original_[lineStart - 1] == ' ' || original_[lineStart - 1] == '\t')) --lineStart;
-        const bool atLineStart = lineStart == 0 || original_[lineStart - 1] == '\n' || original_[lineStart - 1] == '\r';
-        const std::string lineEnd = scriptscan::LineEndOf(original_, at);
+        while (lineStart > position && (base().text[lineStart - 1] == ' ' || base().text[lineStart - 1] == '\t')) --lineStart;
+        const bool atLineStart = lineStart == 0 || base().text[lineStart - 1] == '\n' || base().text[lineStart - 1] == '\r';
+        const std::string lineEnd = scriptscan::LineEndOf(base().text, at);
         if (!atLineStart) lineStart = at;
-        text.append(original_, position, lineStart - position);
+        text.append(base().text, position, lineStart - position);
         if (!atLineStart && !events.empty()) text += lineEnd;
         text += lines(events, defaultIndent, lineEnd);
-        text.append(original_, lineStart, at - lineStart);
+        text.append(base().text, lineStart, at - lineStart);
         position = at;
     };
 
-    EditEvent tempo{projectAttributes_, -1, -1};
+    EditEvent tempo{base().projectAttributes, -1, -1};
     tempo.Set(kTempoAttribute, state_.bpm.value_or(""));
-    std::string text = original_.substr(0, project_.start_tag.begin) + SpliceTag(project_, tempo.attributes);
-    std::size_t position = project_.start_tag.end;
+    std::string text = base().text.substr(0, base().project.start_tag.begin) + SpliceTag(base().project, tempo.attributes);
+    std::size_t position = base().project.start_tag.end;
     bool firstWritten = false;
     for (std::size_t k = 0; k < elements; ++k) {
-        const scriptscan::Element& element = elements_[k];
-        const Range line = scriptscan::LineOf(original_, element.whole);
+        const scriptscan::Element& element = base().elements[k];
+        const Range line = scriptscan::LineOf(base().text, element.whole);
         if (stayingEvent[k] < 0) {   // moved elsewhere, or deleted: its line goes
-            text.append(original_, position, line.begin - position);
+            text.append(base().text, position, line.begin - position);
             position = line.end;
             continue;
         }
@@ -458,11 +510,11 @@ std::string EventEdit::Text() const
         firstWritten = true;
         text += ElementText(state_.events[std::size_t(stayingEvent[k])]);
         position = element.whole.end;
-        const std::string indent = scriptscan::IndentOf(original_, element.whole.begin);
-        const std::string lineEnd = scriptscan::LineEndOf(original_, element.whole.end);
-        const bool wholeLine = line.end > element.whole.end && (original_[line.end - 1] == '\n' || original_[line.end - 1] == '\r');
+        const std::string indent = scriptscan::IndentOf(base().text, element.whole.begin);
+        const std::string lineEnd = scriptscan::LineEndOf(base().text, element.whole.end);
+        const bool wholeLine = line.end > element.whole.end && (base().text[line.end - 1] == '\n' || base().text[line.end - 1] == '\r');
         if (wholeLine) {
-            text.append(original_, position, line.end - position);
+            text.append(base().text, position, line.end - position);
             position = line.end;
             text += lines(after[k], indent, lineEnd);
         } else {
@@ -471,7 +523,7 @@ std::string EventEdit::Text() const
         }
     }
     if (!firstWritten && !beforeFirst.empty()) writeBefore(text, position, sectionClose, beforeFirst);
-    text.append(original_, position, std::string::npos);
+    text.append(base().text, position, std::string::npos);
     return text;
 }
 

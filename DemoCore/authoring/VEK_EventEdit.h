@@ -7,6 +7,7 @@
 
 #include "VEK_ScriptScanner.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,13 @@ class EventEdit {
 public:
     // Reads the script's text; false with the reason when its layout cannot be found.
     bool Load(std::string text, std::string& error);
+    // The whole script replaced by another text (the file as another program saved it, or
+    // an autosave taken back), as one step of undo; false with the reason, nothing changed,
+    // when it cannot be edited.
+    bool ReplaceText(std::string text, std::string& error);
+    // The camera recorder's <camerafile file="cameraFile"/> added to the scene element named
+    // sceneName, as one step of undo; false with the reason, nothing changed, when it cannot.
+    bool AddCameraFile(const std::string& sceneName, const std::string& cameraFile, std::string& error);
 
     const std::vector<EditEvent>& Events() const { return state_.events; }
     int Count() const { return int(state_.events.size()); }
@@ -68,6 +76,9 @@ public:
 
     bool Undo();
     bool Redo();
+    // The event the last undo or redo brought back or changed (its index now); -1 when it
+    // removed one or changed no event.
+    int SteppedEvent() const { return stepped_; }
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
     // Counts every change of the events or the tempo, undo and redo included.
@@ -82,11 +93,22 @@ public:
     bool Save(const std::string& path, std::string& error);
 
 private:
+    // The script text the events are spliced into, and where its elements lie in it.
+    struct Base {
+        std::string text;
+        scriptscan::Element project;               // the first demoproject/engineDEMO
+        std::vector<scriptscan::Element> elements;  // its FX children, in document order
+        std::vector<EditAttribute> projectAttributes;
+    };
     struct State {
+        std::shared_ptr<const Base> base;
         std::vector<EditEvent> events;
         std::optional<std::string> bpm;
         bool operator==(const State&) const = default;
     };
+    // The state of a script's text as it stands, without edits.
+    static bool ReadState(std::string text, State& state, std::string& error);
+    const Base& base() const { return *state_.base; }
     void Record();
     void Finish();
     bool StepBack(std::vector<State>& from, std::vector<State>& to);
@@ -98,11 +120,7 @@ private:
     std::vector<bool> StayingInPlace() const;
     bool ReadsBackAsEdited(const std::string& text, std::string& error) const;
 
-    std::string original_;
-    scriptscan::Element project_;              // the first demoproject/engineDEMO
-    std::vector<scriptscan::Element> elements_;   // its FX children, in document order
     bool backupWritten_ = false;               // by a save since Load
-    std::vector<EditAttribute> projectAttributes_;
     State state_;
     State before_;              // the state before the edit at hand
     bool recordedNow_ = false;  // that edit made a step of undo
@@ -111,4 +129,5 @@ private:
     bool gesture_ = false;
     bool gestureRecorded_ = false;
     unsigned revision_ = 0;
+    int stepped_ = -1;
 };

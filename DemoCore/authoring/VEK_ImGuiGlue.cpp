@@ -11,7 +11,15 @@
 namespace {
 GLuint fontTexture = 0;
 int users = 0;
-std::vector<int> pressedKeys;   // virtual keys pressed since the last frame
+// A key pressed since the last frame, with the modifiers held as it was pressed: the
+// modifiers may be let go before the frame that hands the press to the widgets.
+struct Press {
+    int key;
+    bool control;
+    bool shift;
+    bool alt;
+};
+std::vector<Press> pressedKeys;
 
 // Virtual-key codes of the keys the widgets use; ImGui indexes its key table with them.
 constexpr int kShiftKey = 0x10;
@@ -28,17 +36,20 @@ constexpr int kKeyMap[][2] = {
 void FeedKeyboard(ImGuiIO& io)
 {
     for (bool& down : io.KeysDown) down = false;
-    // A press lasts one frame, and one press a frame: a text field acts on one key a frame,
-    // so End and Backspace typed together would lose the Backspace.
-    if (!pressedKeys.empty()) {
-        const int key = pressedKeys.front();
-        pressedKeys.erase(pressedKeys.begin());
-        if (key > 0 && key < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[key] = true;
-    }
     const unsigned char* keys = plat::KeyTable();
     io.KeyShift = keys[kShiftKey] != 0;
     io.KeyCtrl = keys[kControlKey] != 0;
     io.KeyAlt = keys[kAltKey] != 0;
+    // A press lasts one frame, and one press a frame: a text field acts on one key a frame,
+    // so End and Backspace typed together would lose the Backspace.
+    if (!pressedKeys.empty()) {
+        const Press press = pressedKeys.front();
+        pressedKeys.erase(pressedKeys.begin());
+        if (press.key > 0 && press.key < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[press.key] = true;
+        io.KeyCtrl = press.control;
+        io.KeyShift = press.shift;
+        io.KeyAlt = press.alt;
+    }
     const std::string typed = plat::TypedText();
     if (!typed.empty()) io.AddInputCharactersUTF8(typed.c_str());
 }
@@ -108,7 +119,12 @@ void GlueInit()
     CreateFontTexture();
 }
 
-void GlueKeyPressed(int virtualKey) { pressedKeys.push_back(virtualKey); }
+void GlueKeyPressed(int virtualKey, bool control, bool shift)
+{
+    pressedKeys.push_back({virtualKey, control, shift, plat::KeyTable()[kAltKey] != 0});
+}
+
+bool GlueKeysPending() { return !pressedKeys.empty(); }
 
 void GlueNewFrame(int width, int height, float seconds)
 {

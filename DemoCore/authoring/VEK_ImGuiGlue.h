@@ -9,6 +9,10 @@ void GlueInit();
 // Starts a frame with the pointer, its wheel, the modifier keys, the keys pressed since
 // the last frame (GlueKeyPressed) and the text typed.
 void GlueNewFrame(int width, int height, float seconds);
-void GlueKeyPressed(int virtualKey);
+// A key for the widgets, with the modifiers held as it was pressed (the frame that hands it
+// to them sees it with these, however soon they were let go).
+void GlueKeyPressed(int virtualKey, bool control, bool shift);
+// Keys pressed that the widgets have not had yet (they take one a frame).
+bool GlueKeysPending();
 void GlueRender(ImDrawData* drawData);
 void GlueShutdown();

@@ -2,6 +2,7 @@
 
 #include "show/VEK_DemoEngine.h"
 #include "VEK_EventAttributes.h"
+#include "VEK_EventTime.h"
 #include "VEK_ImGuiGlue.h"
 #include "VEK_ScriptNumber.h"
 #include "VEK_ShowFiles.h"
@@ -14,13 +15,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 constexpr int kWaveBucketsPerSecond = 200;
+constexpr const char* kUnsavedMark = "unsaved edits";
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 // Virtual keys of the editor's shortcuts.
 constexpr int kDeleteKey = 0x2E;
+constexpr int kEscapeKey = 0x1B;
+constexpr int kShiftKey = 0x10;
+constexpr int kControlKey = 0x11;
+constexpr int kAltKey = 0x12;
 
 // Timeline geometry, in pixels.
 constexpr float kRulerHeight = 14.0f;
@@ -47,6 +54,14 @@ constexpr Lane kLanes[] = {
 };
 constexpr int kLaneCount = int(sizeof kLanes / sizeof kLanes[0]);
 
+constexpr ImU32 kOutOfTimeColour = IM_COL32(255, 60, 60, 255);
+
+// What --check says of an event the music does not reach, or whose hold runs past its end.
+std::string TimeProblem(const EditEvent& event, double musicSeconds)
+{
+    return EventTimeProblem(event.Value("start"), event.Find("end"), musicSeconds);
+}
+
 int LaneIndex(const std::string& lane)
 {
     for (int i = 0; i < kLaneCount; ++i)
@@ -54,19 +69,6 @@ int LaneIndex(const std::string& lane)
     return -1;
 }
 
-// Read as the script's readers read it: a regular file within their bound.
-bool ReadScript(const char* path, std::string& text, std::string& error)
-{
-    std::FILE* file = showfiles::OpenRegularFile(path, showfiles::kMaxScriptBytes, &error);
-    if (!file) return false;
-    text.clear();
-    char chunk[16384];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) error = std::string("cannot read ") + path;
-    return !failed;
-}
 }  // namespace
 
 // Where a press on a block took hold of it, and the block as it was then.
@@ -88,6 +90,7 @@ struct ShowEditor::Canvas {
     float laneHeight;
     int rows[kLaneCount];   // the row each lane is drawn on; -1: no event of it, not drawn
     int rowCount;
+    double musicSeconds;   // 0: unknown
     ImDrawList* draw;
 
     float X(double seconds) const { return origin.x + kLaneLabelWidth + float((seconds - viewStart) * pixelsPerSecond); }
@@ -103,19 +106,20 @@ struct ShowEditor::Canvas {
     }
 };
 
-ShowEditor::ShowEditor() = default;
+ShowEditor::ShowEditor() : script_(DemoEngine::kProjectFile) {}
 ShowEditor::~ShowEditor() = default;
 
 bool ShowEditor::Open(const DemoEngine& demo, std::string& error)
 {
     // Opened again, it goes on with its edits (the show plays them already).
-    if (!loaded_) {
-        std::string text;
-        if (!ReadScript(DemoEngine::kProjectFile, text, error) || !model_.Load(std::move(text), error)) return false;
-        loaded_ = true;
-        appliedRevision_ = model_.Revision();
+    if (!script_.IsOpen()) {
+        if (!script_.Open(error)) return false;
+        appliedRevision_ = model().Revision();
+        appliedEvents_ = model().Events();
+        appliedBpm_ = model().Bpm();
         status_ = "editing " + std::string(DemoEngine::kProjectFile);
         if (demo.musicEnabled && demo.musicFile[0]) waveform_.Start(demo.musicFile, kWaveBucketsPerSecond);
+        OfferAutosave();
     }
     selected_ = -1;
     drag_.reset();
@@ -126,9 +130,23 @@ bool ShowEditor::Open(const DemoEngine& demo, std::string& error)
     return true;
 }
 
+// An autosave left by a session that ended without saving is the maker's work: offered back.
+void ShowEditor::OfferAutosave()
+{
+    std::optional<std::string> autosaved = script_.LeftAutosave();
+    if (!autosaved) {
+        script_.RemoveAutosave();   // none, or the script as saved
+        return;
+    }
+    theirs_ = std::move(*autosaved);
+    question_ = Question::autosave;
+    Say(script_.AutosavePath() + " holds edits that were not saved: R restores them, D discards them");
+}
+
 void ShowEditor::Close()
 {
     if (!open_) return;
+    RunShortcuts(answered_);   // typed before the closing: they act now
     open_ = false;
     wantsKeyboard_ = false;
     drag_.reset();
@@ -145,40 +163,229 @@ void ShowEditor::Release()
 bool ShowEditor::TakeKey(int key, bool control, bool shift)
 {
     if (!open_) return false;
-    if (control && (key == 'Z' || key == 'Y' || key == 'S' || key == 'D')) {
-        if (key == 'Z' && !shift) model_.Undo();
-        else if (key == 'Z' || key == 'Y') model_.Redo();
-        else if (key == 'S') Save();
-        else if (selected_ >= 0) Select(model_.Duplicate(selected_));
+    // Modifiers are the state of the keys below, never keys of their own: taken here, a
+    // Ctrl going into a text field would be wiped from the key table, and the shortcut
+    // pressed with it would be typed as a letter.
+    if (key == kShiftKey || key == kControlKey || key == kAltKey) return false;
+    if (question_ != Question::none) return AnswerKey(key, answered_), true;
+    const bool everywhere = control && (key == 'Z' || key == 'Y' || key == 'S' || key == 'D');
+    const bool outsideFields = (control && (key == 'C' || key == 'V')) || key == kEscapeKey ||
+                               (key == kDeleteKey && selected_ >= 0);
+    if (everywhere || (outsideFields && !wantsKeyboard_)) {
+        shortcuts_.push_back({key, control, shift});
         return true;
     }
     if (wantsKeyboard_) {
-        GlueKeyPressed(key);
-        return true;
-    }
-    if (key == kDeleteKey && selected_ >= 0) {
-        model_.Delete(selected_);
-        Select(-1);
+        GlueKeyPressed(key, control, shift);
         return true;
     }
     return false;
 }
 
+void ShowEditor::RequestQuit() { shortcuts_.push_back({kCloseRequest, false, false}); }
+
+// The shortcuts typed since the last frame, in their order, once this frame has taken the
+// pointer and the keys typed before them in: a drag let go just before Ctrl+S is in what
+// it saves, and one let go just before Escape is asked about.
+void ShowEditor::RunShortcuts(Requests& requests)
+{
+    std::vector<Shortcut> shortcuts;
+    shortcuts.swap(shortcuts_);
+    for (std::size_t i = 0; i < shortcuts.size(); ++i) {
+        // The keys typed after the one that asked wait for the answer.
+        if (question_ != Question::none) {
+            shortcuts_.insert(shortcuts_.begin(), shortcuts.begin() + std::ptrdiff_t(i), shortcuts.end());
+            return;
+        }
+        const Shortcut& shortcut = shortcuts[i];
+        switch (shortcut.key) {
+        case 'Z': shortcut.shift ? Redo() : Undo(); break;
+        case 'Y': Redo(); break;
+        case 'S': Save(); break;
+        case 'D':
+            if (selected_ >= 0) Select(model().Duplicate(selected_));
+            break;
+        case 'C': CopySelected(); break;
+        case 'V': Paste(); break;
+        case kDeleteKey:
+            if (selected_ >= 0) model().Delete(selected_);
+            Select(-1);
+            break;
+        case kEscapeKey:
+        case kCloseRequest:
+            if (script_.Modified()) AskBeforeQuit();
+            else requests.quit = true;
+            askedAtEscape_ = shortcut.key == kEscapeKey;
+            requests.byEscape = askedAtEscape_;
+            break;
+        default: break;
+        }
+    }
+}
+
+void ShowEditor::CopySelected()
+{
+    if (selected_ < 0) return Say("nothing is selected to copy");
+    copied_ = model().Events()[std::size_t(selected_)];
+    Say("copied FX " + std::to_string(selected_ + 1) + " (" + copied_->Lane() + " \"" + copied_->Value("name") + "\")");
+}
+
+// The copy starts at the play head, on the beat, with the hold it had.
+void ShowEditor::Paste()
+{
+    if (!copied_) return Say("nothing is copied to paste");
+    const TempoGrid grid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm);
+    const double start = grid.Snap(playHead_);
+    EditEvent pasted = *copied_;
+    if (pasted.Find("end")) pasted.Set("end", FormatSeconds(start + pasted.End() - pasted.Start()));
+    pasted.Set("start", FormatSeconds(start));
+    const int index = model().Add(pasted);
+    if (index < 0) return Say("the script's engineDEMO closes itself: nothing can be added to it");
+    Select(index);
+    Say("pasted FX " + std::to_string(index + 1) + " at " + FormatSeconds(start) + " s");
+}
+
+void ShowEditor::Undo()
+{
+    if (model().Undo()) Select(model().SteppedEvent());
+}
+
+void ShowEditor::Redo()
+{
+    if (model().Redo()) Select(model().SteppedEvent());
+}
+
+void ShowEditor::Say(const std::string& status)
+{
+    status_ = status;
+    std::fprintf(stderr, "demo: %s\n", status_.c_str());
+}
+
 void ShowEditor::Save()
 {
+    // A file another program changed since it was read is not overwritten unasked.
+    if (std::optional<std::string> theirs = script_.ChangedOnDisk()) {
+        theirs_ = std::move(*theirs);
+        question_ = Question::changedOnDisk;
+        saveAfterAnswer_ = true;
+        Say(std::string(DemoEngine::kProjectFile) + " was changed by another program: T takes theirs, K keeps these edits");
+        return;
+    }
     std::string error;
-    if (model_.Save(DemoEngine::kProjectFile, error))
-        status_ = "saved " + std::string(DemoEngine::kProjectFile) + " (as it was before the editing: " +
-                  DemoEngine::kProjectFile + "~)";
+    if (script_.Save(error))
+        Say("saved " + std::string(DemoEngine::kProjectFile) + " (as it was before the editing: " +
+            DemoEngine::kProjectFile + "~)");
     else
-        status_ = "not saved: " + error;
-    std::fprintf(stderr, "demo: %s\n", status_.c_str());
+        Say("not saved: " + error);
+}
+
+void ShowEditor::AskBeforeQuit()
+{
+    question_ = Question::quit;
+    Say("unsaved edits: S saves them, D discards them, Escape goes back to editing");
+}
+
+ShowEditor::DiskChange ShowEditor::TakeChangeOnDisk()
+{
+    if (!script_.IsOpen()) return DiskChange::none;
+    std::optional<std::string> theirs = script_.ChangedOnDisk();
+    if (!theirs) return DiskChange::none;
+    if (!script_.Modified()) {
+        std::string error;
+        if (script_.TakeTheirs(*theirs, error)) {
+            Say("took in " + std::string(DemoEngine::kProjectFile) + " as another program saved it");
+            return DiskChange::taken;
+        }
+        Say("the editor cannot take in " + std::string(DemoEngine::kProjectFile) + ": " + error);
+    }
+    theirs_ = std::move(*theirs);
+    question_ = Question::changedOnDisk;
+    saveAfterAnswer_ = false;
+    Say(std::string(DemoEngine::kProjectFile) + " was changed by another program: T takes theirs, K keeps these edits");
+    return DiskChange::asked;
+}
+
+bool ShowEditor::AddCameraFile(const std::string& sceneName, const std::string& cameraFile, std::string& error)
+{
+    if (!model().AddCameraFile(sceneName, cameraFile, error)) return false;
+    Say("the script names " + cameraFile + " in scene \"" + sceneName + "\" now (unsaved; Ctrl+Z takes it back)");
+    return true;
+}
+
+// The answers' keys; every other key is held back while a question waits.
+bool ShowEditor::AnswerKey(int key, Requests& requests)
+{
+    const char answer = key == kEscapeKey ? 'B' : char(key);
+    switch (question_) {
+    case Question::quit:
+        if (answer != 'S' && answer != 'D' && answer != 'B') return false;
+        break;
+    case Question::changedOnDisk:
+        if (answer != 'T' && answer != 'K') return false;
+        break;
+    case Question::autosave:
+        if (answer != 'R' && answer != 'D') return false;
+        break;
+    case Question::none: return false;
+    }
+    Answer(answer, requests);
+    return true;
+}
+
+void ShowEditor::Answer(char answer, Requests& requests)
+{
+    const Question question = question_;
+    question_ = Question::none;
+    std::string error;
+    switch (question) {
+    case Question::quit:
+        if (answer == 'S') {
+            Save();
+            requests.quit = !script_.Modified();
+            requests.byEscape = askedAtEscape_;
+        } else if (answer == 'D') {
+            script_.RemoveAutosave();
+            Say("the unsaved edits are discarded");
+            requests.quit = true;
+            requests.byEscape = askedAtEscape_;
+        } else {
+            Say("back to editing; the edits are not saved");
+        }
+        break;
+    case Question::changedOnDisk:
+        if (answer == 'T') {
+            if (script_.TakeTheirs(theirs_, error)) {
+                Say("took " + std::string(DemoEngine::kProjectFile) + " as the other program saved it (Ctrl+Z has these edits back)");
+                requests.reloadShow = true;
+            } else {
+                Say("the editor cannot take " + std::string(DemoEngine::kProjectFile) + ": " + error);
+            }
+        } else {
+            script_.KeepMine(theirs_);
+            Say("these edits are kept; a save replaces the other program's " + std::string(DemoEngine::kProjectFile));
+            if (saveAfterAnswer_) Save();
+        }
+        saveAfterAnswer_ = false;
+        break;
+    case Question::autosave:
+        if (answer == 'R' && script_.Restore(theirs_, error)) {
+            Say("the autosaved edits are back (unsaved)");
+        } else if (answer == 'R') {
+            Say("the autosave cannot be restored: " + error);
+        } else {
+            script_.RemoveAutosave();
+            Say("the autosave is discarded");
+        }
+        break;
+    case Question::none: break;
+    }
+    theirs_.clear();
 }
 
 // A new flash at the play head, on the beat, without a hold.
 void ShowEditor::AddEvent(const DemoEngine& demo)
 {
-    const TempoGrid grid(model_.Bpm() > 0.0 ? model_.Bpm() : TempoGrid::kDefaultBpm);
+    const TempoGrid grid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm);
     const double start = grid.Snap(demo.sound.Position());
     EditEvent event;
     event.Set("type", "2d");
@@ -190,31 +397,42 @@ void ShowEditor::AddEvent(const DemoEngine& demo)
     event.Set("fadeout", "0.03");
     event.Set("blendfunc", "0");
     event.Set("maxalpha", "0.6");
-    Select(model_.Add(event));
+    Select(model().Add(event));
 }
 
 ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int width, int height)
 {
-    Requests requests;
+    Requests requests = std::exchange(answered_, Requests{});
     if (!open_) return requests;
+    playHead_ = demo.sound.Position();
     GlueNewFrame(width, height, kFrameSeconds);
     ImGui::SetNextWindowPos(ImVec2(0.0f, float(height) - kTimelineHeight));
     ImGui::SetNextWindowSize(ImVec2(float(width), kTimelineHeight));
+    fieldActive_ = false;
     ImGui::Begin("timeline", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoScrollWithMouse);
     DrawToolbar(demo, paused, requests);
     DrawTimeline(demo, paused, requests);
     ImGui::End();
-    if (selected_ >= model_.Count()) Select(-1);
-    if (selected_ >= 0) DrawEventPanel(width, height);
-    wantsKeyboard_ = ImGui::GetIO().WantCaptureKeyboard;
+    if (selected_ >= model().Count()) Select(-1);
+    if (selected_ >= 0) DrawEventPanel(demo, width, height);
+    // Keys typed into a field before a shortcut reach it first (Enter, then Ctrl+S, saves
+    // the value entered).
+    if (!GlueKeysPending()) RunShortcuts(requests);
+    DrawQuestion(requests);
+    // As the frame ends, not as it began (ImGui's WantCaptureKeyboard is a frame old): a
+    // key typed right after a click into a field goes to the field.
+    wantsKeyboard_ = fieldActive_;
     ImGui::Render();
     GlueRender(ImGui::GetDrawData());
-    // A drag shows in the show once it ends.
-    if (!drag_ && model_.Revision() != appliedRevision_) {
-        appliedRevision_ = model_.Revision();
-        requests.eventsChanged = true;
+    // A drag shows in the show once it ends; an edit elsewhere in the script (the camera
+    // recorder's line) leaves the show's events alone, so the show is not run again.
+    if (!drag_ && model().Revision() != appliedRevision_) {
+        appliedRevision_ = model().Revision();
+        requests.eventsChanged = model().Events() != appliedEvents_ || model().Bpm() != appliedBpm_;
+        appliedEvents_ = model().Events();
+        appliedBpm_ = model().Bpm();
     }
     return requests;
 }
@@ -223,25 +441,26 @@ void ShowEditor::DrawToolbar(const DemoEngine& demo, bool paused, Requests& requ
 {
     if (ImGui::Button(paused ? "Play" : "Pause")) requests.togglePause = true;
     ImGui::SameLine();
-    if (ImGui::Button("Undo")) model_.Undo();
+    if (ImGui::Button("Undo")) Undo();
     ImGui::SameLine();
-    if (ImGui::Button("Redo")) model_.Redo();
+    if (ImGui::Button("Redo")) Redo();
     ImGui::SameLine();
     if (ImGui::Button("Save")) Save();
     ImGui::SameLine();
     if (ImGui::Button("Add")) AddEvent(demo);
     ImGui::SameLine();
-    if (ImGui::Button("Duplicate") && selected_ >= 0) Select(model_.Duplicate(selected_));
+    if (ImGui::Button("Duplicate") && selected_ >= 0) Select(model().Duplicate(selected_));
     ImGui::SameLine();
     if (ImGui::Button("Delete") && selected_ >= 0) {
-        model_.Delete(selected_);
+        model().Delete(selected_);
         Select(-1);
     }
     ImGui::SameLine();
-    double bpm = model_.Bpm() > 0.0 ? model_.Bpm() : TempoGrid::kDefaultBpm;
+    double bpm = model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm;
     ImGui::SetNextItemWidth(70.0f);
     if (ImGui::InputDouble("bpm", &bpm, 0.0, 0.0, "%.2f", ImGuiInputTextFlags_EnterReturnsTrue))
-        model_.SetBpm(TempoGrid(bpm).Bpm());
+        model().SetBpm(TempoGrid(bpm).Bpm());
+    fieldActive_ = fieldActive_ || ImGui::IsItemActive();
     ImGui::SameLine();
     ImGui::Text("%.2f / %.2f s", double(demo.sound.Position()), double(demo.sound.lengthSeconds));
     // The camera recorder (F8) says what it records here too, as the time bar does.
@@ -249,7 +468,58 @@ void ShowEditor::DrawToolbar(const DemoEngine& demo, bool paused, Requests& requ
         ImGui::SameLine();
         ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "REC %s", recording);
     }
+    if (script_.Modified()) {
+        ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.2f, 1.0f), "%s", kUnsavedMark);
+        ImGui::SameLine();
+    }
     ImGui::TextDisabled("%s", status_.c_str());
+}
+
+void ShowEditor::KeepAutosave()
+{
+    std::string error;
+    script_.AutosaveIfDue(EditedScript::Clock::now(), error);
+    if (!error.empty()) Say(error);
+}
+
+// The question waiting for the maker, over everything else until it is answered, by its
+// buttons or their keys.
+void ShowEditor::DrawQuestion(Requests& requests)
+{
+    constexpr const char* kTitle = "Unsaved edits";
+    if (question_ == Question::none && !ImGui::IsPopupOpen(kTitle)) return;
+    if (question_ != Question::none && !ImGui::IsPopupOpen(kTitle)) ImGui::OpenPopup(kTitle);
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.35f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    if (!ImGui::BeginPopupModal(kTitle, nullptr,
+                                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings))
+        return;
+    struct Choice {
+        Question question;
+        char answer;
+        const char* caption;
+    };
+    static constexpr Choice kChoices[] = {
+        {Question::quit, 'S', "Save (S)"},          {Question::quit, 'D', "Discard (D)"},
+        {Question::quit, 'B', "Go back (Escape)"},  {Question::changedOnDisk, 'T', "Take theirs (T)"},
+        {Question::changedOnDisk, 'K', "Keep mine (K)"}, {Question::autosave, 'R', "Restore (R)"},
+        {Question::autosave, 'D', "Discard (D)"},
+    };
+    if (question_ != Question::none) {
+        ImGui::TextUnformatted(status_.c_str());
+        bool first = true;
+        for (const Choice& choice : kChoices) {
+            if (choice.question != question_) continue;
+            if (!first) ImGui::SameLine();
+            first = false;
+            if (ImGui::Button(choice.caption)) {
+                Answer(choice.answer, requests);
+                break;
+            }
+        }
+    }
+    if (question_ == Question::none) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
 }
 
 void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& requests)
@@ -272,6 +542,7 @@ void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& req
         viewStart_ = std::max(0.0, position - visible * 0.1);
     canvas.viewStart = viewStart_;
     canvas.pixelsPerSecond = pixelsPerSecond_;
+    canvas.musicSeconds = demo.musicEnabled ? double(demo.sound.lengthSeconds) : 0.0;
     PlaceLanes(canvas);
     canvas.draw = ImGui::GetWindowDrawList();
 
@@ -279,6 +550,11 @@ void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& req
     canvas.draw->PushClipRect(canvas.origin, ImVec2(canvas.origin.x + canvas.size.x, canvas.origin.y + canvas.size.y), true);
     canvas.draw->AddRectFilled(canvas.origin, ImVec2(canvas.origin.x + canvas.size.x, canvas.origin.y + canvas.size.y),
                                IM_COL32(20, 20, 28, 255));
+    // After the music's end nothing plays: shaded, and what lies there outlined in red.
+    if (canvas.musicSeconds > 0.0 && canvas.X(canvas.musicSeconds) < canvas.origin.x + canvas.size.x)
+        canvas.draw->AddRectFilled(ImVec2(std::max(canvas.X(canvas.musicSeconds), canvas.origin.x + kLaneLabelWidth), canvas.origin.y),
+                                   ImVec2(canvas.origin.x + canvas.size.x, canvas.origin.y + canvas.size.y),
+                                   IM_COL32(70, 20, 20, 255));
     DrawGrid(canvas);
     DrawWaveform(canvas);
     DrawEvents(canvas);
@@ -294,7 +570,7 @@ void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& req
 void ShowEditor::PlaceLanes(Canvas& canvas) const
 {
     bool used[kLaneCount] = {true};
-    for (const EditEvent& event : model_.Events())
+    for (const EditEvent& event : model().Events())
         if (const int lane = LaneIndex(event.Lane()); lane >= 0) used[lane] = true;
     canvas.rowCount = 0;
     for (int lane = 0; lane < kLaneCount; ++lane) canvas.rows[lane] = used[lane] ? canvas.rowCount++ : -1;
@@ -303,7 +579,7 @@ void ShowEditor::PlaceLanes(Canvas& canvas) const
 
 void ShowEditor::DrawGrid(const Canvas& canvas) const
 {
-    const TempoGrid grid(model_.Bpm() > 0.0 ? model_.Bpm() : TempoGrid::kDefaultBpm);
+    const TempoGrid grid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm);
     const bool beatsShown = grid.BeatSeconds() * canvas.pixelsPerSecond >= 4.0;
     const float top = canvas.origin.y;
     const float bottom = canvas.origin.y + canvas.size.y;
@@ -340,14 +616,16 @@ void ShowEditor::DrawWaveform(const Canvas& canvas) const
 
 void ShowEditor::DrawEvents(const Canvas& canvas) const
 {
-    for (int i = 0; i < model_.Count(); ++i) {
-        const EditEvent& event = model_.Events()[std::size_t(i)];
+    for (int i = 0; i < model().Count(); ++i) {
+        const EditEvent& event = model().Events()[std::size_t(i)];
         const int lane = LaneIndex(event.Lane());
         if (lane < 0) continue;
         ImVec2 min, max;
         canvas.Block(event, lane, min, max);
         if (max.x < canvas.origin.x || min.x > canvas.origin.x + canvas.size.x) continue;
         canvas.draw->AddRectFilled(min, max, kLanes[lane].colour);
+        if (!TimeProblem(event, canvas.musicSeconds).empty())
+            canvas.draw->AddRect(min, max, kOutOfTimeColour, 0.0f, 0, 2.0f);
         if (i == selected_) canvas.draw->AddRect(min, max, IM_COL32(255, 255, 255, 255), 0.0f, 0, 2.0f);
         const std::string label = event.Value("name");
         canvas.draw->PushClipRect(min, ImVec2(std::max(max.x, min.x + 60.0f), max.y), true);
@@ -373,8 +651,8 @@ void ShowEditor::HandlePointer(const Canvas& canvas, Requests& requests)
         const ImVec2 mouse = io.MousePos;
         int hit = -1;
         Drag::Part part = Drag::Part::body;
-        for (int i = model_.Count() - 1; i >= 0 && hit < 0; --i) {
-            const EditEvent& event = model_.Events()[std::size_t(i)];
+        for (int i = model().Count() - 1; i >= 0 && hit < 0; --i) {
+            const EditEvent& event = model().Events()[std::size_t(i)];
             const int lane = LaneIndex(event.Lane());
             if (lane < 0) continue;
             ImVec2 min, max;
@@ -388,11 +666,11 @@ void ShowEditor::HandlePointer(const Canvas& canvas, Requests& requests)
         }
         if (hit >= 0) {
             Select(hit);
-            const EditEvent& event = model_.Events()[std::size_t(hit)];
+            const EditEvent& event = model().Events()[std::size_t(hit)];
             std::fprintf(stderr, "demo: editor: FX %d selected (%s \"%s\" at %s s)\n", hit + 1, event.Lane().c_str(),
                          event.Value("name").c_str(), FormatSeconds(event.Start()).c_str());
             drag_ = std::make_unique<Drag>(Drag{part, hit, mouse.x, event.Start(), event.End()});
-            model_.BeginGesture();
+            model().BeginGesture();
         } else if (mouse.x >= canvas.origin.x + kLaneLabelWidth) {
             requests.seekTo = std::max(0.0, canvas.Seconds(mouse.x));
         }
@@ -400,7 +678,7 @@ void ShowEditor::HandlePointer(const Canvas& canvas, Requests& requests)
     // The release counts where it happens, however few frames the drag lasted.
     if (drag_) DragTo(io.MousePos.x);
     if (drag_ && !ImGui::IsItemActive()) {
-        model_.EndGesture();
+        model().EndGesture();
         drag_.reset();
     }
 }
@@ -411,37 +689,46 @@ void ShowEditor::DragTo(float mouseX)
     Drag& drag = *drag_;
     if (!drag.moved && std::fabs(mouseX - drag.pressX) < kDragThreshold) return;
     drag.moved = true;
-    const TempoGrid grid(model_.Bpm() > 0.0 ? model_.Bpm() : TempoGrid::kDefaultBpm);
+    const TempoGrid grid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm);
     const bool offGrid = ImGui::GetIO().KeyShift;
     const double delta = double(mouseX - drag.pressX) / pixelsPerSecond_;
     switch (drag.part) {
-    case Drag::Part::body: drag.index = model_.Move(drag.index, grid.Place(drag.start + delta, offGrid)); break;
-    case Drag::Part::startEdge: drag.index = model_.SetStart(drag.index, grid.Place(drag.start + delta, offGrid)); break;
-    case Drag::Part::endEdge: model_.SetEnd(drag.index, grid.Place(drag.end + delta, offGrid)); break;
+    case Drag::Part::body: drag.index = model().Move(drag.index, grid.Place(drag.start + delta, offGrid)); break;
+    case Drag::Part::startEdge: drag.index = model().SetStart(drag.index, grid.Place(drag.start + delta, offGrid)); break;
+    case Drag::Part::endEdge: model().SetEnd(drag.index, grid.Place(drag.end + delta, offGrid)); break;
     }
     Select(drag.index);
 }
 
-void ShowEditor::DrawEventPanel(int width, int height)
+void ShowEditor::DrawEventPanel(const DemoEngine& demo, int width, int height)
 {
     ImGui::SetNextWindowPos(ImVec2(float(width) - kSidePanelWidth, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(kSidePanelWidth, float(height) - kTimelineHeight));
     // Appearing, it must not take the focus: that would end the drag that selected the event.
     ImGui::Begin("event", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
                                        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoFocusOnAppearing);
-    const EditEvent event = model_.Events()[std::size_t(selected_)];
-    ImGui::Text("FX %d of %d: %s", selected_ + 1, model_.Count(), event.Lane().c_str());
+    const EditEvent event = model().Events()[std::size_t(selected_)];
+    ImGui::Text("FX %d of %d: %s", selected_ + 1, model().Count(), event.Lane().c_str());
     ImGui::TextDisabled("Enter sets a value; an empty one removes it");
+    if (const std::string problem = TimeProblem(event, demo.musicEnabled ? double(demo.sound.lengthSeconds) : 0.0);
+        !problem.empty())
+        ImGui::TextColored(ImVec4(1.0f, 0.35f, 0.35f, 1.0f), "%s", problem.c_str());
     for (const EventAttribute& attribute : EventAttributes()) {
         if (!ActsOn(attribute, event.Lane()) && !event.Find(attribute.name)) continue;
         char value[64];
         std::snprintf(value, sizeof value, "%s", event.Value(attribute.name).c_str());
         ImGui::SetNextItemWidth(110.0f);
-        if (!ImGui::InputText(attribute.name, value, sizeof value, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        const bool entered = ImGui::InputText(attribute.name, value, sizeof value,
+                                              ImGuiInputTextFlags_EnterReturnsTrue |
+                                                  (attribute.number ? ImGuiInputTextFlags_AutoSelectAll : ImGuiInputTextFlags_None));
+        fieldActive_ = fieldActive_ || ImGui::IsItemActive();
+        if (!entered) {
+        } else if (const std::string refusal = ValueRefusal(attribute, value); !refusal.empty()) {
+            Say("not set: " + refusal);
         } else if (std::string(attribute.name) == "start" && value[0]) {
-            Select(model_.Move(selected_, ScriptDouble(value)));   // a typed start moves the hold along, as a drag does
+            Select(model().Move(selected_, ScriptDouble(value)));   // a typed start moves the hold along, as a drag does
         } else {
-            Select(model_.SetAttribute(selected_, attribute.name, value));
+            Select(model().SetAttribute(selected_, attribute.name, value));
         }
         ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(160, 160, 170, 255));
         ImGui::TextWrapped("%s", attribute.meaning);

@@ -6,13 +6,14 @@
 // the show's picture outside the panels is the show's own.
 #pragma once
 
-#include "VEK_EventEdit.h"
+#include "VEK_EditedScript.h"
 #include "VEK_TempoGrid.h"
 #include "VEK_WaveformPeaks.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DemoEngine;
 
@@ -23,6 +24,9 @@ public:
         std::optional<double> seekTo;   // a click on the timeline
         bool togglePause = false;
         bool eventsChanged = false;     // apply Text() to the show
+        bool reloadShow = false;        // the script was replaced: read the whole show again
+        bool quit = false;              // the player ends (answered, or nothing unsaved)
+        bool byEscape = false;          // ...at Escape, not at the window's closing
     };
 
     static constexpr int kOpenKey = 0x71;   // F2
@@ -42,18 +46,40 @@ public:
     bool IsOpen() const { return open_; }
 
     // A key pressed while the editor is open. True when it is the editor's: its shortcuts
-    // (Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, Ctrl+S save, Ctrl+D duplicate, Delete)
-    // and every key while a text field has the keyboard. The show's keys are false.
+    // (Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, Ctrl+S save, Ctrl+D duplicate, Ctrl+C and
+    // Ctrl+V copy and paste an event, Delete, Escape with unsaved edits), every key while a
+    // text field has the keyboard, and every key while a question waits. The show's keys
+    // are false.
     bool TakeKey(int key, bool control, bool shift);
 
     Requests Draw(const DemoEngine& demo, bool paused, int width, int height);
     // While the GL context is still there.
     void Release();
 
-    const EventEdit& Model() const { return model_; }
+    const EventEdit& Model() const { return script_.Edit(); }
     const std::string& Status() const { return status_; }
+    // The script was read: the editor has the show's one copy of it.
+    bool Loaded() const { return script_.IsOpen(); }
+    bool HasUnsavedEdits() const { return script_.Modified(); }
+
+    // With unsaved edits, the open editor asks whether to save them, discard them or go
+    // back to editing.
+    void AskBeforeQuit();
+    // The window's closing, decided as Escape is, once the next frame has taken in the
+    // pointer: asked with unsaved edits, otherwise the player ends (Requests::quit).
+    void RequestQuit();
+    // The script file changed on disk: taken in when there are no unsaved edits; otherwise
+    // the maker is asked whether to take it or keep the edits (the show reads it when the
+    // answer takes it). None when the file holds what the editor last read or wrote.
+    enum class DiskChange { none, taken, asked };
+    DiskChange TakeChangeOnDisk();
+    // Every pass, open or not: the unsaved edits into the autosave file every few seconds.
+    void KeepAutosave();
+    // The camera recorder's line naming a camera file, as an edit of the script.
+    bool AddCameraFile(const std::string& sceneName, const std::string& cameraFile, std::string& error);
 
 private:
+    enum class Question { none, quit, changedOnDisk, autosave };
     struct Drag;
     struct Canvas;
     void DrawToolbar(const DemoEngine& demo, bool paused, Requests& requests);
@@ -64,21 +90,50 @@ private:
     void DrawEvents(const Canvas& canvas) const;
     void HandlePointer(const Canvas& canvas, Requests& requests);
     void DragTo(float mouseX);
-    void DrawEventPanel(int width, int height);
+    void DrawEventPanel(const DemoEngine& demo, int width, int height);
     void Save();
+    void Say(const std::string& status);
     void AddEvent(const DemoEngine& demo);
     void Select(int index) { selected_ = index; }
+    void Undo();
+    void Redo();
+    void RunShortcuts(Requests& requests);
+    void CopySelected();
+    void Paste();
+    void OfferAutosave();
+    void DrawQuestion(Requests& requests);
+    bool AnswerKey(int key, Requests& requests);
+    void Answer(char answer, Requests& requests);
+
+    EventEdit& model() { return script_.Edit(); }
+    const EventEdit& model() const { return script_.Edit(); }
 
     bool open_ = false;
-    bool loaded_ = false;   // the script is read once, when the editor first opens
     bool glueReady_ = false;
-    EventEdit model_;
+    EditedScript script_;   // read once, when the editor first opens
     WaveformJob waveform_;
     int selected_ = -1;
     unsigned appliedRevision_ = 0;
+    std::vector<EditEvent> appliedEvents_;   // as the show plays them
+    double appliedBpm_ = 0.0;
     double viewStart_ = 0.0;         // seconds at the timeline's left edge
     double pixelsPerSecond_ = 0.0;   // 0: fit the music on the first frame
     std::unique_ptr<Drag> drag_;
     std::string status_;
-    bool wantsKeyboard_ = false;
+    bool wantsKeyboard_ = false;   // a text field held the keyboard as the last frame ended
+    bool fieldActive_ = false;     // one does in the frame being drawn
+    static constexpr int kCloseRequest = -1;   // the window's closing, among the keys
+    struct Shortcut {
+        int key;
+        bool control;
+        bool shift;
+    };
+    std::vector<Shortcut> shortcuts_;   // typed since the last frame, run after its pointer
+    std::optional<EditEvent> copied_;   // Ctrl+C outside the fields
+    double playHead_ = 0.0;             // the show's time as last drawn: where Ctrl+V pastes
+    Question question_ = Question::none;
+    std::string theirs_;            // the file's text the question is about
+    bool saveAfterAnswer_ = false;  // a save waits for the answer about a change on disk
+    Requests answered_;             // what a key's answer asks of the frame loop
+    bool askedAtEscape_ = false;    // the question before ending came from Escape
 };

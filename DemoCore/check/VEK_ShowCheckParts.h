@@ -55,7 +55,8 @@ private:
     void CheckParticle(const TiXmlElement& particle);
     void CheckCameraFile(const TiXmlElement& element, SceneNames& scene);
     void CheckEvents(const TiXmlElement* demo);
-    void CheckEventTimes(const TiXmlElement& fx, double start);
+    // An event the music does not reach never fires; a hold past its end is cut short.
+    void CheckEventTimes(const TiXmlElement& fx);
     void Check2DEvent(const TiXmlElement& fx, const std::string& kind, const std::string& name);
     void Check3DEvent(const TiXmlElement& fx, bool hitcam, const std::string& name);
     void CheckEngineFiles();

@@ -1,6 +1,7 @@
 // The show checker's sections: the 2D objects, the 3D scenes (read from their files as the
 // engine reads them) and the timed events that address them.
 #include "VEK_CameraFile.h"
+#include "VEK_EventTime.h"
 #include "VEK_ParticlePool.h"
 #include "VEK_ScriptNumber.h"
 #include "VEK_ScriptVocabulary.h"
@@ -305,21 +306,11 @@ void Checker::Check3DEvent(const TiXmlElement& fx, bool hitcam, const std::strin
                 (unread ? " that could be read" : ": it does nothing") + DidYouMean(name, everything));
 }
 
-// An event the music does not reach never fires; a hold past the music's end is cut short
-// (the show ends with its music, or starts over).
-void Checker::CheckEventTimes(const TiXmlElement& fx, double start)
+void Checker::CheckEventTimes(const TiXmlElement& fx)
 {
-    if (musicSeconds_ <= 0) return;
-    char length[32];
-    std::snprintf(length, sizeof length, "%.2f", musicSeconds_);
-    if (start > musicSeconds_) {
-        Problem(&fx, Severity::warning,
-                "FX at " + Text(fx, "start") + " s comes after the music's end at " + length + " s: it never fires");
-        return;
-    }
-    if (Has(fx, "end") && ScriptDouble(Text(fx, "end").c_str()) > musicSeconds_)
-        Problem(&fx, Severity::warning,
-                "FX holds to " + Text(fx, "end") + " s, after the music's end at " + length + " s: the hold is cut short");
+    const std::string end = Text(fx, "end");
+    const std::string problem = EventTimeProblem(Text(fx, "start"), Has(fx, "end") ? &end : nullptr, musicSeconds_);
+    if (!problem.empty()) Problem(&fx, Severity::warning, problem);
 }
 
 void Checker::CheckEvents(const TiXmlElement* demo)
@@ -342,7 +333,7 @@ void Checker::CheckEvents(const TiXmlElement* demo)
             previous = fx;
             previousStart = start;
         }
-        CheckEventTimes(*fx, start);
+        CheckEventTimes(*fx);
         const bool needsName = !(type == "2d" && (kind == "glow" || kind == "r2txt"));
         if (needsName && name.empty()) {
             Problem(fx, Severity::warning, "FX without name is skipped");

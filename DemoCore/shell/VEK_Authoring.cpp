@@ -1,6 +1,7 @@
 #include "VEK_Authoring.h"
 
 #include "show/VEK_DemoEngine.h"
+#include "vekEngineFW.h"
 #include "vekPlatform.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <thread>
 
 namespace {
+constexpr int kEscapeKey = 0x1B;
+constexpr const char* kUnsavedTitleMark = " (unsaved edits)";
 constexpr double kJumpSeconds = 5.0;
 constexpr double kShortJumpSeconds = 1.0;
 
@@ -39,9 +42,31 @@ void Authoring::StartWatch()
     }
 }
 
+bool Authoring::TakeEditorKey(int key, bool control, bool shift)
+{
+    if (key == kEscapeKey && !editor_.IsOpen() && editor_.HasUnsavedEdits()) return AskBeforeQuit();
+    return editor_.TakeKey(key, control, shift);
+}
+
+// The open editor decides at its next frame, once a drag just let go is in the script.
+bool Authoring::AskBeforeQuit()
+{
+    if (editor_.IsOpen()) {
+        editor_.RequestQuit();
+        return true;
+    }
+    if (!editor_.HasUnsavedEdits()) return false;
+    ToggleEditor();
+    editor_.AskBeforeQuit();
+    return true;
+}
+
 void Authoring::Release()
 {
+    if (!pointerAllowed_) plat::AllowPointerCapture(true);
+    pointerAllowed_ = true;
     if (paused_) SetPaused(false);
+    if (editor_.Loaded()) vekSetCameraFileNamer(nullptr, nullptr);
     editor_.Release();
     timeBar_.Release();
     held_.Release();
@@ -168,6 +193,12 @@ ScriptWatch::Changes Authoring::SettledChanges(ScriptWatch::Changes changes)
 void Authoring::Reload(const ScriptWatch::Changes& changes)
 {
     if (changes.OnlyShaders()) return RebuildShaders();
+    // The editor holds the script: a change on disk with unsaved edits waits for the
+    // maker's answer, and the show goes on with the edits meanwhile.
+    if (changes.script && editor_.TakeChangeOnDisk() == ShowEditor::DiskChange::asked) {
+        if (!editor_.IsOpen()) ToggleEditor();
+        return;
+    }
     const float at = demo_.sound.Position();
     musicChanged_ = musicChanged_ || changes.music;
     std::string error;
@@ -180,10 +211,14 @@ void Authoring::Reload(const ScriptWatch::Changes& changes)
     }
     if (musicChanged_) demo_.StartMusic(0);
     musicChanged_ = false;
-    watch_->Refresh();
-    // A save while it read is read next (what the reading itself wrote is no save: the
-    // watch knows the player's own files).
-    pendingChanges_ = watch_->Poll();
+    // Read from disk, the events are the file's: the show plays the editor's unsaved ones.
+    if (editor_.HasUnsavedEdits()) ReadEditedEvents();
+    if (watch_) {
+        watch_->Refresh();
+        // A save while it read is read next (what the reading itself wrote is no save: the
+        // watch knows the player's own files).
+        pendingChanges_ = watch_->Poll();
+    }
     time_.SeekTo(at, true);
     std::fprintf(stderr, "demo: %s read again at %.2f s%s\n", DemoEngine::kProjectFile, double(at),
                  changes.scenes ? ", with its scenes" : "");
@@ -208,26 +243,71 @@ void Authoring::ToggleEditor()
         return;
     }
     std::string error;
-    if (!editor_.Open(demo_, error))
+    if (!editor_.Open(demo_, error)) {
         std::fprintf(stderr, "demo: the editor cannot open %s: %s\n", DemoEngine::kProjectFile, error.c_str());
+        return;
+    }
+    vekSetCameraFileNamer(&Authoring::NameCameraFile, this);
+}
+
+bool Authoring::NameCameraFile(const char* sceneName, const char* cameraFile, char* error, int errorSize, void* user)
+{
+    std::string why;
+    if (static_cast<Authoring*>(user)->editor_.AddCameraFile(sceneName, cameraFile, why)) return true;
+    if (errorSize > 0) std::snprintf(error, std::size_t(errorSize), "%s", why.c_str());
+    return false;
+}
+
+void Authoring::MarkTitle()
+{
+    const bool marked = editor_.HasUnsavedEdits();
+    if (marked == titleMarked_) return;
+    if (!titleMarked_) title_ = plat::WindowTitle();
+    titleMarked_ = marked;
+    plat::SetWindowTitle((marked ? title_ + kUnsavedTitleMark : title_).c_str());
 }
 
 void Authoring::DrawEditor()
 {
-    if (!editor_.IsOpen()) return;
+    if (!editor_.Loaded()) return;
+    editor_.KeepAutosave();
+    MarkTitle();
+    // Closed, it still hands over what its last keys asked for.
     int width = 0, height = 0;
     plat::WindowSize(width, height);
     const ShowEditor::Requests requests = editor_.Draw(demo_, paused_, width, height);
     if (requests.seekTo) editorRequests_.seekTo = requests.seekTo;
     editorRequests_.togglePause = editorRequests_.togglePause != requests.togglePause;
     editorRequests_.eventsChanged = editorRequests_.eventsChanged || requests.eventsChanged;
+    editorRequests_.reloadShow = editorRequests_.reloadShow || requests.reloadShow;
+    if (requests.quit && !editorRequests_.quit) editorRequests_.byEscape = requests.byEscape;
+    editorRequests_.quit = editorRequests_.quit || requests.quit;
+}
+
+// The free camera takes the pointer only while the show flies: paused, or with the editor
+// open, the pointer is the maker's.
+void Authoring::FreePointerWhileAuthoring()
+{
+    const bool allowed = !paused_ && !editor_.IsOpen();
+    if (allowed == pointerAllowed_) return;
+    pointerAllowed_ = allowed;
+    plat::AllowPointerCapture(allowed);
 }
 
 void Authoring::HandleEditorRequests()
 {
+    FreePointerWhileAuthoring();
     const ShowEditor::Requests requests = editorRequests_;
     editorRequests_ = {};
+    if (requests.quit && !editorQuits_) editorQuitByEscape_ = requests.byEscape;
+    editorQuits_ = editorQuits_ || requests.quit;
     if (requests.togglePause) SetPaused(!paused_);
+    if (requests.reloadShow) {
+        ScriptWatch::Changes script;
+        script.script = true;
+        Reload(script);
+        return;
+    }
     const bool read = requests.eventsChanged && ReadEditedEvents();
     // One run from the start serves both: the jump, and the edit seen where the show stands.
     if (requests.seekTo) JumpTo(*requests.seekTo);

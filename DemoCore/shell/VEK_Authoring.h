@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class DemoEngine;
 
@@ -54,7 +55,17 @@ public:
     void Release();
 
     // A key typed by the maker: true when the editor took it (the show does not see it).
-    bool TakeEditorKey(int key, bool control, bool shift) { return editor_.TakeKey(key, control, shift); }
+    // Escape with unsaved edits is the editor's (it asks), also while it is closed.
+    bool TakeEditorKey(int key, bool control, bool shift);
+    // Before the player quits (the window's closing): true says the editor decides (it
+    // asks when there are unsaved edits), and the player goes on meanwhile.
+    bool AskBeforeQuit();
+    // The editor ends the player: Save or Discard answered, or nothing was unsaved.
+    bool EditorQuits() const { return editorQuits_; }
+    bool EditorQuitByEscape() const { return editorQuitByEscape_; }   // else the window's closing
+    // An editing session is on (the editor read the script): the music's end pauses the
+    // show there instead of ending it.
+    bool Editing() const { return editor_.Loaded(); }
     void OnKey(int key, bool shift);
     // Keys pressed by the key track.
     void OnTrackTimeBarKey() { trackTimeBar_ = !trackTimeBar_; }
@@ -62,8 +73,8 @@ public:
     void OnTrackPause(float hold);
     static bool IsAuthoringKey(int key);
 
-    // At the start of a pass: what the editor asked for in the last one, and a script
-    // saved meanwhile read again.
+    // At the start of a pass: the pointer freed while paused or editing, what the editor
+    // asked for in the last one, and a script saved meanwhile read again.
     void HandleEditorRequests();
     void ReloadOnChange();
     // A seek is starting: the key track's time bar is as the track has it from the start.
@@ -91,6 +102,11 @@ private:
     // The editor's script read as the show's: its events anew (the show is then run again
     // from its start to the time it stands at, as a jump does). False when it does not parse.
     bool ReadEditedEvents();
+    void FreePointerWhileAuthoring();
+    // The window's title says when there are unsaved edits.
+    void MarkTitle();
+    // The camera recorder's line naming a camera file goes into the editor's script.
+    static bool NameCameraFile(const char* sceneName, const char* cameraFile, char* error, int errorSize, void* user);
 
     DemoEngine& demo_;
     ShowTime& time_;
@@ -101,6 +117,11 @@ private:
     TimeBar timeBar_;
     ShowEditor editor_;
     ShowEditor::Requests editorRequests_;        // acted on at the start of the next pass
+    bool editorQuits_ = false;
+    bool editorQuitByEscape_ = false;
+    std::string title_;                          // the window's own title, without the mark
+    bool titleMarked_ = false;
+    bool pointerAllowed_ = true;                 // the free camera may capture the pointer
     std::unique_ptr<ScriptWatch> watch_;         // --watch
     ScriptWatch::Changes pendingChanges_;        // saved while the script was read
     bool musicChanged_ = false;                  // waiting for a script that reads

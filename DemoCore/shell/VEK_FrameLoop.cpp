@@ -96,13 +96,20 @@ bool FrameLoop::End()
 void FrameLoop::Pass()
 {
     authoring_.HandleEditorRequests();
+    if (authoring_.EditorQuits()) {
+        done_ = true;
+        report_.endedByEscape = authoring_.EditorQuitByEscape();
+        report_.endedByQuit = !report_.endedByEscape;
+        return;
+    }
     const plat::Message message = plat::PollMessage();
     if (message != plat::Message::none) {
         const int key = plat::PressedKey();
         unsigned char* keys = plat::KeyTable();
         if (message == plat::Message::quit) {
-            done_ = true;
-            report_.endedByQuit = true;
+            // With unsaved edits the editor asks first.
+            done_ = !authoring_.AskBeforeQuit();
+            report_.endedByQuit = done_;
         } else if (key && authoring_.TakeEditorKey(key, keys[kControlKey] != 0, keys[kShiftKey] != 0)) {
             keys[key] = 0;   // the editor's key: the show's keys do not see it
         } else if (authoring_.Enabled()) {
@@ -214,6 +221,12 @@ void FrameLoop::UpdateTickStep()
     while (tick_.Due(static_cast<float>(plat::TickCount()), demo_.updateRate)) {
         ++report_.updateTicks;
         const bool musicEnded = demo_.CheckMusic();
+        // While editing, the end of the music pauses the show there: the maker's edits
+        // stay, and Escape asks about them.
+        if (musicEnded && authoring_.Editing() && !recorder_ && !replaying_) {
+            authoring_.SetPaused(true);
+            return;
+        }
         if (musicEnded) {
             done_ = true;
             report_.endedByMusic = true;

@@ -1,5 +1,5 @@
 // The platform library's pieces that need no display: keys, posted messages, message
-// modes, library loading, the clock.
+// modes, library loading, the clock, the pointer's capture.
 #include "vekPlatform.h"
 
 #include <SDL.h>
@@ -37,6 +37,23 @@ TEST(PlatformMessages, PostedKeysFillTheKeyTableWhenPolled)
     EXPECT_EQ(plat::PollMessage(), plat::Message::other);
     EXPECT_EQ(keys['Q'], 0);
     EXPECT_EQ(plat::PollMessage(), plat::Message::quit);
+}
+
+// While the show editor is open or the show paused, the free camera gets no pointer motion
+// (and so never captures the pointer); allowed again, motion counts again.
+TEST(PlatformPointer, NoMotionReachesTheCameraWhileCaptureIsNotAllowed)
+{
+    int dx = 9, dy = 9;
+    plat::AllowPointerCapture(false);
+    plat::PostPointerMotion(3, 4);
+    plat::RelativeMouseMotion(dx, dy);
+    EXPECT_EQ(std::make_pair(dx, dy), std::make_pair(0, 0));
+    plat::AllowPointerCapture(true);
+    plat::RelativeMouseMotion(dx, dy);
+    EXPECT_EQ(std::make_pair(dx, dy), std::make_pair(0, 0)) << "motion while not allowed is not kept for later";
+    plat::PostPointerMotion(3, 4);
+    plat::RelativeMouseMotion(dx, dy);
+    EXPECT_EQ(std::make_pair(dx, dy), std::make_pair(3, 4));
 }
 
 TEST(PlatformMessages, OutOfRangeKeysAreIgnored)

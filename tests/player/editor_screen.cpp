@@ -5,6 +5,9 @@
 //   editor_screen same A.ppm B.ppm W H       whether the top-left W x H of both pictures is
 //                                            the same picture: at most 0.5 % of the pixels
 //                                            differ by more than 8 % in a channel (exit 0)
+//   editor_screen pixel IN.ppm X Y           the colour at (X, Y): "R G B"
+//   editor_screen close WINDOW               asks the window to close, as a window
+//                                            manager's close button does (WM_DELETE_WINDOW)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -65,6 +68,22 @@ int Shot(const char* windowText, const char* out)
     return std::fclose(file) == 0 ? 0 : 1;
 }
 
+int Close(const char* windowId)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 1;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(std::strtoul(windowId, nullptr, 0));
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(display);   // flushes the event
+    return sent ? 0 : 1;
+}
+
 int Find(const Picture& picture, const int colour[3], int fromRow, int toRow)
 {
     int x0 = picture.width, y0 = picture.height, x1 = -1, y1 = -1;
@@ -101,13 +120,20 @@ int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "shot" && argc == 4) return Shot(argv[2], argv[3]);
+    if (command == "close" && argc == 3) return Close(argv[2]);
     Picture first, second;
     if (command == "find" && (argc == 6 || argc == 8) && ReadPpm(argv[2], first)) {
         const int colour[3] = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])};
         return Find(first, colour, argc == 8 ? std::atoi(argv[6]) : 0, argc == 8 ? std::atoi(argv[7]) : first.height);
     }
+    if (command == "pixel" && argc == 5 && ReadPpm(argv[2], first)) {
+        const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+        if (x < 0 || y < 0 || x >= first.width || y >= first.height) return 1;
+        std::printf("%d %d %d\n", first.At(x, y)[0], first.At(x, y)[1], first.At(x, y)[2]);
+        return 0;
+    }
     if (command == "same" && argc == 6 && ReadPpm(argv[2], first) && ReadPpm(argv[3], second))
         return Same(first, second, std::atoi(argv[4]), std::atoi(argv[5]));
-    std::fprintf(stderr, "usage: editor_screen shot WINDOW OUT.ppm | find IN.ppm R G B [Y0 Y1] | same A B W H\n");
+    std::fprintf(stderr, "usage: editor_screen shot WINDOW OUT.ppm | find IN.ppm R G B [Y0 Y1] | same A B W H | pixel IN X Y | close WINDOW\n");
     return 2;
 }

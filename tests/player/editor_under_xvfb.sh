@@ -44,7 +44,8 @@ until_true() {
   local deadline=$((SECONDS + $1)); shift
   until "$@"; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
-    kill -0 "$player" 2>/dev/null || fail "the player ended early"
+    # The player may end between the look and this one: what ended it is looked at again.
+    kill -0 "$player" 2>/dev/null || "$@" || fail "the player ended early"
     sleep 0.1
   done
 }

@@ -8,6 +8,7 @@
 #include "VEK_K2DPack.h"
 #include "VEK_PngFile.h"
 #include "VEK_SceneFile.h"
+#include "authoring/VEK_EventEdit.h"
 #include "../sound/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,14 @@ bool WriteShowFiles(const TempDir& dir)
     return ok && soundtest::WriteTone((dir / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, tone);
 }
 
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 struct Case {
     const char* name;
     std::function<void(std::vector<std::string>& script, const TempDir& dir)> breakShow;
@@ -193,6 +203,16 @@ const Case kCases[] = {
      R"(demotest.xml:13:1: error: file="escena\skin.k2d" holds a \: folders are separated by / ("escena/skin.k2d" is there))"},
     {"EventAfterTheMusic", [](auto& s, auto&) { Replace(s, 9, R"(<FX type="3d" name="Emit01" start="7"/>)"); },
      "demotest.xml:9:1: warning: FX at 7 s comes after the music's end at 6.00 s: it never fires"},
+    // The editor's drag writes the start and the end it moved along.
+    {"FlashDraggedPastTheMusic",
+     [](auto& s, auto&) {
+         EventEdit edit;
+         std::string error;
+         ASSERT_TRUE(edit.Load(Joined(s), error)) << error;
+         edit.Move(2, 7.5);
+         s = Lines(edit.Text());
+     },
+     "demotest.xml:9:1: warning: FX at 7.5 s comes after the music's end at 6.00 s: it never fires"},
     {"HoldPastTheMusic", [](auto& s, auto&) { s[5] = std::regex_replace(s[5], std::regex("end=\"1\""), "end=\"6.5\""); },
      "demotest.xml:6:1: warning: FX holds to 6.5 s, after the music's end at 6.00 s: the hold is cut short"},
     // A cut-out's PNG is decoded whole, as the engine does: a good header is not enough.
