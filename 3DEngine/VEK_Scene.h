@@ -35,7 +35,8 @@ public:
     // The part of the preparation that needs no GL context (everything but the textures),
     // for tools that inspect a scene as the engine sets it up.
     void prepareRecords();
-    // One frame: view, lights, every object, transparency re-sort, glows and flares, overlay.
+    // One frame: view, lights (the default light when the scene has no omni light,
+    // VEK_DefaultLight.h), every object, transparency re-sort, glows and flares, overlay.
     // The projection is the one the file asks for (see trueView); given the aspect of the
     // picture drawn (width / height), it follows that aspect whatever the file, as a preview
     // of any scene file does so as not to stretch it.

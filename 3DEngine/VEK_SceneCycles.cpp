@@ -3,6 +3,7 @@
 #include "VEK_AnimController.h"
 #include "VEK_Camera.h"
 #include "VEK_Collision.h"
+#include "VEK_DefaultLight.h"
 #include "VEK_FrameTimer.h"
 #include "VEK_Flares.h"
 #include "VEK_Font.h"
@@ -76,6 +77,7 @@ void Scene::render(double pictureAspect)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     SetView(camera);
+    if (UsesDefaultLight(*this)) SetDefaultLight(camera);
     for (OmniLight* light : omniLights.each<OmniLight>()) setGLLight(*light);
     DrawSceneObjects(*this, camera.eye);   // bump light vectors, the object, its eye distance
     resortTransparent(*this);
