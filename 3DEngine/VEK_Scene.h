@@ -2,6 +2,7 @@
 #pragma once
 
 #include "VEK_CameraRecorder.h"
+#include "VEK_ControllerSchedule.h"
 #include "VEK_SceneLoader.h"
 #include "VEK_SceneRecords.h"
 #include "VEK_StepClock.h"
@@ -74,6 +75,9 @@ public:
     ThingList omniLights;            // OmniLight
     ThingList materials;             // Material, top level only
     ThingList controllers;           // AnimController, each once
+    // Which controllers step at each update and which wait for their camera to be active;
+    // catchUp(camera) brings a camera's controllers up to date before they are read.
+    ControllerSchedule controllerSchedule;
     Camera* activeCamera = nullptr;
     float fpsShown = 0;              // updates counted in the last second
     std::uint32_t cpuPolyLoad = 0;   // faces the camera collision tested in the last update
