@@ -65,15 +65,17 @@ public:
     // steps as the camera was left behind, and nothing more when it is up to date.
     void catchUp(const Camera& camera);
 
+    // Sorts the controllers again when either list has grown (records are only ever added):
+    // a camera's controller in the list waits from now on; every other one steps with the
+    // scene. Every operation above sorts first; a loader that has just added many cameras
+    // sorts at once, so that the show's first update does not take the time of it.
+    void sort(const ThingList& controllers, const ThingList& cameras);
+
     // Controllers waiting for their camera, and the entries of the history (for tests).
     std::size_t deferredCount() const { return deferred_.size(); }
     std::size_t historyEntries() const { return history_.entryCount(); }
 
 private:
-    // Sorts the controllers again when either list has grown (records are only ever added):
-    // a camera's controller in the list waits from now on; every other one steps with the
-    // scene.
-    void sort(const ThingList& controllers, const ThingList& cameras);
 
     ControllerHistory history_;
     std::unordered_map<const AnimController*, ControllerHistory::Position> deferred_;
