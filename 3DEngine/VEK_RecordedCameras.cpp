@@ -70,5 +70,6 @@ void AddCameraFile(Scene& scene, const std::string& path)
         return;
     loader.close();
     MarkRecorded(scene.cameras, scene.cameras.count() - before);
+    scene.controllerSchedule.sort(scene.controllers, scene.cameras);
     if (leftOut.count > 0) plat::ShowMessage(kCaption, leftOut.text(scene, path).c_str());
 }

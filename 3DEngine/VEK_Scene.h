@@ -2,6 +2,7 @@
 #pragma once
 
 #include "VEK_CameraRecorder.h"
+#include "VEK_ControllerSchedule.h"
 #include "VEK_SceneLoader.h"
 #include "VEK_SceneRecords.h"
 #include "VEK_StepClock.h"
@@ -35,7 +36,8 @@ public:
     // The part of the preparation that needs no GL context (everything but the textures),
     // for tools that inspect a scene as the engine sets it up.
     void prepareRecords();
-    // One frame: view, lights, every object, transparency re-sort, glows and flares, overlay.
+    // One frame: view, lights (the default light when the scene has no omni light,
+    // VEK_DefaultLight.h), every object, transparency re-sort, glows and flares, overlay.
     // The projection is the one the file asks for (see trueView); given the aspect of the
     // picture drawn (width / height), it follows that aspect whatever the file, as a preview
     // of any scene file does so as not to stretch it.
@@ -73,6 +75,9 @@ public:
     ThingList omniLights;            // OmniLight
     ThingList materials;             // Material, top level only
     ThingList controllers;           // AnimController, each once
+    // Which controllers step at each update and which wait for their camera to be active;
+    // catchUp(camera) brings a camera's controllers up to date before they are read.
+    ControllerSchedule controllerSchedule;
     Camera* activeCamera = nullptr;
     float fpsShown = 0;              // updates counted in the last second
     std::uint32_t cpuPolyLoad = 0;   // faces the camera collision tested in the last update

@@ -3,6 +3,7 @@
 #include "VEK_AnimController.h"
 #include "VEK_Camera.h"
 #include "VEK_Collision.h"
+#include "VEK_DefaultLight.h"
 #include "VEK_FrameTimer.h"
 #include "VEK_Flares.h"
 #include "VEK_Font.h"
@@ -76,6 +77,7 @@ void Scene::render(double pictureAspect)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     SetView(camera);
+    if (UsesDefaultLight(*this)) SetDefaultLight(camera);
     for (OmniLight* light : omniLights.each<OmniLight>()) setGLLight(*light);
     DrawSceneObjects(*this, camera.eye);   // bump light vectors, the object, its eye distance
     resortTransparent(*this);
@@ -102,14 +104,11 @@ void Scene::stepFrames(long updates)
 {
     // Drawing a frame samples every rotation key, which the next step turns by: so it is
     // sampled here before each step too.
-    for (long i = 0; i < updates; ++i)
-        for (AnimController* controller : controllers.each<AnimController>()) {
-            controller->rotation();
-            controller->step();
-        }
+    if (updates > 0) controllerSchedule.step(controllers, cameras, std::uint64_t(updates), true);
     animationFrame += std::uint32_t(updates * frameStep);
     if (!activeCamera) return;
     Camera& camera = *activeCamera;
+    controllerSchedule.catchUp(camera);
     const bool eyeMoves = camera.hasNodeKeys && camera.nodeController &&
                           (camera.nodeController->hasPosition() || camera.nodeController->hasOrientation());
     const bool targetMoves = camera.hasTargetKeys && camera.targetController && camera.targetController->hasPosition();
@@ -128,10 +127,11 @@ void Scene::update()
     if (activeCamera)
         for (OmniLight* light : omniLights.each<OmniLight>())
             updateLight(*light, activeCamera->eye, activeCamera->target);
-    for (AnimController* controller : controllers.each<AnimController>()) controller->step();
+    controllerSchedule.step(controllers, cameras, 1, false);
     animationFrame += std::uint32_t(frameStep);
     cpuPolyLoad = 0;
     if (!activeCamera) return;
+    controllerSchedule.catchUp(*activeCamera);
     UpdateCamera(*activeCamera);
     CollideWithScene(*activeCamera, *this);   // only with the camera's wall test on
     SampleRecording(*this);   // the eye and target as they will be drawn
@@ -160,16 +160,16 @@ void Scene::enableCameraHit()
 void Scene::setFrameSpeed(std::int32_t framesPerUpdate)
 {
     frameStep = framesPerUpdate;
-    for (AnimController* controller : controllers.each<AnimController>()) controller->frameStep = framesPerUpdate;
+    controllerSchedule.setFrameSpeed(controllers, cameras, framesPerUpdate);
 }
 
 void Scene::frameHoop(std::int32_t frames)
 {
     animationFrame += std::uint32_t(frames);
-    for (AnimController* controller : controllers.each<AnimController>()) controller->jump(frames);
+    controllerSchedule.jump(controllers, cameras, frames);
 }
 
 void Scene::enableAnimRegion(const std::string& regionName)
 {
-    for (AnimController* controller : controllers.each<AnimController>()) controller->selectRegion(regionName);
+    controllerSchedule.selectRegion(controllers, cameras, regionName);
 }

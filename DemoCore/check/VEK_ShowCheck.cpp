@@ -21,7 +21,10 @@ namespace showcheck {
 namespace {
 const char* Attribute(const TiXmlElement& element, const char* name) { return element.Attribute(name); }
 
-const char* SeverityWord(Severity severity) { return severity == Severity::error ? "error" : "warning"; }
+const char* SeverityWord(Severity severity)
+{
+    return severity == Severity::error ? "error" : severity == Severity::warning ? "warning" : "note";
+}
 
 // Where a script that does not parse went wrong, as a maker looks for it: the element still
 // open where the parser stopped, on the line it was opened (" (<FX> of line 3 is not

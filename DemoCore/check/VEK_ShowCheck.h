@@ -1,9 +1,11 @@
 // The show checker (demo --check): reads the project script and every file it names,
 // without a window, and reports what would make the show go wrong silently: a script that
 // does not parse, names no reader knows, events that address nothing, events out of time
-// order, files that are missing or do not read, and the settings that leave the screen
-// black. The player prints the same findings when it starts; only a script that does not
-// parse stops the show (what it would play is a black screen that never ends).
+// order, files that are missing or do not read, the settings that leave the screen black
+// and scenes that will be dark; and in notes, how a scene is lit where the script does not
+// say (the default light). The player prints the same problems (not the notes) when it
+// starts; only a script that does not parse stops the show (what it would play is a black
+// screen that never ends).
 #pragma once
 
 #include <string>
@@ -13,7 +15,9 @@ class LoadedScript;
 
 namespace showcheck {
 
-enum class Severity { error, warning };
+// A note says how the show will play where a maker might expect otherwise; it is no
+// problem, and the summary does not count it.
+enum class Severity { error, warning, note };
 
 struct Finding {
     std::string file;   // the script, or the file the finding is about

@@ -52,6 +52,10 @@ private:
     void Check3D(const TiXmlElement* section);
     void CheckScene(const TiXmlElement& element);
     void CheckSceneChildren(const TiXmlElement& element, SceneNames& scene, const scenefile::SceneRecords& records);
+    // A note that the default light lights a scene without an omni light; a warning for
+    // a scene whose omni lights light nothing (VEK_ShowCheckLights.cpp).
+    void CheckSceneLight(const TiXmlElement& element, const std::string& sceneName,
+                         const scenefile::SceneRecords& records);
     void CheckParticle(const TiXmlElement& particle);
     void CheckCameraFile(const TiXmlElement& element, SceneNames& scene);
     void CheckEvents(const TiXmlElement* demo);

@@ -241,6 +241,7 @@ void Checker::CheckScene(const TiXmlElement& element)
                                 ": the material draws untextured");
     }
     CheckSceneChildren(element, scene, records);
+    if (scene.read) CheckSceneLight(element, scene.name, records);
     names_.scenes.push_back(std::move(scene));
 }
 

@@ -101,14 +101,16 @@ bool PrepareOutput(const PlayerOptions& options, const LoadedScript& script)
     return options.renderFile.empty() || CanWriteVideo(options.renderFile);
 }
 
-// The checker's findings, before the show plays: a show that would go wrong silently says
-// why on standard error, and plays all the same. Returns the report.
+// The checker's problems, before the show plays: a show that would go wrong silently says
+// why on standard error, and plays all the same (its notes are for demo --check). Returns
+// the report.
 showcheck::Report ReportShowProblems(const LoadedScript& script)
 {
     showcheck::Report report = showcheck::CheckShow(script);
-    if (report.findings.empty()) return report;
+    if (report.Count(showcheck::Severity::error) + report.Count(showcheck::Severity::warning) == 0) return report;
     for (const showcheck::Finding& finding : report.findings)
-        std::fprintf(stderr, "%s\n", showcheck::FormatFinding(finding).c_str());
+        if (finding.severity != showcheck::Severity::note)
+            std::fprintf(stderr, "%s\n", showcheck::FormatFinding(finding).c_str());
     std::fprintf(stderr, "%s\n", showcheck::Summary(report).c_str());
     return report;
 }

@@ -1,5 +1,6 @@
 // What vekview adds to a scene so that any converted model can be looked at: a camera
-// framing the model when the file has none, and a light when it has none.
+// framing the model when the file has none. (A scene without an omni light is lit by the
+// engine's default light, in vekview as in the show.)
 #pragma once
 
 #include <string>
@@ -11,7 +12,3 @@ class Camera;
 // cameras gets the preview camera for a picture of this aspect (width / height). Null (and
 // the reason in error) when the named camera does not exist.
 Camera* ChooseCamera(Scene& scene, const std::string& name, float aspect, std::string& error);
-
-// A scene without lights gets one white omni light, "vekview light", over the camera's
-// shoulder, without glow.
-void AddDefaultLight(Scene& scene, const Camera& camera);

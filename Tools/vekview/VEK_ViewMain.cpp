@@ -154,7 +154,6 @@ int Run(const ViewOptions& options)
         if (camera->name == kPreviewCameraName)
             std::fprintf(stderr, "vekview: %s has no camera: it is shown through a preview camera\n",
                          options.scenePath.c_str());
-        AddDefaultLight(*scene, *camera);
         // No project script loaded the scene, so none is to name its camera file: flights
         // recorded with F8 go to the camera file beside the scene file.
         scene->cameraFile = camerafile::CameraFileFor(scenePath.string());

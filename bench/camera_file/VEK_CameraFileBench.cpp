@@ -5,6 +5,12 @@
 // 2,048, so the add grows as the file does (a look-up by name per camera made it 32 x,
 // and 70 s for the largest file).
 //
+// Then a seek as `demo --start 52` runs it: the scene's updates of 52 s of show time at
+// 35 a second on the virtual clock, drawn through the scene's own camera, and one more
+// second after a recorded camera becomes active, with a file of 65,535 cameras against a
+// file of 1. Target: within 1.5 x, so the cameras that are not active cost an update
+// nothing (stepping all their controllers at each update made it about 28 s).
+//
 //   bench_camera_file [repeats]     (default 5)
 #include "VEK_CameraFile.h"
 #include "VEK_RecordedCameras.h"
@@ -25,6 +31,10 @@ namespace {
 
 constexpr double kTargetGrowth = 2.0;
 constexpr int kCounts[] = {2048, 8192, 32768, 65535};
+constexpr double kTargetSeekRatio = 1.5;
+constexpr int kSeekCounts[] = {1, 65535};
+constexpr double kSeekSeconds = 52.0;
+constexpr double kUpdatesPerSecond = 35.0;   // a scene's default update rate
 
 scenefile::CameraRecord OneKeyCamera(int number)
 {
@@ -103,6 +113,43 @@ Timing Measure(int count, int repeats, bool& complete)
     return best;
 }
 
+// One seek's updates on a scene with the camera file of count cameras at path.
+double MeasureSeek(int count, int repeats, bool& complete)
+{
+    scenefile::SceneRecords cameras;
+    for (int i = 0; i < count; ++i) cameras.cameras.push_back(OneKeyCamera(i));
+    const std::string path = "seek.cameras.vek";
+    complete &= WriteScene(path, cameras);
+    // A little over a period, so that every pass is due on the whole-millisecond clock.
+    const auto updateMicros = std::uint64_t(1e6 / kUpdatesPerSecond) + 1000;
+    const int updates = int(kSeekSeconds * kUpdatesPerSecond);
+    double best = 1e30;
+    for (int round = 0; round < repeats; ++round) {
+        std::unique_ptr<Scene> scene = LoadSceneFile("bench.vek", "bench");
+        if (!scene) {
+            complete = false;
+            return best;
+        }
+        AddCameraFile(*scene, path);
+        complete &= scene->cameras.count() == 1 + std::uint32_t(count);
+        scene->setActiveCamera("Camera01");
+        best = std::min(best, Seconds([&] {
+            for (int i = 0; i < updates; ++i) {
+                plat::AdvanceClock(updateMicros);
+                scene->update();
+            }
+            scene->setActiveCamera(OneKeyCamera(count - 1).name);
+            for (int i = 0; i < int(kUpdatesPerSecond); ++i) {
+                plat::AdvanceClock(updateMicros);
+                scene->update();
+            }
+        }));
+        // Every pass was an update of the animation.
+        complete &= scene->animationFrame == std::uint32_t(updates + int(kUpdatesPerSecond));
+    }
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -117,6 +164,9 @@ int main(int argc, char** argv)
     bool complete = WriteScene("bench.vek", SmallScene());
     std::vector<Timing> timings;
     for (int count : kCounts) timings.push_back(Measure(count, repeats, complete));
+    plat::UseVirtualClock(true);
+    std::vector<double> seeks;
+    for (int count : kSeekCounts) seeks.push_back(MeasureSeek(count, repeats, complete));
     std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);
     if (!complete) {
@@ -133,5 +183,12 @@ int main(int argc, char** argv)
     const bool met = growth <= kTargetGrowth;
     std::printf("target: add / read within %.1f x from %d to %d cameras (%.2f): %s\n", kTargetGrowth, kCounts[0],
                 kCounts[std::size(kCounts) - 1], growth, met ? "met" : "MISSED");
-    return met ? 0 : 1;
+
+    std::printf("\ncameras   seek to %.0f s (s)\n", kSeekSeconds);
+    for (std::size_t i = 0; i < seeks.size(); ++i) std::printf("%7d   %.4f\n", kSeekCounts[i], seeks[i]);
+    const double seekRatio = seeks.back() / seeks.front();
+    const bool seekMet = seekRatio <= kTargetSeekRatio;
+    std::printf("target: seek to %.0f s with %d cameras within %.1f x the seek with %d (%.2f): %s\n", kSeekSeconds,
+                kSeekCounts[1], kTargetSeekRatio, kSeekCounts[0], seekRatio, seekMet ? "met" : "MISSED");
+    return met && seekMet ? 0 : 1;
 }

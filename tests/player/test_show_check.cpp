@@ -61,8 +61,10 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// bitmap: the triangle's material's texture in Data/; cutout: the material is a cut-out.
-bool WriteSceneFile(const fs::path& path, const std::string& bitmap = "", bool cutout = false)
+// bitmap: the triangle's material's texture in Data/; cutout: the material is a cut-out;
+// lights: the scene's lights in file order.
+bool WriteSceneFile(const fs::path& path, const std::string& bitmap = "", bool cutout = false,
+                    const std::vector<scenefile::LightRecord>& lights = {fixtures::Omni("Omni01")})
 {
     scenefile::SceneRecords scene;
     scene.header.lastFrame = 1;
@@ -71,7 +73,7 @@ bool WriteSceneFile(const fs::path& path, const std::string& bitmap = "", bool c
     scene.objects = {fixtures::Triangle("Emit01")};
     scene.materials = {fixtures::PlainMaterial(0, "Plain", bitmap)};
     scene.cameras = {fixtures::StillCamera("Camera01")};
-    scene.lights = {fixtures::Omni("Omni01")};
+    scene.lights = lights;
     if (cutout) {
         scene.header.features = scenefile::kTrueMaterials;
         scene.materials = {fixtures::PlainMaterial(0, "Leaves", bitmap)};
@@ -769,6 +771,98 @@ TEST(PipeInShowScript, IsRefusedWithoutWaiting)
     EXPECT_EQ(play.exitCode, 1) << play.output;
     EXPECT_TRUE(HasLine(play.output, "[XML parser] demotest.xml: error: does not parse: Not a regular file…")) << play.output;
     EXPECT_FALSE(HasLine(play.output, "demo: … frames presented, …")) << play.output;
+}
+
+// ---- lights --------------------------------------------------------------------------
+
+scenefile::LightRecord Light(const std::string& name, scenefile::Vec3 colour,
+                             scenefile::LightKind kind = scenefile::LightKind::omni)
+{
+    scenefile::LightRecord light = fixtures::Omni(name);
+    light.colour = colour;
+    light.kind = kind;
+    return light;
+}
+
+struct LightCase {
+    const char* name;
+    std::vector<scenefile::LightRecord> lights;
+    const char* lightElement;   // replaces the script's <light> line
+    const char* expected;       // the whole line; nullptr: no line about light at all
+};
+
+const scenefile::Vec3 kWhite{1, 1, 1}, kBlack{0, 0, 0};
+const char* const kPlainLight = R"(<light name="Omni01"/>)";
+
+// Eight target lights take GL_LIGHT0 to GL_LIGHT7: an omni light after them has none.
+std::vector<scenefile::LightRecord> PastEightLights()
+{
+    std::vector<scenefile::LightRecord> lights;
+    for (int i = 0; i < 8; ++i) lights.push_back(Light("Spot0" + std::to_string(i), kWhite, scenefile::LightKind::target));
+    lights.push_back(Light("Omni01", kWhite));
+    return lights;
+}
+
+const LightCase kLightCases[] = {
+    {"NoLightIsLitByTheDefaultLight", {}, "",
+     R"(demotest.xml:17:1: note: scene "Scene01" has no omni light: the engine lights it with its default light (white, over the shoulder of the camera it is drawn from))"},
+    {"TargetLightsAloneGetTheDefaultLight", {Light("Spot01", kWhite, scenefile::LightKind::target)}, "",
+     R"(demotest.xml:17:1: note: scene "Scene01" has no omni light: the engine lights it with its default light (white, over the shoulder of the camera it is drawn from))"},
+    {"BlackOmniLight", {Light("Omni01", kBlack)}, kPlainLight,
+     R"(demotest.xml:17:1: warning: scene "Scene01" will be dark: its omni lights light nothing ("Omni01" has colour 0 0 0), and a scene with omni lights gets no default light)"},
+    {"ScriptMakesTheLightBlack", {Light("Omni01", kWhite)}, R"(<light name="Omni01"><ambient r="0" g="0" b="0"/></light>)",
+     R"(demotest.xml:17:1: warning: scene "Scene01" will be dark: its omni lights light nothing ("Omni01" has colour 0 0 0), and a scene with omni lights gets no default light)"},
+    {"TwoBlackOmniLights", {Light("Omni01", kBlack), Light("Omni02", {-1, 0, 0})}, kPlainLight,
+     R"(demotest.xml:17:1: warning: scene "Scene01" will be dark: its omni lights light nothing ("Omni01" has colour 0 0 0; every other omni light of it lights nothing either), and a scene with omni lights gets no default light)"},
+    {"OmniLightPastOpenGLsEight", PastEightLights(), kPlainLight,
+     R"(demotest.xml:17:1: warning: scene "Scene01" will be dark: its omni lights light nothing ("Omni01" is light 9 of the file and OpenGL has 8), and a scene with omni lights gets no default light)"},
+    {"ScriptGivesABlackLightColour", {Light("Omni01", kBlack)}, R"(<light name="Omni01"><ambient r="1" g="0" b="0"/></light>)",
+     nullptr},
+    {"AnAmbientWithoutAllThreeValuesIsNotTaken", {Light("Omni01", kWhite)}, R"(<light name="Omni01"><ambient r="0" g="0"/></light>)",
+     nullptr},
+    {"OneLitLightAmongBlackOnes", {Light("Omni01", kBlack), Light("Omni02", {0, 0, 0.1f})}, kPlainLight, nullptr},
+};
+
+class ShowCheckLights : public ::testing::TestWithParam<LightCase> {};
+
+// A scene lit by the default light is a note, not a problem; a scene whose own lights
+// light nothing is a warning on the scene's line; the player prints no note when it starts.
+TEST_P(ShowCheckLights, SaysHowTheSceneIsLit)
+{
+    const LightCase& c = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(WriteShowFiles(dir));
+    ASSERT_TRUE(WriteSceneFile(dir / "escena/scene.vek", "", false, c.lights));
+    std::vector<std::string> script = kScript;
+    Replace(script, 18, c.lightElement);
+    dir.write("demotest.xml", Joined(script));
+    const DemoRun run = RunDemo(dir.path(), "--check");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    if (!c.expected) {
+        EXPECT_FALSE(HasLine(run.output, "demotest.xml:17:1: …light…")) << run.output;
+        return;
+    }
+    EXPECT_TRUE(HasLine(run.output, c.expected)) << "expected: " << c.expected << "\n" << run.output;
+    if (std::string(c.expected).find(": note: ") != std::string::npos) {
+        EXPECT_TRUE(HasLine(run.output, "demo --check: no problems found")) << run.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneLights, ShowCheckLights, ::testing::ValuesIn(kLightCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShowCheckAtStart, PlayerKeepsTheNotesForTheCheck)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteShowFiles(dir));
+    ASSERT_TRUE(WriteSceneFile(dir / "escena/scene.vek", "", false, {}));
+    std::vector<std::string> script = kScript;
+    Replace(script, 18, "");
+    dir.write("demotest.xml", Joined(script));
+    const DemoRun run = RunDemo(dir.path(), "--no-dialog --batch --fixed-fps 20 --frames 20");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(HasLine(run.output, "…: note: …")) << run.output;
+    EXPECT_FALSE(HasLine(run.output, "demo --check: …")) << run.output;
 }
 
 // The player prints the findings before it plays, and plays all the same.
