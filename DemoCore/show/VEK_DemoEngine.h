@@ -5,10 +5,14 @@
 #include "layers2d/VEK_Object2D.h"
 #include "layers2d/VEK_2D_Script.h"
 #include "VEK_Events.h"
+#include "VEK_ValueBindings.h"
 #include "audio/VEK_SoundSys.h"
+#include "tracks/VEK_TrackFile.h"
+#include "tracks/VEK_TrackStore.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class LoadedScript;
 class TiXmlDocument;
@@ -26,6 +30,8 @@ struct ProjectSettings {
     float startTime = 0.0f;
     float bandOrigin = 0.0f;
     float bandHeight = 0.0f;
+    std::string tracksFile;    // the value tracks (attribute tracks), empty for none
+    tracks::RowClock rowClock; // bpm and rowsperbeat
 };
 
 class DemoEngine : public ProjectSettings {
@@ -109,6 +115,17 @@ public:
     // The music (the show's clock) and the timed events.
     SoundSystem sound;
     EventList events;
+
+    // The value tracks of the show, read from tracksFile by LoadProject, and what was read
+    // from it (for writing it back). Values that name a track follow it while the show plays.
+    tracks::TrackStore valueTracks;
+    tracks::TrackFile valueTrackFile;
+    // The index of the track a value of the script names; a name the tracks lack is added
+    // (it reads 0 until keys are set) and said once on standard error.
+    int TrackForValue(std::string_view name);
+    // Sets every value bound to a track for the show time (RenderFrame does, at the music's
+    // position).
+    void ApplyValueTracks(double showSeconds);
     // Moves the music and the event list to the start time (clamped by the music).
     void SeekToStart();
     // F9: reads the 2D objects and the 3D scenes again and restarts the music and events.
@@ -133,6 +150,9 @@ public:
 
 private:
     void ApplyProjectAttributes(const TiXmlElement& section);
+    void LoadValueTracks();
+    void BindObjectValues(const script2d::Script& script);
+    void BindLayerAlphas(Object2D& layer, const float* p, const unsigned short* trackOf);
     void ReadEffects(const TiXmlDocument& document, const char* path);
     void SetUp2DAreas();
     void SetUpGlowLayer();
@@ -149,4 +169,7 @@ private:
     bool Apply3DEvent();
     bool Apply2DEvent();
     bool StartFaderEvent(Object2D* slots, int last, unsigned char* enabled, bool skinRule);
+
+    ValueBindings scriptBindings_;   // what the engine2D section binds
+    ValueBindings bindings_;         // those, as the events fired so far changed them
 };

@@ -46,6 +46,7 @@ void DemoEngine::Reset2DState()
     radialSwitch = false;
     selectedLayer = kFirstSelectedLayer;
     emitterSwitch = true;
+    bindings_ = scriptBindings_;   // what events bound is bound again as they fire again
     currentScene[0] = '\0';
     currentCamera[0] = '\0';
     // The shared hold clock as at a start: the first hold steps at once.
