@@ -9,14 +9,14 @@ namespace {
 // a 3D one, so parents are written as paths where a name alone would be ambiguous.
 const std::vector<ElementWords> kElements = {
     {"", "demoproject", "", "the root of the script"},
-    {"demoproject", "engineDEMO", "name version mp3 mp3name v h loadactions interactive starttime bpm",
+    {"demoproject", "engineDEMO", "name version mp3 mp3name v h loadactions interactive starttime bpm tracks rowsperbeat",
      "the player's settings and the timed events"},
     {"engineDEMO", "FX",
      "type class name start end fadein fadeout blendfunc maxalpha blur strenght alphamax alphamin passes power "
      "usemotion motionx motiony motiongen motioncx motioncy",
      "one timed event"},
     {"demoproject", "engine2D", "", "flashes, skins and render-target layers"},
-    {"engine2D", "object", "name class z file import texturefile texturemaskfile fadein fadeout blendfunc",
+    {"engine2D", "object", "name class z file import texturefile texturemaskfile fadein fadeout blendfunc alpha",
      "one flash, skin or layer"},
     {"engine2D/object", "color", "r g b", "the colour of a flash or skin"},
     {"engine2D/object", "layer", "z xres yres blenda blendb blendc blendd blur strenght",
@@ -55,6 +55,19 @@ const std::vector<ElementWords> kElements = {
     {"particle", "texture", "import", "the images packed into the emitter's file"},
     {"texture", "texturefile", "file", "one image of the emitter"},
     {"scene/object", "animregion", "name start end loop nloops forward", "a named range of animation frames"},
+};
+
+// The values that may name a value track ("@NAME") instead of a number, by element (its
+// parent's name and its own) and attribute.
+struct TrackValues {
+    const char* element;
+    const char* attributes;
+};
+const TrackValues kTrackValues[] = {
+    {"engine2D/object", "alpha"},
+    {"object/color", "r g b"},
+    {"object/layer", "blur strenght"},
+    {"engineDEMO/FX", "blur strenght"},
 };
 
 // The optimal string alignment distance: edits, with a swap of neighbours counting one.
@@ -138,5 +151,16 @@ std::string NearestName(std::string_view word, const std::vector<std::string>& c
 }
 
 const std::vector<ElementWords>& AllElements() { return kElements; }
+
+bool TakesTrack(std::string_view element, std::string_view attribute)
+{
+    for (const TrackValues& entry : kTrackValues) {
+        if (element != entry.element) continue;
+        std::istringstream words(entry.attributes);
+        for (std::string word; words >> word;)
+            if (word == attribute) return true;
+    }
+    return false;
+}
 
 }  // namespace vocabulary

@@ -166,6 +166,7 @@ bool TrackFile::Load(const std::string& path, TrackStore& store, std::vector<Pro
 {
     store = TrackStore{};
     text_.clear();
+    places_.clear();
     onDisk_ = false;
     if (std::string refusal = showfiles::ReadRefusal(path); !refusal.empty()) {
         problems.push_back({0, 0, refusal});
@@ -187,6 +188,7 @@ bool TrackFile::Parse(std::string_view text, TrackStore& store, std::vector<Prob
     store = TrackStore{};
     store.clock = clock;
     text_.assign(text);
+    places_.clear();
     TiXmlDocument document;
     if (const char* error = ParseScriptText(document, text)) {
         Problem problem{ScriptErrorRow(document), ScriptErrorColumn(document), std::string("does not parse: ") + error};
@@ -201,10 +203,20 @@ bool TrackFile::Parse(std::string_view text, TrackStore& store, std::vector<Prob
         return false;
     }
     if (const TiXmlElement* list = root->FirstChildElement("tracks"))
-        for (const TiXmlElement* track = list->FirstChildElement("track"); track; track = track->NextSiblingElement("track"))
+        for (const TiXmlElement* track = list->FirstChildElement("track"); track; track = track->NextSiblingElement("track")) {
             ReadTrack(*track, store, problems);
+            if (const char* name = track->Attribute("name"); name && PlaceOf(name).line == 0)
+                places_.push_back({name, track->Row(), track->Column()});
+        }
     store.MarkSaved();
     return true;
+}
+
+Problem TrackFile::PlaceOf(std::string_view track) const
+{
+    for (const TrackPlace& place : places_)
+        if (place.name == track) return {place.line, place.column, {}};
+    return {};
 }
 
 std::string TrackFile::Text(const TrackStore& store) const

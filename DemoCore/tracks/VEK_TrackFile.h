@@ -57,7 +57,16 @@ public:
     // longer those read or last saved (another program changed it: its edits would be lost).
     bool Save(const std::string& path, TrackStore& store, std::string& error);
 
+    // Where the track of that name was read (its first element), for messages about it;
+    // line 0 when it was not read from the file.
+    Problem PlaceOf(std::string_view track) const;
+
 private:
+    struct TrackPlace {
+        std::string name;
+        int line = 0, column = 0;
+    };
+    std::vector<TrackPlace> places_;
     std::string text_;      // the bytes read or last saved
     bool onDisk_ = false;   // text_ came from (or went to) the file
 };
