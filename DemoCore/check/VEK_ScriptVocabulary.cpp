@@ -68,6 +68,11 @@ const TrackValues kTrackValues[] = {
     {"object/color", "r g b"},
     {"object/layer", "blur strenght"},
     {"engineDEMO/FX", "blur strenght"},
+    {"scene/camera", "fov"},
+    {"camera/fogosity", "start end density r g b"},
+    {"light/ambient", "r g b"},
+    {"scene/material", "opacity"},
+    {"material/diffuse", "r g b"},
 };
 
 // The optimal string alignment distance: edits, with a swap of neighbours counting one.

@@ -91,6 +91,7 @@ void DemoEngine::Initialise(float /*width*/, float /*height*/, int /*colourBits*
     vekInitFrameWork();
     vekParseXMLScript(kProjectFile);
     Read2DObjects(script);
+    BindEngineValues(script);
     vekPreCacheAll();
     SetUpGlowLayer();
     // The objects as a fresh process has them, whatever a show played before left.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class LoadedScript;
 class TiXmlDocument;
@@ -152,6 +153,7 @@ private:
     void ApplyProjectAttributes(const TiXmlElement& section);
     void LoadValueTracks();
     void BindObjectValues(const script2d::Script& script);
+    void BindEngineValues(const LoadedScript& script);
     void BindLayerAlphas(Object2D& layer, const float* p, const unsigned short* trackOf);
     void ReadEffects(const TiXmlDocument& document, const char* path);
     void SetUp2DAreas();
@@ -172,4 +174,12 @@ private:
 
     ValueBindings scriptBindings_;   // what the engine2D section binds
     ValueBindings bindings_;         // those, as the events fired so far changed them
+    // A value of a scene's camera, light or material that follows a track (set through the
+    // engine's vekSetValue).
+    struct EngineBinding {
+        std::string scene, thing;
+        int value;
+        int track;
+    };
+    std::vector<EngineBinding> engineBindings_;
 };

@@ -64,7 +64,9 @@ bool DemoEngine::ReloadScript(bool restartEngine, std::string& error)
         WriteScriptErrorLog(kProjectLog, failure, script.ErrorRow(), script.ErrorColumn());
         return false;
     }
+    LoadValueTracks();
     Read2DObjects(script);
+    BindEngineValues(script);
     if (restartEngine) RestartScenes();
     else vekParseXMLScript(kProjectFile);
     LoadEffects(script);

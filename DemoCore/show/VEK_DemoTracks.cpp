@@ -2,7 +2,41 @@
 // of the 2D objects that name a track, and setting them for the time of each drawn frame.
 #include "VEK_DemoEngine.h"
 
+#include "VEK_ScriptDocument.h"
+#include "VEK_ScriptNumber.h"
+#include "vekEngineFW.h"
+
+#include <tinyxml.h>
+
 #include <cstdio>
+#include <cstring>
+
+namespace {
+// The values of a scene that may follow a track: an attribute of the scene's camera, light
+// or material element (part empty), or of that element's first child named part.
+struct EngineValue {
+    const char* kind;
+    const char* part;
+    const char* attribute;
+    int value;
+};
+constexpr EngineValue kEngineValues[] = {
+    {"camera", "", "fov", VEK_VALUE_CAMERA_FOV},
+    {"camera", "fogosity", "start", VEK_VALUE_FOG_START},
+    {"camera", "fogosity", "end", VEK_VALUE_FOG_END},
+    {"camera", "fogosity", "density", VEK_VALUE_FOG_DENSITY},
+    {"camera", "fogosity", "r", VEK_VALUE_FOG_RED},
+    {"camera", "fogosity", "g", VEK_VALUE_FOG_GREEN},
+    {"camera", "fogosity", "b", VEK_VALUE_FOG_BLUE},
+    {"light", "ambient", "r", VEK_VALUE_LIGHT_RED},
+    {"light", "ambient", "g", VEK_VALUE_LIGHT_GREEN},
+    {"light", "ambient", "b", VEK_VALUE_LIGHT_BLUE},
+    {"material", "diffuse", "r", VEK_VALUE_MATERIAL_RED},
+    {"material", "diffuse", "g", VEK_VALUE_MATERIAL_GREEN},
+    {"material", "diffuse", "b", VEK_VALUE_MATERIAL_BLUE},
+    {"material", "", "opacity", VEK_VALUE_MATERIAL_ALPHA},
+};
+}  // namespace
 
 void DemoEngine::LoadValueTracks()
 {
@@ -65,4 +99,35 @@ void DemoEngine::BindObjectValues(const script2d::Script& script)
     bindings_ = scriptBindings_;
 }
 
-void DemoEngine::ApplyValueTracks(double showSeconds) { bindings_.Apply(valueTracks, showSeconds); }
+void DemoEngine::BindEngineValues(const LoadedScript& script)
+{
+    engineBindings_.clear();
+    if (script.Error()) return;
+    const TiXmlElement* root = script.Document().FirstChildElement("demoproject");
+    const TiXmlElement* section = root ? root->FirstChildElement("engine3D") : nullptr;
+    if (!section) return;
+    for (const TiXmlElement* scene = section->FirstChildElement("scene"); scene; scene = scene->NextSiblingElement("scene")) {
+        const char* sceneName = scene->Attribute("name");
+        if (!sceneName) continue;
+        for (const TiXmlElement* thing = scene->FirstChildElement(); thing; thing = thing->NextSiblingElement()) {
+            const char* thingName = thing->Attribute("name");
+            if (!thingName) continue;
+            for (const EngineValue& entry : kEngineValues) {
+                if (std::strcmp(thing->Value(), entry.kind) != 0) continue;
+                const TiXmlElement* holder = *entry.part ? thing->FirstChildElement(entry.part) : thing;
+                const std::string_view name = holder ? ScriptTrackName(holder->Attribute(entry.attribute)) : std::string_view();
+                if (name.empty()) continue;
+                if (const int track = TrackForValue(name); track != tracks::TrackStore::kNoTrack)
+                    engineBindings_.push_back({sceneName, thingName, entry.value, track});
+            }
+        }
+    }
+}
+
+void DemoEngine::ApplyValueTracks(double showSeconds)
+{
+    bindings_.Apply(valueTracks, showSeconds);
+    for (const EngineBinding& binding : engineBindings_)
+        vekSetValue(binding.scene.c_str(), binding.thing.c_str(), binding.value,
+                    valueTracks.Value(binding.track, showSeconds));
+}
