@@ -86,10 +86,17 @@ enum VekValue {
     VEK_VALUE_MATERIAL_RED = 10,   /* material: diffuse colour */
     VEK_VALUE_MATERIAL_GREEN = 11,
     VEK_VALUE_MATERIAL_BLUE = 12,
-    VEK_VALUE_MATERIAL_ALPHA = 13  /* material: opacity */
+    VEK_VALUE_MATERIAL_ALPHA = 13, /* material: opacity */
+    VEK_VALUE_CAMERA_EYE_X = 14,   /* camera: where it is, in the engine's axes (y up) */
+    VEK_VALUE_CAMERA_EYE_Y = 15,
+    VEK_VALUE_CAMERA_EYE_Z = 16,
+    VEK_VALUE_CAMERA_TARGET_X = 17, /* camera: the point it looks at */
+    VEK_VALUE_CAMERA_TARGET_Y = 18,
+    VEK_VALUE_CAMERA_TARGET_Z = 19
 };
 /* Sets one value of the scene's camera, light or material named thing; false when the scene
-   has no such thing, or value is none of VekValue. A number that is not finite is refused. */
+   has no such thing, or value is none of VekValue. A number that is not finite is refused.
+   A camera's eye and target hold until its animation or the free camera's keys move them. */
 VEK_API bool vekSetValue(const char* scene, const char* thing, int value, float number);
 
 #ifdef __cplusplus

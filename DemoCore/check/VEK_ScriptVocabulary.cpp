@@ -28,6 +28,8 @@ const std::vector<ElementWords> kElements = {
     {"camera", "hitcam", "p q speed", "the camera sweep"},
     {"camera", "gravityforce", "x y z", "the gravity vector (stored only)"},
     {"camera", "fogosity", "start end density mode r g b", "fog seen through this camera"},
+    {"camera", "drive", "eyex eyey eyez targetx targety targetz x y z angle distance height",
+     "the camera driven by values or tracks: eye and target, or an orbit around a point"},
     {"scene", "light", "name attenuation attenuationmode glowstep anglecut angleexp useflare uselensflares flaresize "
                        "infsize",
      "an omni light of the scene"},
@@ -73,6 +75,7 @@ const TrackValues kTrackValues[] = {
     {"light/ambient", "r g b"},
     {"scene/material", "opacity"},
     {"material/diffuse", "r g b"},
+    {"camera/drive", "eyex eyey eyez targetx targety targetz x y z angle distance height"},
 };
 
 // The optimal string alignment distance: edits, with a swap of neighbours counting one.

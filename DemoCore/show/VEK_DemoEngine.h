@@ -4,6 +4,7 @@
 
 #include "layers2d/VEK_Object2D.h"
 #include "layers2d/VEK_2D_Script.h"
+#include "VEK_CameraDrive.h"
 #include "VEK_Events.h"
 #include "VEK_ValueBindings.h"
 #include "audio/VEK_SoundSys.h"
@@ -182,4 +183,5 @@ private:
         int track;
     };
     std::vector<EngineBinding> engineBindings_;
+    std::vector<CameraDrive> cameraDrives_;
 };

@@ -102,6 +102,7 @@ void DemoEngine::BindObjectValues(const script2d::Script& script)
 void DemoEngine::BindEngineValues(const LoadedScript& script)
 {
     engineBindings_.clear();
+    cameraDrives_.clear();
     if (script.Error()) return;
     const TiXmlElement* root = script.Document().FirstChildElement("demoproject");
     const TiXmlElement* section = root ? root->FirstChildElement("engine3D") : nullptr;
@@ -112,6 +113,14 @@ void DemoEngine::BindEngineValues(const LoadedScript& script)
         for (const TiXmlElement* thing = scene->FirstChildElement(); thing; thing = thing->NextSiblingElement()) {
             const char* thingName = thing->Attribute("name");
             if (!thingName) continue;
+            const TiXmlElement* drive = std::strcmp(thing->Value(), "camera") == 0 ? thing->FirstChildElement("drive") : nullptr;
+            if (drive) {
+                CameraDrive driven;
+                driven.scene = sceneName;
+                driven.camera = thingName;
+                driven.Read(*drive, [this](std::string_view name) { return TrackForValue(name); });
+                cameraDrives_.push_back(std::move(driven));
+            }
             for (const EngineValue& entry : kEngineValues) {
                 if (std::strcmp(thing->Value(), entry.kind) != 0) continue;
                 const TiXmlElement* holder = *entry.part ? thing->FirstChildElement(entry.part) : thing;
@@ -130,4 +139,8 @@ void DemoEngine::ApplyValueTracks(double showSeconds)
     for (const EngineBinding& binding : engineBindings_)
         vekSetValue(binding.scene.c_str(), binding.thing.c_str(), binding.value,
                     valueTracks.Value(binding.track, showSeconds));
+    for (const CameraDrive& drive : cameraDrives_)
+        drive.ForEachValue(valueTracks, showSeconds, [&](int value, float number) {
+            vekSetValue(drive.scene.c_str(), drive.camera.c_str(), value, number);
+        });
 }

@@ -52,6 +52,12 @@ TEST(SceneValues, EachValueReachesItsField)
         {material.c_str(), VEK_VALUE_MATERIAL_BLUE,
          [&](Scene& s) { return s.findMaterial(material)->colours.diffuse[2]; }},
         {material.c_str(), VEK_VALUE_MATERIAL_ALPHA, [&](Scene& s) { return s.findMaterial(material)->opacity; }},
+        {"Camera02", VEK_VALUE_CAMERA_EYE_X, [](Scene& s) { return s.findCamera("Camera02")->eye.x; }},
+        {"Camera02", VEK_VALUE_CAMERA_EYE_Y, [](Scene& s) { return s.findCamera("Camera02")->eye.y; }},
+        {"Camera02", VEK_VALUE_CAMERA_EYE_Z, [](Scene& s) { return s.findCamera("Camera02")->eye.z; }},
+        {"Camera02", VEK_VALUE_CAMERA_TARGET_X, [](Scene& s) { return s.findCamera("Camera02")->target.x; }},
+        {"Camera02", VEK_VALUE_CAMERA_TARGET_Y, [](Scene& s) { return s.findCamera("Camera02")->target.y; }},
+        {"Camera02", VEK_VALUE_CAMERA_TARGET_Z, [](Scene& s) { return s.findCamera("Camera02")->target.z; }},
     };
     for (const auto& c : cases) {
         std::unique_ptr<Scene> scene = Loaded(dir);
@@ -65,6 +71,14 @@ TEST(SceneValues, EachValueReachesItsField)
         EXPECT_FALSE(SetSceneValue(*scene, c.thing, c.value, std::numeric_limits<float>::infinity()));
         EXPECT_EQ(c.field(*scene), number);
     }
+    // A camera's eye and target move its view's points with them: the free camera's next
+    // step starts from where the value put it.
+    std::unique_ptr<Scene> scene = Loaded(dir);
+    Camera& camera = *scene->findCamera("Camera02");
+    ASSERT_TRUE(SetSceneValue(*scene, "Camera02", VEK_VALUE_CAMERA_EYE_Y, 42.0f));
+    ASSERT_TRUE(SetSceneValue(*scene, "Camera02", VEK_VALUE_CAMERA_TARGET_Z, -7.0f));
+    EXPECT_EQ(camera.viewEye.y, 42.0f);
+    EXPECT_EQ(camera.viewTarget.z, -7.0f);
 }
 
 TEST(SceneValues, ANameOfAnotherKindOrAnUnknownValueChangesNothing)
@@ -83,7 +97,8 @@ TEST(SceneValues, ANameOfAnotherKindOrAnUnknownValueChangesNothing)
         {"Camera02", VEK_VALUE_MATERIAL_ALPHA},
         {"Nobody", VEK_VALUE_FOG_END},
         {"Camera02", -1},
-        {"Camera02", 14},
+        {"Camera02", 20},
+        {"Omni01", VEK_VALUE_CAMERA_EYE_X},
         {"Camera02", 1 << 30},
     };
     for (const auto& c : cases) EXPECT_FALSE(SetSceneValue(*scene, c.thing, c.value, 12.5f)) << c.thing << " " << c.value;

@@ -6,6 +6,7 @@
 #include "vekPlatform.h"
 
 #include <fstream>
+#include <string>
 
 namespace {
 using gltest::Near;
@@ -16,6 +17,8 @@ using gltest::Near;
 constexpr const char* kTracks = R"(<sync rows="64"><tracks>
 <track name="fog.red"><key row="0" value="0.2" interpolation="0"/><key row="16" value="0.2" interpolation="1"/><key row="32" value="1"/></track>
 <track name="fog.end"><key row="0" value="1" interpolation="0"/><key row="40" value="1000000"/></track>
+<track name="cam.angle"><key row="0" value="0" interpolation="0"/><key row="16" value="180"/></track>
+<track name="cam.targetz"><key row="0" value="0" interpolation="0"/><key row="24" value="400"/></track>
 </tracks></sync>)";
 
 constexpr const char* kScript = R"(<demoproject>
@@ -65,7 +68,7 @@ protected:
         GLTest::SetUp();
         plat::UseVirtualClock(true);
         plat::HoldClock(true);
-        dir.write("demotest.xml", kScript);
+        dir.write("demotest.xml", ScriptText());
         dir.write("sync.xml", kTracks);
         const auto bytes = fixtures::Bytes(Wall());
         std::ofstream(dir / "s.vek", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -73,6 +76,8 @@ protected:
         demo.Initialise(800, 600, 32);
         demo.sound.StartClock();
     }
+    virtual std::string ScriptText() const { return kScript; }
+
     void TearDown() override
     {
         demo.Shutdown();
@@ -102,5 +107,33 @@ TEST_F(TrackEngine, TheFogFollowsItsTracksAtEachFrame)
     // Past 5 s the fog ends far behind the wall: the wall shows through, not the fog.
     EXPECT_FALSE(Near(FrameAt(5.5f), 1.0f, 0.25f, 0.0f, 20));
 }
+
+// The camera driven by tracks: an orbit around (0, 20, 200) at distance 100 looks at the
+// wall from beyond the point at angle 0 (eye at z 300) and away from it at 180 (eye at z
+// 100, looking towards +z): the fog's colour, then the black of the cleared frame.
+// Point by point: the eye stays, the target moves from the wall to behind the eye.
+class DrivenCamera : public TrackEngine, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string ScriptText() const override
+    {
+        std::string script = kScript;
+        const std::string camera = R"(<camera name="Camera01" current="1">)";
+        script.insert(script.find(camera) + camera.size(), GetParam());
+        return script;
+    }
+};
+
+TEST_P(DrivenCamera, TheViewFollowsTheTracks)
+{
+    for (const float seconds : {0.5f, 1.5f, 0.25f}) {
+        EXPECT_TRUE(Near(FrameAt(seconds), FogRed(seconds), 0.25f, 0.0f, 3)) << "looking at the wall at " << seconds << " s";
+    }
+    for (const float seconds : {3.5f, 4.5f}) EXPECT_TRUE(Near(FrameAt(seconds), {0, 0, 0})) << "looking away at " << seconds << " s";
+    EXPECT_TRUE(Near(FrameAt(1.0f), FogRed(1.0), 0.25f, 0.0f, 3)) << "back at 1 s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, DrivenCamera,
+                         ::testing::Values(R"(<drive x="0" y="20" z="200" angle="@cam.angle" distance="100" height="0"/>)",
+                                           R"(<drive eyex="0" eyey="20" eyez="100" targetx="0" targety="20" targetz="@cam.targetz"/>)"));
 
 }  // namespace
