@@ -69,7 +69,7 @@ const TrackValues kTrackValues[] = {
     {"engine2D/object", "alpha"},
     {"object/color", "r g b"},
     {"object/layer", "blur strenght"},
-    {"engineDEMO/FX", "blur strenght"},
+    {"engineDEMO/FX", "blur strenght alphamax alphamin"},
     {"scene/camera", "fov"},
     {"camera/fogosity", "start end density r g b"},
     {"light/ambient", "r g b"},

@@ -156,6 +156,7 @@ private:
     void BindObjectValues(const script2d::Script& script);
     void BindEngineValues(const LoadedScript& script);
     void BindLayerAlphas(Object2D& layer, const float* p, const unsigned short* trackOf);
+    void BindRadialAlphas(Object2D& layer, const float* p, const unsigned short* trackOf);
     void ReadEffects(const TiXmlDocument& document, const char* path);
     void SetUp2DAreas();
     void SetUpGlowLayer();

@@ -250,6 +250,7 @@ bool DemoEngine::Apply2DEvent()
         if (p[0] != kUnset) {
             layer.Target().SetRadial(p[0], p[1], int(p[2]));
             layer.Target().SetRadialOn(false);
+            BindRadialAlphas(layer, p, events.CurrentParameterTracks());
         }
         selectedLayer = static_cast<unsigned char>(slot);
         break;
@@ -281,6 +282,24 @@ void DemoEngine::BindLayerAlphas(Object2D& layer, const float* p, const unsigned
             (i == 0 ? layer.Target().blur : layer.Target().strength) = p[i];
         }
     }
+}
+
+// A radial event's alphas: either naming a track, the layer's radial blur follows it (and
+// the other alpha's number) from now on; both numbers end such a hold.
+void DemoEngine::BindRadialAlphas(Object2D& layer, const float* p, const unsigned short* trackOf)
+{
+    if (trackOf[0] == 0 && trackOf[1] == 0) {
+        bindings_.UnbindRadial(layer);
+        return;
+    }
+    RadialBinding binding;
+    binding.layer = &layer;
+    binding.highTrack = trackOf[0] != 0 ? trackOf[0] - 1 : tracks::TrackStore::kNoTrack;
+    binding.lowTrack = trackOf[1] != 0 ? trackOf[1] - 1 : tracks::TrackStore::kNoTrack;
+    binding.high = p[0];
+    binding.low = p[1];
+    binding.passes = int(p[2]);
+    bindings_.BindRadial(binding);
 }
 
 // A flash or skin event: finds the slot named by the event among slots 0 .. last and

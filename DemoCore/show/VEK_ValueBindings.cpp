@@ -37,8 +37,24 @@ void ValueBindings::Unbind(const Object2D& object, script2d::Bound value)
     std::erase_if(bindings_, [&](const ValueBinding& b) { return b.object == &object && b.value == value; });
 }
 
+void ValueBindings::BindRadial(const RadialBinding& binding)
+{
+    UnbindRadial(*binding.layer);
+    radials_.push_back(binding);
+}
+
+void ValueBindings::UnbindRadial(const Object2D& layer)
+{
+    std::erase_if(radials_, [&](const RadialBinding& b) { return b.layer == &layer; });
+}
+
 void ValueBindings::Apply(const tracks::TrackStore& store, double showSeconds) const
 {
-    for (const ValueBinding& binding : bindings_)
-        Set(binding, binding.track == tracks::TrackStore::kNoTrack ? binding.fixed : store.Value(binding.track, showSeconds));
+    auto value = [&](int track, float fixed) {
+        return track == tracks::TrackStore::kNoTrack ? fixed : store.Value(track, showSeconds);
+    };
+    for (const ValueBinding& binding : bindings_) Set(binding, value(binding.track, binding.fixed));
+    for (const RadialBinding& radial : radials_)
+        radial.layer->Target().SetRadial(value(radial.highTrack, radial.high), value(radial.lowTrack, radial.low),
+                                         radial.passes);
 }

@@ -17,13 +17,27 @@ struct ValueBinding {
     float fixed = 0.0f;
 };
 
+// A layer's radial blur whose alphas (the first pass's and the last's) follow tracks.
+struct RadialBinding {
+    Object2D* layer = nullptr;
+    int highTrack = tracks::TrackStore::kNoTrack, lowTrack = tracks::TrackStore::kNoTrack;   // kNoTrack: the number
+    float high = 0.0f, low = 0.0f;
+    int passes = 0;
+};
+
 class ValueBindings {
 public:
     // Binds the object's value, replacing what bound that value of that object before.
     void Bind(const ValueBinding& binding);
     void Unbind(const Object2D& object, script2d::Bound value);
-    void Clear() { bindings_.clear(); }
-    std::size_t Size() const { return bindings_.size(); }
+    // The layer's radial blur follows the binding, replacing the one it had.
+    void BindRadial(const RadialBinding& binding);
+    void UnbindRadial(const Object2D& layer);
+    void Clear()
+    {
+        bindings_.clear();
+        radials_.clear();
+    }
 
     // Sets every bound value for the show time. An object whose alpha is bound is on while
     // its alpha is above 0, whatever its fader was doing.
@@ -31,4 +45,5 @@ public:
 
 private:
     std::vector<ValueBinding> bindings_;
+    std::vector<RadialBinding> radials_;
 };

@@ -165,4 +165,46 @@ TEST_F(TrackShow, AKeySetWhilePlayingShowsOnTheNextFrame)
     EXPECT_TRUE(Near(FrameAt(4.5f), gltest::Clamp(kLayerPicture * 0.5f + flash), 3));
 }
 
+// Events bind too: a layer event's strenght and a radial event's alphamax name tracks. From
+// the event on the values follow them; a rewind (as a jump makes) takes the event's hold
+// back, and the script's own binding holds again until the event fires again.
+TEST_F(TrackShow, EventsBindTheirLayersValuesUntilTheShowIsRewound)
+{
+    std::string script = kScript;
+    const std::string project = R"(tracks="sync.xml"/>)";
+    script.replace(script.find(project), project.size(),
+                   R"(tracks="sync.xml" loadactions="1">)"
+                   R"(<FX type="2d" class="layer" name="trails" start="1" blur="0.5" strenght="@flash.green"/>)"
+                   R"(<FX type="2d" class="radial" name="trails" start="2" alphamax="@flash.alpha" alphamin="0.1" passes="4"/>)"
+                   R"(</engineDEMO>)");
+    demo.actionsLoad = demo.actionsFire = true;
+    ASSERT_TRUE(demo.LoadEffectsText(script));
+    ASSERT_EQ(demo.events.Count(), 2);
+    RenderTarget& target = demo.layers[0].Target();
+
+    auto at = [&](float seconds) {
+        demo.sound.SeekSeconds(seconds);
+        demo.UpdateFrame();
+        demo.ApplyValueTracks(seconds);
+    };
+    at(0.5f);
+    EXPECT_FLOAT_EQ(target.strength, Strength(0.5)) << "before the event: the script's track";
+    at(1.5f);
+    EXPECT_FLOAT_EQ(target.strength, FlashGreen(1.5)) << "the event's track";
+    EXPECT_FLOAT_EQ(target.blur, 0.5f);
+    at(2.5f);
+    EXPECT_EQ(target.radial.passes, 4);
+    EXPECT_FLOAT_EQ(target.radial.alphaStep, (FlashAlpha(2.5) - 0.1f) / 4);
+    at(3.0f);
+    EXPECT_FLOAT_EQ(target.radial.alphaStep, (FlashAlpha(3.0) - 0.1f) / 4);
+    EXPECT_FLOAT_EQ(target.strength, FlashGreen(3.0));
+
+    demo.RewindShow();
+    demo.ApplyValueTracks(1.5);
+    EXPECT_FLOAT_EQ(target.strength, Strength(1.5)) << "rewound: the script's track again";
+    const float step = target.radial.alphaStep;
+    demo.ApplyValueTracks(0.5);
+    EXPECT_EQ(target.radial.alphaStep, step) << "rewound: the radial event's hold is gone";
+}
+
 }  // namespace
