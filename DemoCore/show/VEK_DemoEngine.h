@@ -153,6 +153,7 @@ public:
 private:
     void ApplyProjectAttributes(const TiXmlElement& section);
     void LoadValueTracks();
+    void ReportTrackProblems(const std::vector<tracks::Problem>& problems) const;
     void BindObjectValues(const script2d::Script& script);
     void BindEngineValues(const LoadedScript& script);
     void BindLayerAlphas(Object2D& layer, const float* p, const unsigned short* trackOf);
@@ -185,4 +186,5 @@ private:
     };
     std::vector<EngineBinding> engineBindings_;
     std::vector<CameraDrive> cameraDrives_;
+    bool valueTracksRead_ = true;   // no tracks file, or it was read
 };

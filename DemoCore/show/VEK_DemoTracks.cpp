@@ -4,7 +4,9 @@
 
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptNumber.h"
+#include "layers2d/VEK_2D_Text.h"
 #include "vekEngineFW.h"
+#include "vekPlatform.h"
 
 #include <tinyxml.h>
 
@@ -47,19 +49,31 @@ void DemoEngine::LoadValueTracks()
     }
     valueTracks = tracks::TrackStore{};
     valueTrackFile = tracks::TrackFile{};
+    valueTracksRead_ = true;
     if (!tracksFile.empty()) {
         std::vector<tracks::Problem> problems;
-        valueTrackFile.Load(tracksFile, valueTracks, problems);
-        for (const tracks::Problem& problem : problems)
-            std::fprintf(stderr, "%s\n", tracks::FormatProblem(tracksFile, problem).c_str());
+        valueTracksRead_ = valueTrackFile.Load(tracksFile, valueTracks, problems);
+        ReportTrackProblems(problems);
     }
     valueTracks.clock = rowClock;
+}
+
+// One message for the file, naming its first problem; every problem on standard error.
+void DemoEngine::ReportTrackProblems(const std::vector<tracks::Problem>& problems) const
+{
+    if (problems.empty()) return;
+    for (const tracks::Problem& problem : problems)
+        std::fprintf(stderr, "%s\n", tracks::FormatProblem(tracksFile, problem).c_str());
+    std::string text = "The value tracks " + tracksFile + ": " + tracks::FormatProblem(tracksFile, problems.front());
+    if (problems.size() > 1) text += " (and " + std::to_string(problems.size() - 1) + " more on standard error)";
+    plat::ShowMessage(text2d::kScriptCaption, text.c_str());
 }
 
 int DemoEngine::TrackForValue(std::string_view name)
 {
     const int track = valueTracks.TrackIndex(name);
-    if (track == tracks::TrackStore::kNoTrack)
+    // A file that could not be read has been reported once; its tracks are not named again.
+    if (track == tracks::TrackStore::kNoTrack && valueTracksRead_)
         std::fprintf(stderr, "%s: the value track \"%.*s\" is not in %s; the value is 0\n", kProjectFile,
                      int(name.size()), name.data(), tracksFile.empty() ? "the show (no tracks file)" : tracksFile.c_str());
     return track;

@@ -158,7 +158,7 @@ void WriteRows(TiXmlElement& root, const TrackStore& store)
 
 std::string FormatProblem(const std::string& file, const Problem& problem)
 {
-    if (problem.line <= 0) return file + ": " + problem.text;
+    if (problem.line <= 0) return problem.text;
     return file + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " + problem.text;
 }
 

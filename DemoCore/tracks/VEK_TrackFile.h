@@ -30,12 +30,12 @@ class TiXmlElement;
 namespace tracks {
 
 struct Problem {
-    int line = 0;     // 0: the problem has no place in the file
+    int line = 0;     // 0: the file could not be read at all; the text names it
     int column = 0;
     std::string text;
 };
 
-// "FILE:LINE:COLUMN: text", or "FILE: text" without a place.
+// "FILE:LINE:COLUMN: text", or the text alone for a file that could not be read.
 std::string FormatProblem(const std::string& file, const Problem& problem);
 
 class TrackFile {
