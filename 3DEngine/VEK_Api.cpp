@@ -4,6 +4,7 @@
 #include "VEK_GLDefaults.h"
 #include "VEK_Lights.h"
 #include "VEK_Scene.h"
+#include "VEK_SceneValues.h"
 #include "vekEngineFW.h"
 #include "vekFrameWork.h"
 
@@ -176,6 +177,12 @@ void vekSetLightProps(const char* scene, const char* light, float glowSize, floa
     Scene* found = NamedScene(scene);
     if (!found || !light) return;
     setLightProps(*found, light, glowSize, ambient, diffuse, specular, attenuation);   // null colours stay
+}
+
+bool vekSetValue(const char* scene, const char* thing, int value, float number)
+{
+    Scene* found = NamedScene(scene);
+    return found && thing && SetSceneValue(*found, thing, value, number);
 }
 
 }  // extern "C"

@@ -78,6 +78,35 @@ VEK_API void vekSetMaterialAttr(const char* material, int flag, int unused); /* 
 VEK_API void vekSetLightProps(const char* scene, const char* light, float glowSize, float* ambient,
                               float* diffuse, float* specular, float attenuation); /* omni light colours (RGBA) */
 
+/* ---- values that move while the show plays ---------------------------------------------- */
+/* What vekSetValue sets on a named camera, light or material of a scene. Colours run 0 .. 1. */
+enum VekValue {
+    VEK_VALUE_CAMERA_FOV = 0,      /* camera: field of view in degrees (fov keys of its own win) */
+    VEK_VALUE_FOG_START = 1,       /* camera: where linear fog starts */
+    VEK_VALUE_FOG_END = 2,         /* camera: where linear fog is whole */
+    VEK_VALUE_FOG_DENSITY = 3,     /* camera: density of exp and exp2 fog */
+    VEK_VALUE_FOG_RED = 4,         /* camera: fog colour */
+    VEK_VALUE_FOG_GREEN = 5,
+    VEK_VALUE_FOG_BLUE = 6,
+    VEK_VALUE_LIGHT_RED = 7,       /* omni light: the colour it lights with */
+    VEK_VALUE_LIGHT_GREEN = 8,
+    VEK_VALUE_LIGHT_BLUE = 9,
+    VEK_VALUE_MATERIAL_RED = 10,   /* material: diffuse colour */
+    VEK_VALUE_MATERIAL_GREEN = 11,
+    VEK_VALUE_MATERIAL_BLUE = 12,
+    VEK_VALUE_MATERIAL_ALPHA = 13, /* material: opacity */
+    VEK_VALUE_CAMERA_EYE_X = 14,   /* camera: where it is, in the engine's axes (y up) */
+    VEK_VALUE_CAMERA_EYE_Y = 15,
+    VEK_VALUE_CAMERA_EYE_Z = 16,
+    VEK_VALUE_CAMERA_TARGET_X = 17, /* camera: the point it looks at */
+    VEK_VALUE_CAMERA_TARGET_Y = 18,
+    VEK_VALUE_CAMERA_TARGET_Z = 19
+};
+/* Sets one value of the scene's camera, light or material named thing; false when the scene
+   has no such thing, or value is none of VekValue. A number that is not finite is refused.
+   A camera's eye and target hold until its animation or the free camera's keys move them. */
+VEK_API bool vekSetValue(const char* scene, const char* thing, int value, float number);
+
 #ifdef __cplusplus
 }
 #endif

@@ -73,3 +73,13 @@ float ScriptFloat(const char* text)
     const double value = ScriptDouble(text);
     return std::fabs(value) > double(FLT_MAX) ? 0.0f : float(value);
 }
+
+std::string_view ScriptTrackName(const char* text)
+{
+    if (!text) return {};
+    while (IsBlank(*text)) ++text;
+    if (*text != kTrackSign) return {};
+    std::string_view name(text + 1);
+    while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+    return name;
+}

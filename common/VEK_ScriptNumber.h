@@ -9,12 +9,19 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 
 long long ScriptInteger(const char* text);   // held within long long's range
 int ScriptInt(const char* text);
 double ScriptDouble(const char* text);
 float ScriptFloat(const char* text);
+
+// A value the player reads while the show plays may name a value track instead of giving a
+// number: "@NAME" (blanks around it are left out). The track's name, or empty when the text
+// is a number (or null). As a number such a text reads as 0.
+constexpr char kTrackSign = '@';
+std::string_view ScriptTrackName(const char* text);
 
 // The number of a field's type (a switch is an integer that is on when not 0). A null
 // text is 0.

@@ -16,6 +16,7 @@ namespace showfiles {
 constexpr std::uint64_t kMaxScriptBytes = 64ull << 20;      // demotest.xml
 constexpr std::uint64_t kMaxSceneBytes = 1ull << 30;        // binary scene files and ASE exports
 constexpr std::uint64_t kMaxKeyTrackBytes = 1ull << 20;     // a hand-written key track
+constexpr std::uint64_t kMaxValueTrackBytes = 16ull << 20;  // the value tracks (sync-tracker XML)
 constexpr std::uint64_t kMaxImageFileBytes = 256ull << 20;  // JPEG and K2D images
 
 // The folders a show's files may be read from; none means the working directory.

@@ -50,7 +50,7 @@ debootstrap=$!
 "$root/scripts/package.sh" >"$work/package.log"
 deb=$(ls "$build"/package/vek_*_amd64.deb)
 mkdir -p "$work/show"
-cp "$root/content/demotest.xml" "$root/content/keys.txt" "$work/show/"
+cp "$root/content/demotest.xml" "$root/content/keys.txt" "$root/content/sync.xml" "$work/show/"
 VEK_BIN_DIR=$build/bin "$root/scripts/make-show.sh" "$work/show" >/dev/null
 "$root/scripts/release-show.sh" "$work/show" "$work/sample-show.tar.gz"
 

@@ -11,7 +11,7 @@ bin=${VEK_BIN_DIR:-${BUILD_DIR:-$root/build}/bin}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cp "$root/content/demotest.xml" "$root/content/keys.txt" "$work/"
+cp "$root/content/demotest.xml" "$root/content/keys.txt" "$root/content/sync.xml" "$work/"
 VEK_BIN_DIR=$bin "$root/scripts/make-show.sh" "$work" >/dev/null
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin/demo" --dir "$work" --keys keys.txt \
   --capture frames --fps 1 >/dev/null

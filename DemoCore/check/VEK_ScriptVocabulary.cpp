@@ -9,14 +9,14 @@ namespace {
 // a 3D one, so parents are written as paths where a name alone would be ambiguous.
 const std::vector<ElementWords> kElements = {
     {"", "demoproject", "", "the root of the script"},
-    {"demoproject", "engineDEMO", "name version mp3 mp3name v h loadactions interactive starttime bpm",
+    {"demoproject", "engineDEMO", "name version mp3 mp3name v h loadactions interactive starttime bpm tracks rowsperbeat",
      "the player's settings and the timed events"},
     {"engineDEMO", "FX",
      "type class name start end fadein fadeout blendfunc maxalpha blur strenght alphamax alphamin passes power "
      "usemotion motionx motiony motiongen motioncx motioncy",
      "one timed event"},
     {"demoproject", "engine2D", "", "flashes, skins and render-target layers"},
-    {"engine2D", "object", "name class z file import texturefile texturemaskfile fadein fadeout blendfunc",
+    {"engine2D", "object", "name class z file import texturefile texturemaskfile fadein fadeout blendfunc alpha",
      "one flash, skin, shader or layer (a shader's other attributes are values of its float uniforms)"},
     {"engine2D/object", "channel", "index kind file wrap filter layer",
      "an input of a shader: picture, music, feedback, view or layer"},
@@ -30,6 +30,8 @@ const std::vector<ElementWords> kElements = {
     {"camera", "hitcam", "p q speed", "the camera sweep"},
     {"camera", "gravityforce", "x y z", "the gravity vector (stored only)"},
     {"camera", "fogosity", "start end density mode r g b", "fog seen through this camera"},
+    {"camera", "drive", "eyex eyey eyez targetx targety targetz x y z angle distance height",
+     "the camera driven by values or tracks: eye and target, or an orbit around a point"},
     {"scene", "light", "name attenuation attenuationmode glowstep anglecut angleexp useflare uselensflares flaresize "
                        "infsize",
      "an omni light of the scene"},
@@ -57,6 +59,25 @@ const std::vector<ElementWords> kElements = {
     {"particle", "texture", "import", "the images packed into the emitter's file"},
     {"texture", "texturefile", "file", "one image of the emitter"},
     {"scene/object", "animregion", "name start end loop nloops forward", "a named range of animation frames"},
+};
+
+// The values that may name a value track ("@NAME") instead of a number, by element (its
+// parent's name and its own) and attribute.
+struct TrackValues {
+    const char* element;
+    const char* attributes;
+};
+const TrackValues kTrackValues[] = {
+    {"engine2D/object", "alpha"},
+    {"object/color", "r g b"},
+    {"object/layer", "blur strenght"},
+    {"engineDEMO/FX", "blur strenght alphamax alphamin"},
+    {"scene/camera", "fov"},
+    {"camera/fogosity", "start end density r g b"},
+    {"light/ambient", "r g b"},
+    {"scene/material", "opacity"},
+    {"material/diffuse", "r g b"},
+    {"camera/drive", "eyex eyey eyez targetx targety targetz x y z angle distance height"},
 };
 
 // The optimal string alignment distance: edits, with a swap of neighbours counting one.
@@ -140,5 +161,16 @@ std::string NearestName(std::string_view word, const std::vector<std::string>& c
 }
 
 const std::vector<ElementWords>& AllElements() { return kElements; }
+
+bool TakesTrack(std::string_view element, std::string_view attribute)
+{
+    for (const TrackValues& entry : kTrackValues) {
+        if (element != entry.element) continue;
+        std::istringstream words(entry.attributes);
+        for (std::string word; words >> word;)
+            if (word == attribute) return true;
+    }
+    return false;
+}
 
 }  // namespace vocabulary

@@ -27,6 +27,9 @@ std::vector<std::string> AttributeNames(const ElementWords& element);
 // The candidate closest to word when it is close enough to be a slip of the keyboard
 // (letters swapped, left out, added or mistyped); empty otherwise.
 std::string NearestName(std::string_view word, const std::vector<std::string>& candidates);
+// True when the attribute of the element ("engine2D/object": its parent's name and its own)
+// may name a value track instead of giving a number.
+bool TakesTrack(std::string_view element, std::string_view attribute);
 // Every entry, for the reference's test.
 const std::vector<ElementWords>& AllElements();
 

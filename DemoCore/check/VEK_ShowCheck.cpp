@@ -104,6 +104,8 @@ void Checker::CheckWords(const TiXmlElement& element, const std::string& parentK
     for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
         const std::string attributeName = attribute->Name();
         CheckValue(element, attributeName, attribute->Value());
+        if (const std::string_view track = ScriptTrackName(attribute->Value()); !track.empty())
+            trackUses_.push_back({&element, key, attributeName, std::string(track)});
         if (vocabulary::KnowsAttribute(*words, attributeName)) continue;
         if (key == "engine2D/object" && AttributeText(element, "class") == "shader") continue;   // a uniform's value
         std::string text = "no reader knows the attribute " + attributeName + " of <" + name + ">";
@@ -227,6 +229,7 @@ Report Checker::Run()
     Check2D(root->FirstChildElement("engine2D"));
     Check3D(root->FirstChildElement("engine3D"));
     if (demo) CheckEvents(demo);
+    CheckTracks(demo);
     CheckEngineFiles();
     // The script's findings in the order of its lines, then those of the engine's files.
     std::stable_sort(report_.findings.begin(), report_.findings.end(), [this](const Finding& a, const Finding& b) {

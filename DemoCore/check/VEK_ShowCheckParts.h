@@ -5,6 +5,8 @@
 
 #include "VEK_SceneFile.h"
 #include "VEK_ShowCheck.h"
+#include "tracks/VEK_TrackFile.h"
+#include "tracks/VEK_TrackStore.h"
 
 #include <map>
 #include <set>
@@ -64,6 +66,8 @@ private:
     void Check2DEvent(const TiXmlElement& fx, const std::string& kind, const std::string& name);
     void Check3DEvent(const TiXmlElement& fx, bool hitcam, const std::string& name);
     void CheckEngineFiles();
+    void CheckTracks(const TiXmlElement* demo);
+    void CheckTrackUses(const std::string& file, bool read);
 
     const LoadedScript& loaded_;
     std::string script_;
@@ -74,6 +78,16 @@ private:
     bool engine3D_ = false;
     double musicSeconds_ = 0;   // the music's length, 0 when unknown
     std::set<std::string> uncertainNames_;   // 3D event names that may be in an unread scene
+    // Values that name a value track, as the words were checked.
+    struct TrackUse {
+        const TiXmlElement* element;
+        std::string key;         // "engine2D/object": the element's parent and its name
+        std::string attribute;
+        std::string track;
+    };
+    std::vector<TrackUse> trackUses_;
+    tracks::TrackStore tracks_;
+    tracks::TrackFile trackFile_;
 };
 
 // Attribute values as the readers take them.

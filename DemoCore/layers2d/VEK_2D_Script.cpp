@@ -39,6 +39,18 @@ bool ReadInt(const TiXmlElement& element, const char* attribute, int& value)
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
+// A value that may name a track: its number (0 for a track's name), and the name noted.
+bool ReadTrackedFloat(const TiXmlElement& element, const char* attribute, Bound bound, float& value,
+                      ObjectSetup& setup)
+{
+    const char* text = element.Attribute(attribute);
+    if (!text) return false;
+    value = ScriptFloat(text);
+    if (const std::string_view track = ScriptTrackName(text); !track.empty())
+        setup.trackNames.push_back({bound, std::string(track)});
+    return true;
+}
+
 std::string Format(const char* pattern, const char* first, const char* second = "")
 {
     char message[512];
@@ -51,10 +63,12 @@ void ReadFader(const TiXmlElement& element, ObjectSetup& setup)
 {
     if (const TiXmlElement* color = element.FirstChildElement("color")) {
         // A colour element names the channels that are on; the others are 0.
-        setup.red = ScriptFloat(color->Attribute("r"));
-        setup.green = ScriptFloat(color->Attribute("g"));
-        setup.blue = ScriptFloat(color->Attribute("b"));
+        setup.red = setup.green = setup.blue = 0.0f;
+        ReadTrackedFloat(*color, "r", Bound::red, setup.red, setup);
+        ReadTrackedFloat(*color, "g", Bound::green, setup.green, setup);
+        ReadTrackedFloat(*color, "b", Bound::blue, setup.blue, setup);
     }
+    setup.hasAlpha = ReadTrackedFloat(element, "alpha", Bound::alpha, setup.alpha, setup);
     setup.hasFadeIn = ReadFloat(element, "fadein", setup.fadeIn);
     setup.hasFadeOut = ReadFloat(element, "fadeout", setup.fadeOut);
     setup.hasBlend = ReadInt(element, "blendfunc", setup.blend);
@@ -179,8 +193,8 @@ void ReadLayer(const TiXmlElement& element, ObjectSetup& setup)
     ReadInt(*layer, "blendb", values.blendb);
     ReadInt(*layer, "blendc", values.blendc);
     ReadInt(*layer, "blendd", values.blendd);
-    ReadFloat(*layer, "blur", values.blur);
-    ReadFloat(*layer, "strenght", values.strength);
+    ReadTrackedFloat(*layer, "blur", Bound::blur, values.blur, setup);
+    ReadTrackedFloat(*layer, "strenght", Bound::strength, values.strength, setup);
 }
 
 void ShowMessages(const ObjectSetup& setup)

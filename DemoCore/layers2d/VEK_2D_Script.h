@@ -51,6 +51,15 @@ inline constexpr const char* kShaderAttributes[] = {"name", "class", "z", "file"
 // Uniform values one shader object may give; more are left out.
 inline constexpr int kMaxShaderValues = 64;
 
+// The values of an object that may follow a value track while the show plays.
+enum class Bound { red, green, blue, alpha, blur, strength };
+
+// A value written as a track's name ("@NAME") instead of a number.
+struct TrackName {
+    Bound value;
+    std::string track;
+};
+
 // One object element as read.
 struct ObjectSetup {
     Kind kind = Kind::ignored;
@@ -61,6 +70,11 @@ struct ObjectSetup {
     float fadeIn = 0.0f, fadeOut = 0.0f;
     bool hasBlend = false;
     int blend = 0;
+    // alpha given: the object is drawn with that alpha (or its track's value) whenever it
+    // is above 0, instead of fading in and out when events start it.
+    bool hasAlpha = false;
+    float alpha = 0.0f;
+    std::vector<TrackName> trackNames;   // the values that name a track
     std::string file, texture, mask;   // skin paths; mask empty for an unmasked skin
     bool hasMask = false;
     bool pack = false;                 // import="1"

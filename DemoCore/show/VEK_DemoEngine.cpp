@@ -49,6 +49,7 @@ void DemoEngine::LoadProject(const LoadedScript& script)
         return;
     }
     ApplyProjectAttributes(*section);
+    LoadValueTracks();
 }
 
 void DemoEngine::ApplyProjectAttributes(const TiXmlElement& section)
@@ -65,6 +66,9 @@ void DemoEngine::ApplyProjectAttributes(const TiXmlElement& section)
     if (const char* value = section.Attribute("mp3name"); value && *value) CopyText(musicFile, value);
     if (const char* value = section.Attribute("loadactions")) actionsLoad = actionsFire = ScriptInt(value) == 1;
     if (const char* value = section.Attribute("interactive")) interactive = ScriptInt(value) == 1;
+    if (const char* value = section.Attribute("tracks")) tracksFile = value;
+    if (const double bpm = ScriptDouble(section.Attribute("bpm")); bpm > 0.0) rowClock.bpm = bpm;
+    if (const int rows = ScriptInt(section.Attribute("rowsperbeat")); rows > 0) rowClock.rowsPerBeat = rows;
 }
 
 void DemoEngine::Initialise(float width, float height, int colourBits)
@@ -87,6 +91,7 @@ void DemoEngine::Initialise(float /*width*/, float /*height*/, int /*colourBits*
     vekInitFrameWork();
     vekParseXMLScript(kProjectFile);
     Read2DObjects(script);
+    BindEngineValues(script);
     vekPreCacheAll();
     SetUpGlowLayer();
     // The objects as a fresh process has them, whatever a show played before left.
@@ -98,8 +103,14 @@ void DemoEngine::Initialise(float /*width*/, float /*height*/, int /*colourBits*
 
 void DemoEngine::Read2DObjects(const LoadedScript& script)
 {
-    const int count = script2d::Read2DScript(script, Slots2D());
-    if (count >= 0) layerCount = count;
+    if (script.Error()) {
+        script2d::Read2DScript(script, Slots2D());   // logs why; the objects stay as they are
+    } else {
+        const script2d::Script objects = script2d::Parse2DScript(script.Document());
+        script2d::Apply2DScript(objects, Slots2D());
+        layerCount = objects.layerCount;
+        BindObjectValues(objects);
+    }
     SetUp2DAreas();   // the reader sets every fader up full screen; the band is the project's
 }
 
@@ -165,6 +176,7 @@ void DemoEngine::PrepareShaderInputs()
 
 void DemoEngine::RenderFrame()
 {
+    ApplyValueTracks(sound.Position());
     PrepareShaderInputs();
     if (layersMode) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -5,11 +5,16 @@
 #include "layers2d/VEK_Object2D.h"
 #include "layers2d/VEK_2D_Script.h"
 #include "VEK_MusicChannel.h"
+#include "VEK_CameraDrive.h"
 #include "VEK_Events.h"
+#include "VEK_ValueBindings.h"
 #include "audio/VEK_SoundSys.h"
+#include "tracks/VEK_TrackFile.h"
+#include "tracks/VEK_TrackStore.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class LoadedScript;
@@ -28,6 +33,8 @@ struct ProjectSettings {
     float startTime = 0.0f;
     float bandOrigin = 0.0f;
     float bandHeight = 0.0f;
+    std::string tracksFile;    // the value tracks (attribute tracks), empty for none
+    tracks::RowClock rowClock; // bpm and rowsperbeat
 };
 
 class DemoEngine : public ProjectSettings {
@@ -118,6 +125,17 @@ public:
     std::vector<std::string> RebuildShaders();
     std::string shaderProblem;
     EventList events;
+
+    // The value tracks of the show, read from tracksFile by LoadProject, and what was read
+    // from it (for writing it back). Values that name a track follow it while the show plays.
+    tracks::TrackStore valueTracks;
+    tracks::TrackFile valueTrackFile;
+    // The index of the track a value of the script names; a name the tracks lack is added
+    // (it reads 0 until keys are set) and said once on standard error.
+    int TrackForValue(std::string_view name);
+    // Sets every value bound to a track for the show time (RenderFrame does, at the music's
+    // position).
+    void ApplyValueTracks(double showSeconds);
     // Moves the music and the event list to the start time (clamped by the music).
     void SeekToStart();
     // F9: reads the 2D objects and the 3D scenes again and restarts the music and events.
@@ -142,6 +160,12 @@ public:
 
 private:
     void ApplyProjectAttributes(const TiXmlElement& section);
+    void LoadValueTracks();
+    void ReportTrackProblems(const std::vector<tracks::Problem>& problems) const;
+    void BindObjectValues(const script2d::Script& script);
+    void BindEngineValues(const LoadedScript& script);
+    void BindLayerAlphas(Object2D& layer, const float* p, const unsigned short* trackOf);
+    void BindRadialAlphas(Object2D& layer, const float* p, const unsigned short* trackOf);
     void ReadEffects(const TiXmlDocument& document, const char* path);
     void SetUp2DAreas();
     void SetUpGlowLayer();
@@ -163,4 +187,17 @@ private:
     bool Apply3DEvent();
     bool Apply2DEvent();
     bool StartFaderEvent(Object2D* slots, int last, unsigned char* enabled, bool skinRule);
+
+    ValueBindings scriptBindings_;   // what the engine2D section binds
+    ValueBindings bindings_;         // those, as the events fired so far changed them
+    // A value of a scene's camera, light or material that follows a track (set through the
+    // engine's vekSetValue).
+    struct EngineBinding {
+        std::string scene, thing;
+        int value;
+        int track;
+    };
+    std::vector<EngineBinding> engineBindings_;
+    std::vector<CameraDrive> cameraDrives_;
+    bool valueTracksRead_ = true;   // no tracks file, or it was read
 };

@@ -50,13 +50,19 @@ constexpr ParameterAttribute kRadialParameters[] = {
     {"motioncx", 8, false},  {"motioncy", 9, false},
 };
 
+// Fills the parameters the element gives, and with each whether it names a value track
+// (1 + its index) or is a number (0).
 template <std::size_t N>
-void FillParameters(const TiXmlElement& element, const ParameterAttribute (&table)[N], float* parameters)
+void FillParameters(const TiXmlElement& element, const ParameterAttribute (&table)[N], float* parameters,
+                    unsigned short* trackOf, DemoEngine& demo)
 {
     for (const ParameterAttribute& entry : table) {
         const char* value = element.Attribute(entry.attribute);
         if (!value) continue;
         parameters[entry.parameter] = entry.integer ? float(ScriptInt(value)) : ScriptFloat(value);
+        const std::string_view name = ScriptTrackName(value);
+        const int track = name.empty() ? tracks::TrackStore::kNoTrack : demo.TrackForValue(name);
+        trackOf[entry.parameter] = track >= 0 && track < 0xFFFF ? static_cast<unsigned short>(track + 1) : 0;
     }
 }
 
@@ -123,10 +129,11 @@ void DemoEngine::ReadEffects(const TiXmlDocument& document, const char* path)
 
     // Attributes an element does not give keep the values of the element before it.
     float parameters[EventList::kParameterCount] = {};
+    unsigned short parameterTracks[EventList::kParameterCount] = {};
     int unknownClasses = 0;
     int nameless = 0;
     for (const TiXmlElement* fx = section->FirstChildElement("FX"); fx; fx = fx->NextSiblingElement("FX")) {
-        FillParameters(*fx, kCommonParameters, parameters);
+        FillParameters(*fx, kCommonParameters, parameters, parameterTracks, *this);
         const char* type = fx->Attribute("type");
         const char* className = fx->Attribute("class");
         unsigned char eventType = 0;
@@ -136,7 +143,7 @@ void DemoEngine::ReadEffects(const TiXmlDocument& document, const char* path)
                 ++unknownClasses;
                 continue;
             }
-            if (eventClass == EventCode::kRadial) FillParameters(*fx, kRadialParameters, parameters);
+            if (eventClass == EventCode::kRadial) FillParameters(*fx, kRadialParameters, parameters, parameterTracks, *this);
             eventType = EventCode::kType2D;
         } else if (type && std::strcmp(type, "3d") == 0) {
             // Only "hitcam" has a meaning of its own; any other class acts as none.
@@ -151,7 +158,7 @@ void DemoEngine::ReadEffects(const TiXmlDocument& document, const char* path)
         }
         const float start = AttributeSeconds(*fx, "start", 0.0f);
         const float end = AttributeSeconds(*fx, "end", start);   // no end: no hold
-        events.Append(eventType, eventClass, start, end, fx->Attribute("name"), parameters);
+        events.Append(eventType, eventClass, start, end, fx->Attribute("name"), parameters, parameterTracks);
     }
     if (unknownClasses > 0)
         std::fprintf(stderr, "%s: %d FX element(s) of type \"2d\" with an unknown class were skipped.\n", path,
@@ -217,7 +224,7 @@ bool DemoEngine::Apply2DEvent()
         layersMode = !layersMode;
         layer.SetCameraName(currentCamera);
         layer.SetSceneName(currentScene);
-        if (p[0] != kUnset && p[0] != 0.0f && p[1] != 0.0f) layer.Target().SetAlphas(p[0], p[1]);
+        BindLayerAlphas(layer, p, events.CurrentParameterTracks());
         if (p[2] != 0.0f) layer.SetBlendMode(int(p[2]));
         if (p[3] != 0.0f) layer.SetMaxAlpha(p[3]);
         layer.ToggleLayer();
@@ -231,7 +238,7 @@ bool DemoEngine::Apply2DEvent()
         glow.SetSceneName(currentScene);
         glow.ToggleLayer();
         glow.Start();
-        if (p[0] != kUnset && p[0] != 0.0f && p[1] != 0.0f) glow.Target().SetAlphas(p[0], p[1]);
+        BindLayerAlphas(glow, p, events.CurrentParameterTracks());
         glowOn = !glowOn;
         break;
     }
@@ -244,6 +251,7 @@ bool DemoEngine::Apply2DEvent()
         if (p[0] != kUnset) {
             layer.Target().SetRadial(p[0], p[1], int(p[2]));
             layer.Target().SetRadialOn(false);
+            BindRadialAlphas(layer, p, events.CurrentParameterTracks());
         }
         selectedLayer = static_cast<unsigned char>(slot);
         break;
@@ -252,6 +260,47 @@ bool DemoEngine::Apply2DEvent()
     default: return false;
     }
     return true;
+}
+
+// The blur and strength a layer or glow event gives: numbers (both not 0, as ever) set
+// them; a value that names a track binds it, the other then set when it is not 0.
+void DemoEngine::BindLayerAlphas(Object2D& layer, const float* p, const unsigned short* trackOf)
+{
+    using script2d::Bound;
+    if (trackOf[0] == 0 && trackOf[1] == 0) {
+        if (p[0] == kUnset || p[0] == 0.0f || p[1] == 0.0f) return;
+        layer.Target().SetAlphas(p[0], p[1]);
+        bindings_.Unbind(layer, Bound::blur);
+        bindings_.Unbind(layer, Bound::strength);
+        return;
+    }
+    const Bound values[2] = {Bound::blur, Bound::strength};
+    for (int i = 0; i < 2; ++i) {
+        if (trackOf[i] != 0) {
+            bindings_.Bind({&layer, nullptr, values[i], trackOf[i] - 1, 0.0f});
+        } else if (p[i] != 0.0f) {
+            bindings_.Unbind(layer, values[i]);
+            (i == 0 ? layer.Target().blur : layer.Target().strength) = p[i];
+        }
+    }
+}
+
+// A radial event's alphas: either naming a track, the layer's radial blur follows it (and
+// the other alpha's number) from now on; both numbers end such a hold.
+void DemoEngine::BindRadialAlphas(Object2D& layer, const float* p, const unsigned short* trackOf)
+{
+    if (trackOf[0] == 0 && trackOf[1] == 0) {
+        bindings_.UnbindRadial(layer);
+        return;
+    }
+    RadialBinding binding;
+    binding.layer = &layer;
+    binding.highTrack = trackOf[0] != 0 ? trackOf[0] - 1 : tracks::TrackStore::kNoTrack;
+    binding.lowTrack = trackOf[1] != 0 ? trackOf[1] - 1 : tracks::TrackStore::kNoTrack;
+    binding.high = p[0];
+    binding.low = p[1];
+    binding.passes = int(p[2]);
+    bindings_.BindRadial(binding);
 }
 
 // A flash or skin event: finds the slot named by the event among slots 0 .. last and

@@ -62,7 +62,9 @@ bool DemoEngine::CheckMusic()
 void DemoEngine::ReloadShow()
 {
     const LoadedScript script(kProjectFile);
+    LoadValueTracks();
     Read2DObjects(script);
+    BindEngineValues(script);
     vekParseXMLScript(kProjectFile);
     StartMusic(0);
     LoadEffects(script);

@@ -46,6 +46,7 @@ void DemoEngine::Reset2DState()
     radialSwitch = false;
     selectedLayer = kFirstSelectedLayer;
     emitterSwitch = true;
+    bindings_ = scriptBindings_;   // what events bound is bound again as they fire again
     currentScene[0] = '\0';
     currentCamera[0] = '\0';
     // The shared hold clock as at a start: the first hold steps at once.
@@ -63,8 +64,10 @@ bool DemoEngine::ReloadScript(bool restartEngine, std::string& error)
         WriteScriptErrorLog(kProjectLog, failure, script.ErrorRow(), script.ErrorColumn());
         return false;
     }
+    LoadValueTracks();
     Read2DObjects(script);
     shaderProblem.clear();   // the reader built every shader anew and said what does not build
+    BindEngineValues(script);
     if (restartEngine) RestartScenes();
     else vekParseXMLScript(kProjectFile);
     LoadEffects(script);

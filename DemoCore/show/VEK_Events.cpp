@@ -13,7 +13,7 @@ void EventList::Reset()
 }
 
 bool EventList::Append(unsigned char type, unsigned char eventClass, float start, float end, const char* name,
-                       const float* parameters)
+                       const float* parameters, const unsigned short* parameterTracks)
 {
     if (count >= kCapacity) {
         ++dropped;
@@ -22,7 +22,10 @@ bool EventList::Append(unsigned char type, unsigned char eventClass, float start
     EventRecord& event = entries[count];
     event.start = start;
     event.end = end;
-    for (int i = 0; i < kParameterCount; ++i) event.parameters[i] = parameters ? parameters[i] : 0.0f;
+    for (int i = 0; i < kParameterCount; ++i) {
+        event.parameters[i] = parameters ? parameters[i] : 0.0f;
+        event.parameterTracks[i] = parameterTracks ? parameterTracks[i] : 0;
+    }
     CopyText(event.name, name);
     event.type = type;
     event.eventClass = eventClass;

@@ -27,6 +27,9 @@ struct EventRecord {
     unsigned char type;          // 0 a 2D event, 1 a 3D event
     unsigned char eventClass;    // 2D: 0 flash .. 5 r2txt; 3D: 0 hitcam, 20 none
     unsigned char fired;         // set once the event has been applied
+    // Parameters that name a value track instead of a number: 1 + the track's index in the
+    // show's track store; 0 for a number.
+    unsigned short parameterTracks[12];
 };
 
 class EventList {
@@ -43,8 +46,9 @@ public:
     // Adds an event at the end. parameters points to kParameterCount values (null: all 0).
     // A full list keeps what it has and refuses the event: returns false and counts it in
     // Dropped().
+    // parameterTracks, when given, holds kParameterCount entries of parameterTracks (above).
     bool Append(unsigned char type, unsigned char eventClass, float start, float end, const char* name,
-                const float* parameters);
+                const float* parameters, const unsigned short* parameterTracks = nullptr);
     // Fires the next event if the time has reached its start: it becomes the current
     // event with its fired byte cleared. At most one event per call, in list order: the
     // list is not sorted, so an event after a later-starting one waits for it.
@@ -62,6 +66,7 @@ public:
     int CurrentClass() const { return entries[current].eventClass; }
     const char* CurrentName() const { return entries[current].name; }
     const float* CurrentParameters() const { return entries[current].parameters; }
+    const unsigned short* CurrentParameterTracks() const { return entries[current].parameterTracks; }
     float CurrentDuration() const { return entries[current].end - entries[current].start; }
 
     int Count() const { return count; }

@@ -31,13 +31,14 @@ const std::map<std::string, std::set<std::string>>& Layers()
         {"VEK_Import", {"VEK_Import/ase", "VEK_Import/assimp", "VEK_Import/scene", "common", "platform"}},
         {"DemoCore/audio", {"common", "platform"}},
         {"DemoCore/layers2d", {"common", "platform"}},
-        {"DemoCore/show", {"DemoCore/layers2d", "DemoCore/audio", "engine", "common", "platform"}},
-        {"DemoCore/check", {"DemoCore/layers2d", "DemoCore/audio", "engine", "common", "platform"}},
+        {"DemoCore/tracks", {"common", "platform"}},
+        {"DemoCore/show", {"DemoCore/tracks", "DemoCore/layers2d", "DemoCore/audio", "engine", "common", "platform"}},
+        {"DemoCore/check", {"DemoCore/tracks", "DemoCore/layers2d", "DemoCore/audio", "engine", "common", "platform"}},
         {"DemoCore/record", {"DemoCore/audio", "common", "platform"}},
-        {"DemoCore/authoring", {"DemoCore/show", "DemoCore/layers2d", "DemoCore/audio", "engine", "common", "platform"}},
+        {"DemoCore/authoring", {"DemoCore/show", "DemoCore/tracks", "DemoCore/layers2d", "DemoCore/audio", "engine", "common", "platform"}},
         {"DemoCore/sync", {"common", "platform"}},
         {"DemoCore/shell",
-         {"DemoCore/authoring", "DemoCore/record", "DemoCore/check", "DemoCore/sync", "DemoCore/show",
+         {"DemoCore/authoring", "DemoCore/record", "DemoCore/check", "DemoCore/sync", "DemoCore/show", "DemoCore/tracks",
           "DemoCore/layers2d", "DemoCore/audio", "engine", "common", "platform"}},
     };
     return layers;

@@ -61,3 +61,23 @@ TEST(ScriptNumber, FieldsOfOtherTypesAreHeldInTheirOwnRange)
 }
 
 }  // namespace
+
+namespace {
+
+// A value may name a value track instead: "@NAME", blanks around it left out. As a number
+// it is 0, so a reader that does not take tracks reads it as it read any text before.
+TEST(ScriptNumber, AValueNamesATrackWithAnAtSign)
+{
+    const struct {
+        const char* text;
+        const char* track;
+    } cases[] = {
+        {"@fog.end", "fog.end"}, {"  @light:pulse \t", "light:pulse"}, {"@a b", "a b"}, {"@", ""},
+        {"1.5", ""},             {"x@y", ""},                          {"", ""},        {nullptr, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScriptTrackName(c.text), c.track) << (c.text ? c.text : "null");
+    EXPECT_EQ(ScriptFloat("@12"), 0.0f);
+    EXPECT_EQ(ScriptInt(" @3"), 0);
+}
+
+}  // namespace

@@ -29,6 +29,7 @@ int main(void)
     vekEnableEmitter("none", 1);
     vekSetMaterialAttr("none", 1, 0);
     vekSetLightProps("none", "none", 1.0f, colour, colour, colour, 1.0f);
+    if (vekSetValue("none", "none", VEK_VALUE_FOG_END, 1.0f)) { puts("vekSetValue without a scene"); failures++; }
     if (vekCameraCollided("none", 1.0f)) { puts("vekCameraCollided without a scene"); failures++; }
     if (vekGetObjectDistance("none") != 0.0f) { puts("vekGetObjectDistance without a scene"); failures++; }
     if (vekGetThingType("none") != 0) { puts("vekGetThingType without a scene"); failures++; }

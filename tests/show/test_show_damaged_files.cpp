@@ -33,6 +33,8 @@ struct DataFile {
 
 constexpr DataFile kDataFiles[] = {
     {"music.ogg", "[Music] The music file 'music.ogg' cannot be played", "[Music] The music file 'music.ogg' cannot be played"},
+    // Without its value tracks the show plays with the values at 0.
+    {"sync.xml", "[XML parser] The value tracks sync.xml: cannot open sync.xml", "does not parse"},
     {"escena/load.k2d", "[K2D Loading ERROR] K2D Scene File Not Founde. (escena/load.k2d)", "K2D file 'escena/load.k2d' is damaged"},
     {"escena/skin_plasma.k2d", "[K2D Loading ERROR] K2D Scene File Not Founde. (escena/skin_plasma.k2d)", "K2D file 'escena/skin_plasma.k2d' is damaged"},
     {"escena/skin_emblem.k2d", "[K2D Loading ERROR] K2D Scene File Not Founde. (escena/skin_emblem.k2d)", "K2D file 'escena/skin_emblem.k2d' is damaged"},
