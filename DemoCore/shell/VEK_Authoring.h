@@ -48,6 +48,9 @@ public:
     bool Paused() const { return paused_; }
     // holdPicture: the picture to hold is drawn now (otherwise by a seek that follows).
     void SetPaused(bool paused, bool holdPicture = true);
+    // The scenes start anew and the show runs unseen to `seconds` (a paused show holds the
+    // picture there), as a jump does.
+    void Seek(double seconds) { JumpTo(seconds); }
     // Starts watching the script and the files it names; says so when it cannot.
     void StartWatch();
     void ToggleEditor();

@@ -37,7 +37,7 @@ FrameLoop::FrameLoop(const PlayerOptions& options, const KeyTrack& keys, PlayerR
       capture_(options.Offline() ? std::string() : options.captureFolder, options.captureEvery), keys_(keys),
       passesPerFrame_(options.Offline() ? PassesPerRecordedFrame(options.fps) : 1),
       passRate_(options.Offline() ? options.fps * PassesPerRecordedFrame(options.fps) : options.fixedFps),
-      authoring_(demo, *this, demo.interactive || options.watch || options.edit,
+      authoring_(demo, *this, demo.interactive || options.watch || options.edit || options.sync,
                  passRate_ > 0 ? double(passRate_) / passesPerFrame_ : 0.0),
       trackSink_([this](int key, bool down, float hold) { OnTrackKey(key, down, hold); })
 {
@@ -52,6 +52,7 @@ bool FrameLoop::Begin()
     if (options_.startSeconds >= 0.0) SeekTo(options_.startSeconds, true);
     if (options_.watch) authoring_.StartWatch();
     if (options_.edit) authoring_.ToggleEditor();
+    if (options_.sync) StartSync();
     if (!options_.Offline()) return true;
     if (!demo_.sound.stream && !demo_.MusicMissing() && options_.frames < 0) {
         std::fprintf(stderr, "demo: a show without music never ends: give --frames to record it.\n");
@@ -80,6 +81,15 @@ uint64_t FrameLoop::ExpectedFrames() const
         frames = uint64_t(std::ceil(std::max(0.0, double(sound.lengthSeconds) - sound.Position()) * options_.fps));
     if (options_.frames > 0 && (frames == 0 || uint64_t(options_.frames) < frames)) frames = uint64_t(options_.frames);
     return frames;
+}
+
+void FrameLoop::StartSync()
+{
+    SyncAddress address;
+    std::string error;
+    ParseSyncAddress(options_.syncAddress, address, error);   // checked with the command line
+    sync_ = std::make_unique<TrackSync>(demo_, authoring_);
+    if (!sync_->Start(address)) sync_.reset();
 }
 
 void FrameLoop::Run()
@@ -118,6 +128,7 @@ void FrameLoop::Pass()
         return;
     }
     authoring_.ReloadOnChange();
+    if (sync_) sync_->Pass();
     if (authoring_.Paused()) PausedPass();
     else PlayingPass();
 }

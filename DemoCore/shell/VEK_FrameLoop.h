@@ -8,6 +8,7 @@
 #include "VEK_Authoring.h"
 #include "VEK_Player.h"
 #include "VEK_StepClock.h"
+#include "VEK_TrackSync.h"
 #include "record/VEK_FrameCapture.h"
 #include "record/VEK_ShowRecorder.h"
 #include "show/VEK_KeyTrack.h"
@@ -31,6 +32,7 @@ public:
     bool End();
 
 private:
+    void StartSync();
     void Pass();
     void PlayingPass();
     void PausedPass();
@@ -68,6 +70,7 @@ private:
     int passesSinceDrawn_ = 0;
     bool done_ = false;
     Authoring authoring_;
+    std::unique_ptr<TrackSync> sync_;            // --sync
 
     // The timeline and the key track step by show time, so a held key acts as often at
     // any frame rate and a one-frame press acts once.

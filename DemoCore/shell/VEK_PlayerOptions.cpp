@@ -1,6 +1,8 @@
 // The demo program's command line.
 #include "VEK_PlayerOptions.h"
 
+#include "sync/VEK_SyncAddress.h"
+
 #include "VEK_CommandLine.h"
 
 #include <cmath>
@@ -85,6 +87,10 @@ bool CheckCombinations(const PlayerOptions& options, std::string& error)
         error = "--edit opens the editor over a show played in a window, not over a recording";
         return false;
     }
+    if (options.Offline() && options.sync) {
+        error = "--sync lets an editor drive a show played in a window, not a recording";
+        return false;
+    }
     if (options.Offline() && options.loop && options.frames < 0) {
         error = "a looping show never ends: give --frames with --loop";
         return false;
@@ -116,6 +122,9 @@ const char* PlayerUsage()
            "  --watch        read the script again whenever it or a file it names changes\n"
            "  --edit         open the show editor (the timeline of the events) over the show,\n"
            "                 paused at its start; F2 opens and closes it while authoring\n"
+           "  --sync [HOST[:PORT]]  let a sync-tracker editor drive the show's value tracks,\n"
+           "                 seek and pause it (default localhost:1338); without the editor\n"
+           "                 the show plays from its tracks file and looks for it every 2 s\n"
            "  --render OUT.mkv|OUT.mp4  record the show with its music into a video file\n"
            "  --capture-png DIR  record the show as DIR/frameNNNNNN.png and DIR/audio.wav\n"
            "  --fps N        frames a second of a recorded show (default 60; with --capture\n"
@@ -126,7 +135,7 @@ const char* PlayerUsage()
            "  --version      print the version\n"
            "\n"
            "Escape or closing the window ends the show. Without a display the show is\n"
-           "rendered off-screen in batch mode. With interactive=\"1\", --watch or --edit: Space pauses,\n"
+           "rendered off-screen in batch mode. With interactive=\"1\", --watch, --edit or --sync: Space pauses,\n"
            "[ and ] jump 5 s back and ahead (with Shift 1 s), . steps a frame while paused,\n"
            "Tab shows the time bar.\n";
 }
@@ -177,6 +186,17 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
         } else if (arg == "--dir") options.directory = argv[++i];
         else if (arg == "--capture") options.captureFolder = argv[++i];
         else if (arg == "--keys") options.keyTrack = argv[++i];
+        else if (arg == "--sync") {
+            options.sync = true;
+            // The address is optional: a next argument that is no option is it.
+            if (i + 1 < argc && argv[i + 1][0] != '-') options.syncAddress = argv[++i];
+            SyncAddress address;
+            std::string why;
+            if (!ParseSyncAddress(options.syncAddress, address, why)) {
+                error = "--sync " + options.syncAddress + ": " + why;
+                return false;
+            }
+        }
         else if (arg == "--render") options.renderFile = argv[++i];
         else if (arg == "--capture-png") options.pngFolder = argv[++i];
         else {

@@ -35,6 +35,8 @@ struct PlayerOptions {
     int outputHeight = 0;
     double startSeconds = -1.0;   // --start SECONDS: where the show starts (negative: not given)
     bool watch = false;           // --watch: read the script again when it or its files change
+    bool sync = false;            // --sync [HOST[:PORT]]: a sync-tracker editor drives the show
+    std::string syncAddress;      // as given; empty: the default address
     bool edit = false;            // --edit: the show editor over the show, paused at its start
     bool check = false;           // --check: report the show's problems and play nothing
     bool memory = false;          // --memory: say what memory the show holds after its last frame
