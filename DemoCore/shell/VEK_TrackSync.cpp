@@ -13,7 +13,8 @@ TrackSync::TrackSync(DemoEngine& demo, Authoring& authoring, SyncSettings settin
 bool TrackSync::Start(const SyncAddress& address)
 {
     names_ = demo_.valueTracks.Names();
-    client_ = std::make_unique<SyncClient>(*this, names_, settings_);
+    SyncTarget& target = *this;   // the client sees only what the editor may change
+    client_ = std::make_unique<SyncClient>(target, names_, settings_);
     return client_->Start(address);
 }
 
