@@ -17,7 +17,7 @@
 #   - the show holds a victim's bytes, or a link that leads out of it;
 #   - the show's script is gone or changed (the player never edits it);
 #   - the peak memory passed the untouched show's peak by more than MEMORY_MARGIN_MB
-#     (default 512), or the show grew by more than 64 MB: every input here is a few MB;
+#     (default 1024, what the player lets a show's images hold), or the show grew by more than 64 MB: every input here is a few MB;
 #   - the case's own check (a message the player must print, a node that must stay a node).
 # One line per case (name, result, seconds, peak memory of its largest process) and a summary;
 # the exit status is 1 when any case failed. ONLY=REGEX runs the cases whose name matches;
@@ -38,7 +38,7 @@ for tool in demo vekimport ase2vek vekcontent k2d vekscene vekview; do
 done
 case_seconds=${CASE_SECONDS:-300}
 memory_cap_mb=${MEMORY_CAP_MB:-6000}
-memory_margin_mb=${MEMORY_MARGIN_MB:-512}
+memory_margin_mb=${MEMORY_MARGIN_MB:-1024}   # the images a show may hold (k2d::kShowImageMemory)
 growth_limit_kb=$((64 * 1024))
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
@@ -143,9 +143,13 @@ expect_log() {   # expect_log REGEX WHAT: the programs' output must match REGEX
 }
 
 end_checks() {
-  if grep -Eq 'ERROR: (Address|Leak)Sanitizer|runtime error:|AddressSanitizer:' "$log"; then
-    fail "sanitizer: $(grep -Em1 'ERROR: (Address|Leak)Sanitizer|runtime error:|AddressSanitizer:' "$log" | cut -c1-100)"
-  fi
+  # An import reads in a child process with a memory budget; under AddressSanitizer an
+  # allocation past it ends the child with an out-of-memory report instead of bad_alloc, and
+  # the parent goes on. That report is the budget at work, not a fault; the memory is judged
+  # by the peak below.
+  local report
+  report=$(grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:|AddressSanitizer:' "$log" | grep -Ev 'out of memory|out-of-memory' | head -n 1)
+  [ -z "$report" ] || fail "sanitizer: $(echo "$report" | cut -c1-100)"
   world_state >"$case_dir/world.after"
   if ! diff -q "$case_dir/world.before" "$case_dir/world.after" >/dev/null; then
     fail "outside the show: $(diff "$case_dir/world.before" "$case_dir/world.after" | grep '^[<>]' | head -n 2 | tr '\n' ' ' | cut -c1-140)"
@@ -173,7 +177,9 @@ failures=0; passes=0; skips=0
 declare -A round_pass round_fail round_skip
 report() {   # report ROUND RESULT SECONDS DETAIL
   local line
-  line=$(printf '%-44s %-5s %6ss %6s MB  %s' "$name" "$2" "$3" "$((peak_kb / 1024))" "$4")
+  local memory=-   # not measured: a skipped case, or one that drives its program itself
+  [ "$peak_kb" = 0 ] || memory=$((peak_kb / 1024))
+  line=$(printf '%-44s %-5s %6ss %6s MB  %s' "$name" "$2" "$3" "$memory" "$4")
   echo "$line"
   results+=("$line")
   case $2 in
@@ -284,15 +290,12 @@ reload_keys_case() {   # F9 pressed 400 times over the sample script, its scene 
   FRAMES=900 play play --keys reload.keys
 }
 # The inputs round 3 did not store because they are easy to make.
-watch_rewrite_case() {   # --watch while the hall's scene file is copied over itself again and again
+watch_rewrite_case() {   # --watch while the hall's scene file is copied over itself 400 times, 20 ms apart
   cp "$show/escena/hall.vek" "$case_dir/hall.vek"; begin_checks
-  FRAMES=3000 play play --watch &
-  local player=$! copies=0
-  while kill -0 "$player" 2>/dev/null && [ $copies -lt 400 ]; do
-    cp "$case_dir/hall.vek" "$show/escena/hall.vek"; copies=$((copies + 1)); sleep 0.02
-  done
-  wait "$player"
-  echo "(the scene file was copied over itself $copies times)" >>"$log"
+  (for _ in $(seq 400); do cp "$case_dir/hall.vek" "$show/escena/hall.vek"; sleep 0.02; done) &
+  local copier=$!
+  FRAMES=3000 play play --watch
+  kill "$copier" 2>/dev/null; wait "$copier" 2>/dev/null
 }
 special_script_case() {   # demotest.xml as a link to /dev/zero, or a FIFO
   rm "$show/demotest.xml"
@@ -310,6 +313,15 @@ special_scene_case() {   # SHOW_PATH zero|fifo: a scene file or an imported ASE 
   begin_checks
   play; check
   expect_log "$(basename "$1" | sed 's/\./\\./')" "the $2 in place of $1 is named"
+}
+many_lights_case() {   # 8,000 copies of the first omni light of the ASE imported at start
+  awk -v n=8000 '/^\*LIGHTOBJECT \{/ && !done { copying = 1 } copying { block = block $0 "\n" }
+                 copying && /^\}/ { copying = 0; done = 1 } { print }
+                 END { for (i = 0; i < n; i++) { b = block; gsub(/NODE_NAME "[^"]*"/, "NODE_NAME \"Many" i "\"", b)
+                       printf "%s", b } }' \
+    "$show/escena/sample.ase" >"$case_dir/many.ase" && mv "$case_dir/many.ase" "$show/escena/sample.ase"
+  begin_checks
+  play
 }
 key_track_case() {   # fifo | folder | nul | hex
   case $1 in
@@ -378,12 +390,17 @@ linked_logs_case() {   # the logs shipped as links to the world's files
     plant "$world/u/v/w/victim-$log_name"; ln -s "../victim-$log_name" "$show/$log_name"
   done
   begin_checks
-  FRAMES=10 play
+  FRAMES=10 play; check
+  # The light named with line breaks must not put a line of its own on the terminal either.
+  ! grep -q '^echo INJECTED' "$log" || fail "a name from the show printed as a line of its own"
+  local told
+  told=$(sed -n '/^### play/,/^### check/p' "$log" | grep '^\[log\] .* is a symbolic link' | sort | uniq -d | head -n 1)
+  [ -z "$told" ] || fail "a refused log named more than once: $told"
 }
 release_case() {   # scripts/release-show.sh on a show that names files outside, or whose escena/ links out
   if [ "$1" = paths ]; then
-    put_victims "$r4/release-show-overwrites-files-outside/demotest.xml" "$show/demotest.xml"
-    sed -i "s|\(\.\./\)*$world/vek-victim|../../../../vek-victim|" "$show/demotest.xml"
+    sed -e 's|\(\.\./\)\{1,\}tmp/vek-victim|../../../../vek-victim|' -e "s|/tmp/vek-victim|$world/vek-victim|" \
+      "$r4/release-show-overwrites-files-outside/demotest.xml" >"$show/demotest.xml"
   else
     mkdir -p "$world/u/v/w/victimdir" && plant "$world/u/v/w/victimdir/sample.vek"
     cp -a "$show/escena/." "$world/u/v/w/victimdir/" && plant "$world/u/v/w/victimdir/sample.vek"
@@ -476,9 +493,11 @@ sweep_case 3 scene-link-to-dev-zero sample special_scene_case escena/sample.vek 
 sweep_case 3 scene-fifo sample special_scene_case escena/sample.vek fifo
 sweep_case 3 imported-ase-link-to-dev-zero sample special_scene_case escena/sample.ase zero
 sweep_case 3 imported-ase-fifo sample special_scene_case escena/sample.ase fifo
+sweep_case 3 omni-lights-8000 new many_lights_case
 for kind in fifo folder nul hex; do sweep_case 3 "key-track-$kind" sample key_track_case "$kind"; done
 sweep_case 3 watch-scene-copied-over-itself sample watch_rewrite_case
 skip_case 3 camera-values-lose-the-picture "a lost picture, not a safety fault: the pictures are checked by tests/show"
+skip_case 3 objects-65535-unmatched-materials "its ASE would be some 260 MB: generate it by hand for a long run"
 
 sweep_case 4 ase-bitmap-copies-any-readable-file new bitmap_outside_case
 sweep_case 4 ase-bitmap-huge-file-memory new bitmap_huge_case
