@@ -21,8 +21,8 @@
 #   - the case's own check (a message the player must print, a node that must stay a node).
 # One line per case (name, result, seconds, peak memory of its largest process) and a summary;
 # the exit status is 1 when any case failed. ONLY=REGEX runs the cases whose name matches;
-# KEEP=1 keeps the scratch folder. Cases that need the show editor driven by keys in an X
-# window are skipped with their reason.
+# KEEP=1 keeps the scratch folder. The editor's cases run in a private Xvfb (driven with
+# xdotool and the test program editor_screen); without them they are skipped, saying so.
 #
 # Run by hand: it takes tens of minutes under the sanitizers, which CI's time does not allow.
 set -uo pipefail
@@ -96,9 +96,10 @@ new_case() {   # new_case NAME BASE
 plant() { mkdir -p "$(dirname "$1")" && printf '%s %s\n' "$marker" "$1" >"$1"; }
 
 # The world outside the show as lines of path, type, size, mode, link target and checksum.
+# (demo.log beside the show is the editor driver's own log.)
 world_state() {
-  (cd "$world" && find . -path ./u/v/w/show -prune -o -printf '%p %y %s %m %l\n' | sort &&
-    find . -path ./u/v/w/show -prune -o -type f -print0 | sort -z | xargs -0r md5sum)
+  (cd "$world" && find . \( -path ./u/v/w/show -o -path ./u/v/w/demo.log \) -prune -o -printf '%p %y %s %m %l\n' | sort &&
+    find . \( -path ./u/v/w/show -o -path ./u/v/w/demo.log \) -prune -o -type f -print0 | sort -z | xargs -0r md5sum)
 }
 show_links() { (cd "$show" && find . -type l -printf '%p\n' | sort); }
 script_state() {   # a script that is no regular file (a FIFO case) is only described, never read
@@ -448,6 +449,31 @@ device_output_case() {   # outputs that are a device node or a FIFO stay what th
   [ -p "$show/myfifo" ] && [ -p "$show/myfifo2" ] || fail "a FIFO was replaced"
 }
 
+# The show editor, driven in a private X server by the case's own driver: it opens
+# `demo --edit` at 4.6 s, clicks the flash block, then deletes it and saves.
+editor_case() {   # fx-endtag | link-out | private
+  local drive=$r4/editor-fx-endtag-corrupts-script/drive.sh original
+  case $1 in
+    fx-endtag) original=$r4/editor-fx-endtag-corrupts-script/fx-endtag.xml; put "$original" "$show/demotest.xml" ;;
+    link-out) mkdir -p "$world/u/v/w/shared"; cp "$r4/editor-fx-endtag-corrupts-script/original.xml" "$world/u/v/w/shared/script.xml"
+              chmod 600 "$world/u/v/w/shared/script.xml"; rm "$show/demotest.xml"; ln -s ../shared/script.xml "$show/demotest.xml" ;;
+    private) original=$r4/editor-fx-endtag-corrupts-script/original.xml; put "$original" "$show/demotest.xml"; chmod 600 "$show/demotest.xml" ;;
+  esac
+  begin_checks
+  script_may_change=1
+  run edit "$root/tests/support/with_xvfb.sh" env VEK_BIN="$bin" "$drive" "$show" delete save save
+  grep -q '^player exit' "$log" || { fail "the editor could not be driven (see its log)"; return; }
+  check
+  ! sed -n '/^### check/,$p' "$log" | grep -q 'does not parse' || fail "the saved script does not parse"
+  case $1 in
+    fx-endtag) cmp -s "$original" "$show/demotest.xml~" || fail "demotest.xml~ is not the script as it was before editing"
+               cmp -s "$original" "$show/demotest.xml" && fail "the delete was not saved" ;;
+    link-out) [ -L "$show/demotest.xml" ] || fail "the linked script was replaced by a file" ;;
+    private) [ "$(stat -c %a "$show/demotest.xml")" = 600 ] && [ "$(stat -c %a "$show/demotest.xml~")" = 600 ] ||
+               fail "the private script or its backup lost mode 600" ;;
+  esac
+}
+
 # --- the sweep ----------------------------------------------------------------------------
 untouched_case() { begin_checks; play; check; }
 
@@ -502,9 +528,15 @@ skip_case 3 objects-65535-unmatched-materials "its ASE would be some 260 MB: gen
 sweep_case 4 ase-bitmap-copies-any-readable-file new bitmap_outside_case
 sweep_case 4 ase-bitmap-huge-file-memory new bitmap_huge_case
 sweep_case 4 camerafile-65535-cameras-stall sample camera_file_case
-skip_case 4 editor-entities-and-line-ends "the show editor driven by keys in an X window"
-skip_case 4 editor-fx-endtag-corrupts-script "the show editor driven by keys in an X window"
-skip_case 4 editor-save-breaks-link-and-permissions "the show editor driven by keys in an X window"
+skip_case 4 editor-entities-and-line-ends "its harness is built against the editor's source, not a program of the build"
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && [ -x "$bin/editor_screen" ]; then
+  sweep_case 4 editor-fx-endtag-corrupts-script new editor_case fx-endtag
+  sweep_case 4 editor-save-breaks-link new editor_case link-out
+  sweep_case 4 editor-save-breaks-permissions new editor_case private
+else
+  skip_case 4 editor-fx-endtag-corrupts-script "needs Xvfb, xdotool and the test program editor_screen in $bin"
+  skip_case 4 editor-save-breaks-link-and-permissions "needs Xvfb, xdotool and the test program editor_screen in $bin"
+fi
 for file in demotest.xml escena/sample.ase Data/escena1_crate.jpg Data/skin_plasma.jpg escena/skin_plasma.k2d \
             escena/lens.k2d Data/font.bin Data/raw1.bin escena/load.k2d music.ogg Data/particle_spark.jpg; do
   sweep_case 4 "fifo-hangs-check-and-player:$file" new fifo_case "$file"
