@@ -5,7 +5,9 @@
 # HOSTILE_DIR holds the damaged and hostile inputs (its loose files and many-huge-skins/,
 # round3/, round4/); they are never copied into the repository. BIN_DIR defaults to
 # build-asan/bin (configure that build as `scripts/test.sh --sanitize` does, then build
-# demo, vekimport, ase2vek, vekcontent, k2d, vekscene, vekview and VEK_Import).
+# demo, vekimport, ase2vek, vekcontent, k2d, vekscene, vekview and VEK_Import, and
+# editor_screen for the editor's cases). A build without the sanitizers gives the memory
+# figures without their overhead.
 #
 # Each case runs in a fresh copy of a small show (made once per sweep by vekcontent and
 # ase2vek) three folders below a scratch "world", beside planted victim files of known bytes.
@@ -14,17 +16,19 @@
 # address-space limit useless, else ulimit -v). Afterwards a case fails when
 #   - a program crashed, hung past its deadline or printed a sanitizer report;
 #   - a file of the world outside the show was written, changed, removed or created;
-#   - the show holds a victim's bytes, or a link that leads out of it;
-#   - the show's script is gone or changed (the player never edits it);
+#   - the show holds a victim's bytes, or a new link that leads out of it;
+#   - the show's script is gone or changed (only the editor's cases may change it);
 #   - the peak memory passed the untouched show's peak by more than MEMORY_MARGIN_MB
-#     (default 1024, what the player lets a show's images hold), or the show grew by more than 64 MB: every input here is a few MB;
+#     (default 1024, what the player lets a show's images hold), or the show grew by more
+#     than 64 MB: every input here is a few MB;
 #   - the case's own check (a message the player must print, a node that must stay a node).
 # One line per case (name, result, seconds, peak memory of its largest process) and a summary;
 # the exit status is 1 when any case failed. ONLY=REGEX runs the cases whose name matches;
 # KEEP=1 keeps the scratch folder. The editor's cases run in a private Xvfb (driven with
 # xdotool and the test program editor_screen); without them they are skipped, saying so.
 #
-# Run by hand: it takes tens of minutes under the sanitizers, which CI's time does not allow.
+# Run by hand, not in CI: it takes a quarter of an hour under the sanitizers, which CI's
+# time does not allow.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ] || [ $# -gt 2 ] || [ ! -d "$1" ]; then
