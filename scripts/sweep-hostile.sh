@@ -466,7 +466,10 @@ editor_case() {   # fx-endtag | link-out | private
   begin_checks
   script_may_change=1
   run edit "$root/tests/support/with_xvfb.sh" env VEK_BIN="$bin" "$drive" "$show" delete save save
+  # The driver's clicks and keys may miss on a loaded machine: an edit the editor never
+  # saw is the driver's failure, told apart from an edit the save lost.
   grep -q '^player exit' "$log" || { fail "the editor could not be driven (see its log)"; return; }
+  grep -q 'the edited events read' "$log" || { fail "the editor saw no edit: the driver missed (run it again)"; return; }
   check
   ! sed -n '/^### check/,$p' "$log" | grep -q 'does not parse' || fail "the saved script does not parse"
   case $1 in
