@@ -27,8 +27,8 @@
 # KEEP=1 keeps the scratch folder. The editor's cases run in a private Xvfb (driven with
 # xdotool and the test program editor_screen); without them they are skipped, saying so.
 #
-# Run by hand, not in CI: it takes a quarter of an hour under the sanitizers, which CI's
-# time does not allow.
+# Run by hand, not in CI: it takes some ten minutes under the sanitizers (five without),
+# which CI's time does not allow.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ] || [ $# -gt 2 ] || [ ! -d "$1" ]; then
