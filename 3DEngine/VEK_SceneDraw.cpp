@@ -20,8 +20,19 @@ void InstallRendererHooks()
 void CreateSceneGlowTextures(Scene& scene)
 {
     // A light whose glow is off before preparing (a tool's choice) reads no glow images.
-    for (OmniLight* light : scene.omniLights.each<OmniLight>())
-        if (light->glowEnabled) CreateGlowTextures(*light);
+    // The images are the same two files for every light: the first light with its glow on
+    // decodes and uploads them, the others draw with its textures, so a scene of thousands
+    // of lights holds one pair.
+    const OmniLight* first = nullptr;
+    for (OmniLight* light : scene.omniLights.each<OmniLight>()) {
+        if (!light->glowEnabled) continue;
+        if (first) {
+            ShareGlowTextures(*first, *light);
+            continue;
+        }
+        CreateGlowTextures(*light);
+        first = light;
+    }
 }
 
 void BindObjectMaterials(Scene& scene)

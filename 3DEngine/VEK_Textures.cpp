@@ -258,6 +258,13 @@ void CreateGlowTextures(Light& light)
     UploadGlow(light.glowTexture2, light.glowImages[1]);
 }
 
+void ShareGlowTextures(const Light& owner, Light& light)
+{
+    light.glowTexture1 = owner.glowTexture1;
+    light.glowTexture2 = owner.glowTexture2;
+    for (int i = 0; i < 2; ++i) light.glowImages[i].loaded = owner.glowImages[i].loaded;
+}
+
 void CheckCapabilities(Material&)
 {
     const char* extensions = Extensions();

@@ -32,6 +32,9 @@ void MergeAlpha(Material& material);
 // Decodes "raw1.bin" and "raw2.bin" for the light and uploads its two glow textures. An
 // image that did not load becomes a white 1 x 1 texture (its decode showed the message).
 void CreateGlowTextures(Light& light);
+// Gives light the glow textures that CreateGlowTextures made for owner, without a copy of
+// their pixels; owner keeps them (and their share of the image memory).
+void ShareGlowTextures(const Light& owner, Light& light);
 
 // The extension string and the multitexture entry points; warnings when they are missing.
 // Ends the process with exit code -2 when there is no extension string at all.

@@ -6,14 +6,27 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace logfile {
 namespace {
+// True the first time a refusal of path is told: a log started again and again (the
+// transparency log after every object of a script) is refused on standard error once,
+// so a show cannot fill the terminal with the same line.
+bool FirstTelling(const std::string& path)
+{
+    static std::mutex guard;
+    static std::set<std::string> told;
+    const std::lock_guard<std::mutex> lock(guard);
+    return told.insert(path).second;
+}
+
 std::FILE* Refuse(const std::string& path, const std::string& why, Opening opening, std::string* error)
 {
     const std::string text = path + " " + why + ": the log is not written";
     // Appending follows a start of the same log, which already said so.
-    if (opening == Opening::replace) std::fprintf(stderr, "[log] %s\n", text.c_str());
+    if (opening == Opening::replace && FirstTelling(path)) std::fprintf(stderr, "[log] %s\n", text.c_str());
     if (error) *error = text;
     return nullptr;
 }

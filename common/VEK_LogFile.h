@@ -17,7 +17,7 @@ enum class Opening { replace, append };
 // through a symbolic link (the last part of the path is not followed), never waiting on a
 // FIFO; replace empties it, append writes at its end. Null when it cannot be opened or is
 // refused, with why in *error; a refused log that was to be replaced is also named on
-// standard error, once per start of that log.
+// standard error, once per path in a process.
 std::FILE* Open(const std::string& path, Opening opening, std::string* error = nullptr);
 
 // text as one line of a log: each control character (a line break the show chose among

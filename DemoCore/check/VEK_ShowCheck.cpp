@@ -1,5 +1,6 @@
 // The show checker: the script's structure and words, the player's settings and music,
 // the engine's own files, and the report.
+#include "VEK_LogFile.h"
 #include "VEK_ScriptDocument.h"
 #include "VEK_ScriptNumber.h"
 #include "VEK_ScriptScanner.h"
@@ -247,7 +248,9 @@ std::string FormatFinding(const Finding& finding)
     std::string place = finding.file;
     if (finding.line > 0) place += ":" + std::to_string(finding.line);
     if (finding.line > 0 && finding.column > 0) place += ":" + std::to_string(finding.column);
-    return place + ": " + SeverityWord(finding.severity) + ": " + finding.text;
+    // One line whatever the show named: a name's line break or escape would otherwise put
+    // text of the show's choice on a line of its own in the maker's terminal.
+    return logfile::OneLine(place + ": " + SeverityWord(finding.severity) + ": " + finding.text);
 }
 
 std::string Summary(const Report& report)

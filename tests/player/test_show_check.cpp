@@ -273,6 +273,11 @@ const Case kCases[] = {
     {"ConvertedSceneOutside",
      [](auto& s, auto&) { Replace(s, 17, R"(<scene name="Scene01" file="../scene.vek" ASE="escena/scene.ase" import="1">)"); },
      R"(demotest.xml:17:1: error: file="../scene.vek" is not converted and not loaded: ../scene.vek leaves the show's folder)"},
+    // A name the show chose is quoted on the finding's own line: its line breaks would
+    // otherwise put a line of the show's choice on the maker's terminal or in a saved report.
+    {"NameWithLineBreaksStaysOnItsLine",
+     [](auto& s, auto&) { Replace(s, 18, R"(<light name="x&#10;echo INJECTED&#13;"/>)"); },
+     R"(demotest.xml:18:1: warning: "x?echo INJECTED?" names no omni light of scene "Scene01": the element is skipped)"},
 };
 
 // A line of the output that the expected line matches ("…" for any text).

@@ -5,6 +5,8 @@
 #include "VEK_FileReports.h"
 #include "VEK_MeshDraw.h"
 #include "VEK_RenderState.h"
+#include "VEK_Scene.h"
+#include "VEK_SceneDraw.h"
 #include "VEK_Textures.h"
 #include "vekPlatform.h"
 
@@ -335,6 +337,36 @@ TEST_F(Textures, GlowTexturesOfEachLightAndAWhiteOneForAMissingImage)
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(GLuint(bound), first.glowTexture2);
+}
+
+// "raw1.bin" and "raw2.bin" are the same files for every light: a scene decodes and
+// uploads them once, however many lights it has (8,000 lights of an imported scene
+// otherwise held 8,000 copies and took the whole image memory of the show).
+TEST_F(Textures, TheLightsOfASceneShareOneDecodedPairOfGlowImages)
+{
+    WriteData("raw1.bin", fixtures::Jpeg(fixtures::Solid(8, 4, 250, 200, 100), 8, 4));
+    WriteData("raw2.bin", fixtures::Jpeg(fixtures::Solid(4, 4, 10, 20, 30), 4, 4));
+    Scene scene("no-such-scene.vek", "scene");
+    const float colour[3] = {1, 1, 1};
+    for (int i = 0; i < 3; ++i)
+        scene.omniLights.insert(new OmniLight("Omni0" + std::to_string(i), colour, 1, Vector3(0, 0, 0), GL_LIGHT0 + i));
+    // What one light's pair holds of the image memory, measured on a light of its own.
+    OmniLight lone("Lone", colour, 1, Vector3(0, 0, 0), GL_LIGHT7);
+    std::size_t before = k2d::ImageBudget::Show().InUse();
+    CreateGlowTextures(lone);
+    const std::size_t onePair = k2d::ImageBudget::Show().InUse() - before;
+    EXPECT_GT(onePair, 0u);
+    before = k2d::ImageBudget::Show().InUse();
+    CreateSceneGlowTextures(scene);
+    EXPECT_EQ(k2d::ImageBudget::Show().InUse() - before, onePair);
+    const OmniLight& first = *scene.findOmniLight("Omni00");
+    for (OmniLight* light : scene.omniLights.each<OmniLight>()) {
+        EXPECT_EQ(light->glowTexture1, first.glowTexture1) << light->name;
+        EXPECT_EQ(light->glowTexture2, first.glowTexture2) << light->name;
+        EXPECT_TRUE(light->glowImages[0].loaded && light->glowImages[1].loaded) << light->name;
+    }
+    EXPECT_EQ(LevelWidth(first.glowTexture1, 0), 8);
+    EXPECT_EQ(LevelWidth(first.glowTexture2, 0), 4);
 }
 
 }  // namespace

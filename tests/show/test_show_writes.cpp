@@ -31,6 +31,13 @@ void Replace(std::string& text, const std::string& what, const std::string& with
     text.replace(at, what.size(), with);
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
 // Every log the player, the engine and the plug-in write, as links to the user's files.
 struct LogCase {
     const char* name;
@@ -76,8 +83,9 @@ TEST_P(PlantedLogLink, TheLinkedFileStaysAsItWas)
     EXPECT_EQ(run.exitCode, log.brokenScript ? 1 : 0) << run.output;
     EXPECT_EQ(dir.read("victim.txt"), kUserData);
     EXPECT_TRUE(fs::is_symlink(dir / "show" / log.name));
-    EXPECT_NE(run.output.find(std::string("[log] ") + log.name + " is a symbolic link: the log is not written"),
-              std::string::npos)
+    // Once, however often the log is started again (the transparency log after every
+    // <object> of the script): a show cannot fill the terminal with the refusal.
+    EXPECT_EQ(Occurrences(run.output, std::string("[log] ") + log.name + " is a symbolic link: the log is not written"), 1u)
         << run.output;
 }
 
