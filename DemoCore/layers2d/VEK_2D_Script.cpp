@@ -167,6 +167,9 @@ void ReadShader(const TiXmlElement& element, ObjectSetup& setup)
             setup.messages.push_back(Format(text2d::kTooManyValues, setup.name.c_str()));
             break;
         }
+        // A value naming a track is 0 until the track gives it one, each frame.
+        if (const std::string_view track = ScriptTrackName(attribute->Value()); !track.empty())
+            setup.trackNames.push_back({Bound::uniform, std::string(track), int(setup.shader.values.size())});
         setup.shader.values.emplace_back(attribute->Name(), ScriptFloat(attribute->Value()));
     }
 }

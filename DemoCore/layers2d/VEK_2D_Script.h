@@ -47,17 +47,18 @@ struct LayerSpec {
 enum class Kind { flash, skin, shader, layer, ignored };
 
 // The attributes of a shader object that are not uniform values.
-inline constexpr const char* kShaderAttributes[] = {"name", "class", "z", "file", "fadein", "fadeout", "blendfunc"};
+inline constexpr const char* kShaderAttributes[] = {"name", "class", "z", "file", "fadein", "fadeout", "blendfunc", "alpha"};
 // Uniform values one shader object may give; more are left out.
 inline constexpr int kMaxShaderValues = 64;
 
 // The values of an object that may follow a value track while the show plays.
-enum class Bound { red, green, blue, alpha, blur, strength };
+enum class Bound { red, green, blue, alpha, blur, strength, uniform };
 
 // A value written as a track's name ("@NAME") instead of a number.
 struct TrackName {
     Bound value;
     std::string track;
+    int uniform = -1;   // Bound::uniform: the index of the shader's value
 };
 
 // One object element as read.

@@ -117,10 +117,15 @@ void ShaderLayer::FindUniforms()
     for (int i = 0; i < kChannels; ++i) api.uniform1i(locations_[kChannel0 + i], i);
     api.useProgram(0);
     valueLocations_.clear();
-    for (const auto& [name, value] : spec_.values) {
-        const GLint location = api.getUniformLocation(program_, name.c_str());
-        if (location >= 0) valueLocations_.emplace_back(location, value);
+    for (std::size_t i = 0; i < spec_.values.size(); ++i) {
+        const GLint location = api.getUniformLocation(program_, spec_.values[i].first.c_str());
+        if (location >= 0) valueLocations_.emplace_back(location, int(i));
     }
+}
+
+void ShaderLayer::SetValue(int index, float value)
+{
+    if (index >= 0 && std::size_t(index) < spec_.values.size()) spec_.values[std::size_t(index)].second = value;
 }
 
 void ShaderLayer::Restart()
@@ -218,7 +223,7 @@ void ShaderLayer::SetFrameUniforms(const FrameInputs& inputs, const GLint (&view
     api.uniform1f(locations_[kSampleRate], float(inputs.music ? inputs.music->SampleRate() : kSilentSampleRate));
     api.uniform2f(locations_[kOrigin], toTexture ? 0.0f : float(viewport[0]), toTexture ? 0.0f : float(viewport[1]));
     api.uniform1f(locations_[kAlpha], toTexture ? -1.0f : alpha);
-    for (const auto& [location, value] : valueLocations_) api.uniform1f(location, value);
+    for (const auto& [location, index] : valueLocations_) api.uniform1f(location, spec_.values[std::size_t(index)].second);
 }
 
 bool ShaderLayer::PrepareFeedback(int width, int height)

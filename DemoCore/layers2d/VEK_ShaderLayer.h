@@ -86,6 +86,9 @@ public:
     const std::string& File() const { return spec_.file; }
     // From a start of the object on: iFrame 0, no time step, feedback black.
     void Restart();
+    // Sets the value of the index-th float uniform of the object's element (a value track's
+    // value at the frame's show time); drawn from the next draw on.
+    void SetValue(int index, float value);
     // Draws over the current viewport, w x h of its units being the object's area, with the
     // fade's alpha and blend mode (the 2D blend modes; others keep the blend function).
     void Draw(const FrameInputs& inputs, float alpha, unsigned char blendMode, float width, float height);
@@ -104,7 +107,7 @@ private:
 
     ShaderSpec spec_;
     GLuint program_ = 0;
-    std::vector<std::pair<GLint, float>> valueLocations_;
+    std::vector<std::pair<GLint, int>> valueLocations_;   // a uniform's location and its value's index
     GLint locations_[16] = {};
     ChannelPicture pictures_[kChannels];
     int frame_ = 0;

@@ -93,6 +93,7 @@ void DemoEngine::BindObjectValues(const script2d::Script& script)
             if (setup.slot < kDrawnFlashes) enabled = &flashEnabled[setup.slot];
             break;
         case Kind::skin:
+        case Kind::shader:   // a shader object is drawn in a skin slot
             object = &skins[setup.slot];
             enabled = &skinEnabled[setup.slot];
             break;
@@ -108,7 +109,7 @@ void DemoEngine::BindObjectValues(const script2d::Script& script)
             scriptBindings_.Bind({object, enabled, Bound::alpha, tracks::TrackStore::kNoTrack, setup.alpha});
         for (const script2d::TrackName& named : setup.trackNames)
             if (const int track = TrackForValue(named.track); track != tracks::TrackStore::kNoTrack)
-                scriptBindings_.Bind({object, enabled, named.value, track, 0.0f});
+                scriptBindings_.Bind({object, enabled, named.value, track, 0.0f, named.uniform});
     }
     bindings_ = scriptBindings_;
 }

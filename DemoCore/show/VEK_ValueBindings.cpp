@@ -22,19 +22,23 @@ void Set(const ValueBinding& binding, float value)
         break;
     case Bound::blur: object.Target().blur = value; break;
     case Bound::strength: object.Target().strength = value; break;
+    case Bound::uniform:
+        if (object.shader) object.shader->SetValue(binding.uniform, value);
+        break;
     }
 }
 }  // namespace
 
 void ValueBindings::Bind(const ValueBinding& binding)
 {
-    Unbind(*binding.object, binding.value);
+    Unbind(*binding.object, binding.value, binding.uniform);
     bindings_.push_back(binding);
 }
 
-void ValueBindings::Unbind(const Object2D& object, script2d::Bound value)
+void ValueBindings::Unbind(const Object2D& object, script2d::Bound value, int uniform)
 {
-    std::erase_if(bindings_, [&](const ValueBinding& b) { return b.object == &object && b.value == value; });
+    std::erase_if(bindings_,
+                  [&](const ValueBinding& b) { return b.object == &object && b.value == value && b.uniform == uniform; });
 }
 
 void ValueBindings::BindRadial(const RadialBinding& binding)

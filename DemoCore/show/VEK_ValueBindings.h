@@ -15,6 +15,7 @@ struct ValueBinding {
     script2d::Bound value = script2d::Bound::red;
     int track = tracks::TrackStore::kNoTrack;   // kNoTrack: the fixed value
     float fixed = 0.0f;
+    int uniform = -1;   // Bound::uniform: the index of the shader object's value
 };
 
 // A layer's radial blur whose alphas (the first pass's and the last's) follow tracks.
@@ -29,7 +30,7 @@ class ValueBindings {
 public:
     // Binds the object's value, replacing what bound that value of that object before.
     void Bind(const ValueBinding& binding);
-    void Unbind(const Object2D& object, script2d::Bound value);
+    void Unbind(const Object2D& object, script2d::Bound value, int uniform = -1);
     // The layer's radial blur follows the binding, replacing the one it had.
     void BindRadial(const RadialBinding& binding);
     void UnbindRadial(const Object2D& layer);

@@ -33,6 +33,8 @@ struct DataFile {
 
 constexpr DataFile kDataFiles[] = {
     {"music.ogg", "[Music] The music file 'music.ogg' cannot be played", "[Music] The music file 'music.ogg' cannot be played"},
+    // Without its shader (or with one that no longer builds) the ring of bars is not drawn.
+    {"fx/spectrum.glsl", "[Shader] fx/spectrum.glsl: error: cannot open fx/spectrum.glsl", "[Shader] fx/spectrum.glsl:"},
     // Without its value tracks the show plays with the values at 0.
     {"sync.xml", "[XML parser] The value tracks sync.xml: cannot open sync.xml", "does not parse"},
     {"escena/load.k2d", "[K2D Loading ERROR] K2D Scene File Not Founde. (escena/load.k2d)", "K2D file 'escena/load.k2d' is damaged"},

@@ -207,4 +207,54 @@ TEST_F(TrackShow, EventsBindTheirLayersValuesUntilTheShowIsRewound)
     EXPECT_EQ(target.radial.alphaStep, step) << "rewound: the radial event's hold is gone";
 }
 
+// A shader object's own float uniform follows a track: each frame draws the track's value
+// at its show time.
+constexpr const char* kShaderTracks = R"(<sync rows="64"><tracks><track name="shader.level">
+<key row="0" value="0" interpolation="1"/><key row="32" value="1" interpolation="0"/></track></tracks></sync>)";
+constexpr const char* kShaderScript = R"(<demoproject>
+  <engineDEMO name="tracks" v="1" h="1" bpm="120" rowsperbeat="4" tracks="sync.xml"/>
+  <engine2D>
+    <object class="shader" name="level" z="3" file="level.glsl" alpha="1" blendfunc="3" level="@shader.level"/>
+  </engine2D>
+</demoproject>)";
+constexpr const char* kLevelShader =
+    "uniform float level;\nvoid mainImage(out vec4 fragColor, in vec2 fragCoord) { fragColor = vec4(level, 0.0, 0.0, 1.0); }\n";
+
+class TrackShader : public layers::GLTest {
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        plat::UseVirtualClock(true);
+        plat::HoldClock(true);
+        dir.write("demotest.xml", kShaderScript);
+        dir.write("sync.xml", kShaderTracks);
+        dir.write("level.glsl", kLevelShader);
+        demo.LoadProject("demotest.xml");
+        demo.Initialise(800, 600, 32);
+        demo.sound.StartClock();
+    }
+    void TearDown() override
+    {
+        demo.Shutdown();
+        plat::HoldClock(false);
+        plat::UseVirtualClock(false);
+    }
+
+    TempDir dir;
+    ScopedChdir in{dir.path()};
+    DemoEngine demo;
+};
+
+TEST_F(TrackShader, AUniformNamingATrackTakesItsValueAtEachFramesTime)
+{
+    // Backwards too: the value is the time's, not the frames'.
+    for (float seconds : {0.5f, 2.0f, 3.0f, 4.5f, 1.0f}) {
+        demo.sound.SeekSeconds(seconds);
+        demo.RenderFrame();
+        const float level = std::min(1.0f, seconds * float(kRowsPerSecond) / 32.0f);
+        EXPECT_TRUE(Near(ReadPixel(400, 300), RGBA{level, 0.0f, 0.0f}, 3)) << "at " << seconds << " s";
+    }
+}
+
 }  // namespace
