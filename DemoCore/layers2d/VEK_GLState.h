@@ -55,4 +55,8 @@ void DrawUnitQuad();
 // Texture-coordinate generation on S and T off or on.
 void SetTexGen(bool on);
 
+// A new texture of width x height without pixels yet, clamped at its edges and filtered
+// linearly (what shader channels sample), left bound.
+GLuint MakeClampedTexture(int width, int height, GLint internalFormat, GLenum format);
+
 }  // namespace gl2d

@@ -1,5 +1,6 @@
 #include "VEK_MusicChannel.h"
 
+#include "layers2d/VEK_GLState.h"
 
 namespace {
 constexpr int kSilentRate = 44100;   // what a show without music reports as iSampleRate
@@ -25,13 +26,7 @@ GLuint MusicChannel::TextureAt(double seconds)
         if (!path_.empty()) window_.Open(path_, error);
     }
     if (!texture_) {
-        glGenTextures(1, &texture_);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8, kWidth, kHeight, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, nullptr);
+        texture_ = gl2d::MakeClampedTexture(kWidth, kHeight, GL_LUMINANCE8, GL_LUMINANCE);
         shown_ = false;
     }
     if (shown_ && seconds == shownSeconds_) return texture_;

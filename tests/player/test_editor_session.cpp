@@ -4,6 +4,7 @@
 // saves the script.
 #include "../engine/SceneFixtures.h"
 #include "../sound/SoundFixtures.h"
+#include "PlayerDriver.h"
 #include "TempDir.h"
 #include "shell/VEK_Player.h"
 #include "show/VEK_DemoEngine.h"
@@ -33,16 +34,6 @@ void PressWithControl(int key)
     Press(key);
     plat::PostKey(kControl, false);
 }
-
-// Calls back for every frame; the show goes on until it ends itself or the frame limit.
-class Driver : public PlayerObserver {
-public:
-    explicit Driver(std::function<void(const DemoEngine&, uint64_t)> step) : step_(std::move(step)) {}
-    void FrameReady(const DemoEngine& demo, uint64_t frame) override { step_(demo, frame); }
-
-private:
-    std::function<void(const DemoEngine&, uint64_t)> step_;
-};
 
 std::string Script(const std::string& flashStart, const std::string& comment = "")
 {
@@ -84,7 +75,7 @@ protected:
     {
         options.frames = frameLimit;
         report = PlayerReport{};
-        Driver driver(std::move(step));
+        PlayerDriver driver(std::move(step));
         EXPECT_EQ(RunPlayer(options, &report, &driver), 0);
         return report.presentedFrames;
     }

@@ -6,6 +6,7 @@
 #include "../sound/SoundFixtures.h"
 #include "../sync/EditorBytes.h"
 #include "../sync/ScriptedEditor.h"
+#include "PlayerDriver.h"
 #include "TempDir.h"
 #include "shell/VEK_Player.h"
 #include "show/VEK_DemoEngine.h"
@@ -32,15 +33,6 @@ const char kScript[] =
     "bpm=\"120\" rowsperbeat=\"4\" tracks=\"sync.xml\"></engineDEMO><engine2D>"
     "<object class=\"flash\" name=\"pulse\" alpha=\"@flash.alpha\" blendfunc=\"0\"><color r=\"1\" g=\"0\" b=\"0\"/></object>"
     "</engine2D></demoproject>";
-
-class Driver : public PlayerObserver {
-public:
-    explicit Driver(std::function<void(const DemoEngine&, uint64_t)> step) : step_(std::move(step)) {}
-    void FrameReady(const DemoEngine& demo, uint64_t frame) override { step_(demo, frame); }
-
-private:
-    std::function<void(const DemoEngine&, uint64_t)> step_;
-};
 
 // The red of the picture's centre, 0 to 255.
 int CentreRed()
@@ -94,7 +86,7 @@ TEST(SyncSession, AnEditorSetsKeysSeeksAndPausesAndTheShowPlaysOnWhenItVanishes)
     uint64_t stepFrame = 0, framesAfterVanishing = 0;
     bool rowReported = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    Driver driver([&](const DemoEngine& demo, uint64_t frame) {
+    PlayerDriver driver([&](const DemoEngine& demo, uint64_t frame) {
         editor.Poll();
         const double seconds = demo.sound.Position();
         switch (step) {
