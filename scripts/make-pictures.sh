@@ -18,7 +18,7 @@ SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin/demo" --dir "$work" --keys
 
 # second:name; frame N+1 of a one-frame-a-second capture is the show at N s.
 mkdir -p "$root/docs"
-for shot in 9:crate 17:hall 20:trails 29:garden 39:radial 53:free-camera; do
+for shot in 9:crate 17:hall 20:trails 29:garden 39:radial 47:shader 53:free-camera; do
   second=${shot%%:*}
   name=${shot#*:}
   frame=$(printf '%s/frames/frame%06d.ppm' "$work" $((second + 1)))
