@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 
 namespace contentgen::ase {
 
@@ -34,6 +35,8 @@ void Mesh::quad(int a, int b, int c, int d, int id)
 void Mesh::append(const Mesh& other, int id)
 {
     const int vertexBase = int(vertices.size()), uvBase = int(uvs.size());
+    smooth.resize(faces.size(), false);
+    for (std::size_t f = 0; f < other.faces.size(); ++f) smooth.push_back(f < other.smooth.size() && other.smooth[f]);
     vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
     uvs.insert(uvs.end(), other.uvs.begin(), other.uvs.end());
     for (std::size_t f = 0; f < other.faces.size(); ++f) {
@@ -96,6 +99,7 @@ Mesh Sphere(V3 centre, double radius, int slices, int stacks)
             mesh.quad(a, d, e, b, 0);
         }
     mesh.uvFaces = mesh.faces;
+    mesh.smooth.assign(mesh.faces.size(), true);
     return mesh;
 }
 
@@ -173,16 +177,35 @@ void AseText::mesh(int depth, const Mesh& mesh, int time)
     close(depth);
 }
 
-// Flat normals: every corner of a face takes the face's normal.
+// A corner of a flat face takes the face's normal; a corner of a smooth face the mean of
+// the smooth faces at its place (a sphere's seam repeats its vertices), weighted by their
+// areas, so a sphere is lit round and a box keeps its edges.
 void AseText::normals(int depth, const Mesh& mesh)
 {
+    const auto faceNormal = [&](const std::array<int, 3>& face) {
+        return Cross(mesh.vertices[face[1]] - mesh.vertices[face[0]], mesh.vertices[face[2]] - mesh.vertices[face[0]]);
+    };
+    const auto isSmooth = [&](std::size_t f) { return f < mesh.smooth.size() && mesh.smooth[f]; };
+    const auto place = [&](int vertex) {
+        const V3 p = mesh.vertices[std::size_t(vertex)];
+        return std::array<long long, 3>{std::llround(p.x * 1e4), std::llround(p.y * 1e4), std::llround(p.z * 1e4)};
+    };
+    std::map<std::array<long long, 3>, V3> placeNormals;
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f)
+        if (isSmooth(f))
+            for (int corner : mesh.faces[f]) {
+                V3& sum = placeNormals.try_emplace(place(corner), V3{0, 0, 0}).first->second;
+                sum = sum + faceNormal(mesh.faces[f]);
+            }
     open(depth, "MESH_NORMALS");
     for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
         const auto& face = mesh.faces[f];
-        const V3 normal = Normalised(Cross(mesh.vertices[face[1]] - mesh.vertices[face[0]],
-                                           mesh.vertices[face[2]] - mesh.vertices[face[0]]));
+        const V3 normal = Normalised(faceNormal(face));
         line(depth + 1, "*MESH_FACENORMAL %zu\t%s", f, Point(normal).c_str());
-        for (int corner : face) line(depth + 2, "*MESH_VERTEXNORMAL %d\t%s", corner, Point(normal).c_str());
+        for (int corner : face) {
+            const V3 cornerNormal = isSmooth(f) ? Normalised(placeNormals[place(corner)]) : normal;
+            line(depth + 2, "*MESH_VERTEXNORMAL %d\t%s", corner, Point(cornerNormal).c_str());
+        }
     }
     close(depth);
 }

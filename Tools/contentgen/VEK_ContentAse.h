@@ -31,6 +31,9 @@ struct Mesh {
     std::vector<int> materialIds;   // one per face
     std::vector<V3> uvs;
     std::vector<std::array<int, 3>> uvFaces;
+    // Faces lit as one smooth surface with their neighbours (a sphere); the others, and
+    // faces past its end, are flat.
+    std::vector<bool> smooth;
 
     void quad(int a, int b, int c, int d, int id);
     // Adds another mesh's vertices and faces; its faces take the sub-material id given.
