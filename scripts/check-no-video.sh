@@ -5,9 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 export BUILD_DIR=${BUILD_DIR:-$root/build-novideo}
-# Without optimisation: the player is only started here, and its build is what costs.
+# Without optimisation or debug information: the player is only started here, and its
+# build is what costs.
 BUILD_TARGET=demo "$root/scripts/build.sh" -DVEK_VIDEO=OFF -DVEK_BUILD_TESTS=OFF -DVEK_BUILD_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=Debug
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DCMAKE_C_FLAGS_DEBUG=-g0
 build=$BUILD_DIR
 
 work=$(mktemp -d)

@@ -18,7 +18,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   # Mesa's and SDL's own leaks are not ours.
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
-  "$root/scripts/build.sh" -DVEK_SANITIZE=ON -DVEK_BUILD_BENCH=OFF -DVEK_TEST_PROGRAMS_WHOLE=ON -DCMAKE_BUILD_TYPE=Debug
+  # Line tables are what the sanitizers' reports need to name file and line.
+  "$root/scripts/build.sh" -DVEK_SANITIZE=ON -DVEK_BUILD_BENCH=OFF -DVEK_TEST_PROGRAMS_WHOLE=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 else
   "$root/scripts/build.sh"
 fi
