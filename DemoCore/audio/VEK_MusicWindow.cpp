@@ -1,6 +1,6 @@
 #include "VEK_MusicWindow.h"
 
-#include "VEK_MusicSpectrum.h"
+#include "VEK_MusicRows.h"
 #include "VEK_ShowFiles.h"
 
 #include <algorithm>

@@ -132,15 +132,15 @@ void ReadChannel(const TiXmlElement& element, ObjectSetup& setup)
         setup.messages.push_back(Format(text2d::kBadChannelKind, setup.name.c_str(), kind));
         return;
     }
-    shaderfx::ChannelSpec& spec = setup.shader.channels[channel];
-    spec = shaderfx::ChannelSpec{};
-    spec.kind = known->kind;
-    spec.file = OrEmpty(element.Attribute("file"));
-    spec.layer = OrEmpty(element.Attribute("layer"));
+    shaderfx::ChannelSettings& settings = setup.shader.channels[channel];
+    settings = shaderfx::ChannelSettings{};
+    settings.kind = known->kind;
+    settings.file = OrEmpty(element.Attribute("file"));
+    settings.layer = OrEmpty(element.Attribute("layer"));
     const std::string filter = OrEmpty(element.Attribute("filter"));
-    spec.sampling.repeat = std::strcmp(OrEmpty(element.Attribute("wrap")), "repeat") == 0;
-    spec.sampling.linear = filter != "nearest";
-    spec.sampling.mipmap = filter == "mipmap";
+    settings.sampling.repeat = std::strcmp(OrEmpty(element.Attribute("wrap")), "repeat") == 0;
+    settings.sampling.linear = filter != "nearest";
+    settings.sampling.mipmap = filter == "mipmap";
 }
 
 // A shader object: a skin slot, the fader's attributes, the shader file, its channels, and

@@ -81,7 +81,7 @@ struct ObjectSetup {
     bool pack = false;                 // import="1"
     bool loadImage = false;            // file and texturefile are both given
     LayerSpec layer;
-    shaderfx::ShaderSpec shader;       // file, channels and the other attributes as float values
+    shaderfx::ShaderSettings shader;       // file, channels and the other attributes as float values
     std::vector<std::string> messages; // shown (caption "XML parser") when the object is set up
 };
 

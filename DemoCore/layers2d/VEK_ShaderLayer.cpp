@@ -62,16 +62,16 @@ void WallDate(float (&date)[4])
     date[3] = float(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
 }
 
-bool ShaderLayer::Load(const ShaderSpec& spec, std::vector<std::string>& problems)
+bool ShaderLayer::Load(const ShaderSettings& settings, std::vector<std::string>& problems)
 {
     Release();
-    spec_ = spec;
+    settings_ = settings;
     for (int i = 0; i < kChannels; ++i) {
-        const ChannelSpec& channel = spec.channels[i];
+        const ChannelSettings& channel = settings.channels[i];
         if (channel.kind != ChannelKind::picture) continue;
         std::string why;
         if (!pictures_[i].Load(channel.file, channel.sampling, why))
-            problems.push_back(FormatError(spec.file, {0, "iChannel" + std::to_string(i) + ": " + why}));
+            problems.push_back(FormatError(settings.file, {0, "iChannel" + std::to_string(i) + ": " + why}));
     }
     return Rebuild(problems);
 }
@@ -79,18 +79,18 @@ bool ShaderLayer::Load(const ShaderSpec& spec, std::vector<std::string>& problem
 bool ShaderLayer::Rebuild(std::vector<std::string>& problems)
 {
     std::string source, why;
-    if (!ReadShaderFile(spec_.file, source, why)) {
-        problems.push_back(FormatError(spec_.file, {0, why}));
+    if (!ReadShaderFile(settings_.file, source, why)) {
+        problems.push_back(FormatError(settings_.file, {0, why}));
         return false;
     }
     const gl2d::ShaderApi* api = gl2d::Shaders();
     if (!api) {
-        problems.push_back(FormatError(spec_.file, {0, kNoShaders}));
+        problems.push_back(FormatError(settings_.file, {0, kNoShaders}));
         return false;
     }
     std::vector<SourceError> errors;
     const GLuint program = BuildProgram(*api, source, errors);
-    for (const SourceError& error : errors) problems.push_back(FormatError(spec_.file, error));
+    for (const SourceError& error : errors) problems.push_back(FormatError(settings_.file, error));
     if (!program) return false;
     if (program_) api->deleteProgram(program_);
     program_ = program;
@@ -106,15 +106,15 @@ void ShaderLayer::FindUniforms()
     for (int i = 0; i < kChannels; ++i) api.uniform1i(locations_[kChannel0 + i], i);
     api.useProgram(0);
     valueLocations_.clear();
-    for (std::size_t i = 0; i < spec_.values.size(); ++i) {
-        const GLint location = api.getUniformLocation(program_, spec_.values[i].first.c_str());
+    for (std::size_t i = 0; i < settings_.values.size(); ++i) {
+        const GLint location = api.getUniformLocation(program_, settings_.values[i].first.c_str());
         if (location >= 0) valueLocations_.emplace_back(location, int(i));
     }
 }
 
 void ShaderLayer::SetValue(int index, float value)
 {
-    if (index >= 0 && std::size_t(index) < spec_.values.size()) spec_.values[std::size_t(index)].second = value;
+    if (index >= 0 && std::size_t(index) < settings_.values.size()) settings_.values[std::size_t(index)].second = value;
 }
 
 void ShaderLayer::Restart()
@@ -126,7 +126,7 @@ void ShaderLayer::Restart()
 
 bool ShaderLayer::UsesFeedback() const
 {
-    for (const ChannelSpec& channel : spec_.channels)
+    for (const ChannelSettings& channel : settings_.channels)
         if (channel.kind == ChannelKind::feedback) return true;
     return false;
 }
@@ -146,8 +146,8 @@ GLuint ShaderLayer::CopyView(const GLint (&viewport)[4])
 
 GLuint ShaderLayer::ChannelTexture(int channel, const FrameInputs& inputs, const GLint (&viewport)[4], int& w, int& h)
 {
-    const ChannelSpec& spec = spec_.channels[channel];
-    switch (spec.kind) {
+    const ChannelSettings& wanted = settings_.channels[channel];
+    switch (wanted.kind) {
     case ChannelKind::picture:
         w = pictures_[channel].Width();
         h = pictures_[channel].Height();
@@ -167,7 +167,7 @@ GLuint ShaderLayer::ChannelTexture(int channel, const FrameInputs& inputs, const
         return CopyView(viewport);
     case ChannelKind::layer:
         for (int i = 0; i < inputs.layerCount; ++i)
-            if (inputs.layers[i].texture && spec.layer == inputs.layers[i].name) {
+            if (inputs.layers[i].texture && wanted.layer == inputs.layers[i].name) {
                 w = inputs.layers[i].width;
                 h = inputs.layers[i].height;
                 return inputs.layers[i].texture;
@@ -212,7 +212,7 @@ void ShaderLayer::SetFrameUniforms(const FrameInputs& inputs, const GLint (&view
     api.uniform1f(locations_[kSampleRate], float(inputs.music ? inputs.music->SampleRate() : kSilentSampleRate));
     api.uniform2f(locations_[kOrigin], toTexture ? 0.0f : float(viewport[0]), toTexture ? 0.0f : float(viewport[1]));
     api.uniform1f(locations_[kAlpha], toTexture ? -1.0f : alpha);
-    for (const auto& [location, index] : valueLocations_) api.uniform1f(location, spec_.values[std::size_t(index)].second);
+    for (const auto& [location, index] : valueLocations_) api.uniform1f(location, settings_.values[std::size_t(index)].second);
 }
 
 bool ShaderLayer::PrepareFeedback(int width, int height)

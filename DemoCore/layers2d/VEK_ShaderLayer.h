@@ -33,16 +33,16 @@ public:
 
 enum class ChannelKind { none, picture, music, feedback, view, layer };
 
-struct ChannelSpec {
+struct ChannelSettings {
     ChannelKind kind = ChannelKind::none;
     std::string file;       // picture
     PictureSampling sampling;
     std::string layer;      // layer: the layer object's name
 };
 
-struct ShaderSpec {
+struct ShaderSettings {
     std::string file;
-    ChannelSpec channels[kChannels];
+    ChannelSettings channels[kChannels];
     // Float uniforms the shader may declare, with their values (from the object's element).
     std::vector<std::pair<std::string, float>> values;
 };
@@ -78,12 +78,12 @@ public:
     // line ("FILE:LINE: error: text"), when the shader does not build: the layer then draws
     // nothing. A picture that does not load is a problem too, but the shader still runs
     // (that channel is black). Needs a current context.
-    bool Load(const ShaderSpec& spec, std::vector<std::string>& problems);
+    bool Load(const ShaderSettings& settings, std::vector<std::string>& problems);
     // Builds the shader file again (it was saved). When it no longer builds, the program it
     // had stays and false comes back with the problems.
     bool Rebuild(std::vector<std::string>& problems);
     bool Ready() const { return program_ != 0; }
-    const std::string& File() const { return spec_.file; }
+    const std::string& File() const { return settings_.file; }
     // From a start of the object on: iFrame 0, no time step, feedback black.
     void Restart();
     // Sets the value of the index-th float uniform of the object's element (a value track's
@@ -105,7 +105,7 @@ private:
     void RunProgram(const FrameInputs& inputs, const GLint (&viewport)[4], float alpha, bool toTexture);
     void DrawFeedbackOnScreen(float alpha);
 
-    ShaderSpec spec_;
+    ShaderSettings settings_;
     GLuint program_ = 0;
     std::vector<std::pair<GLint, int>> valueLocations_;   // a uniform's location and its value's index
     GLint locations_[16] = {};

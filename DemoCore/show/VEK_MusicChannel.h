@@ -5,7 +5,7 @@
 // is silence.
 #pragma once
 
-#include "audio/VEK_MusicSpectrum.h"
+#include "audio/VEK_MusicRows.h"
 #include "audio/VEK_MusicWindow.h"
 #include "layers2d/VEK_ShaderLayer.h"
 

@@ -124,12 +124,12 @@ bool WriteTone(const std::string& path, double seconds)
 std::unique_ptr<shaderfx::ShaderLayer> Layer(const std::string& file, const char* source, bool music)
 {
     std::ofstream(file) << source;
-    shaderfx::ShaderSpec spec;
-    spec.file = file;
-    if (music) spec.channels[0].kind = shaderfx::ChannelKind::music;
+    shaderfx::ShaderSettings settings;
+    settings.file = file;
+    if (music) settings.channels[0].kind = shaderfx::ChannelKind::music;
     auto layer = std::make_unique<shaderfx::ShaderLayer>();
     std::vector<std::string> problems;
-    if (!layer->Load(spec, problems)) {
+    if (!layer->Load(settings, problems)) {
         for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
         return nullptr;
     }

@@ -2,7 +2,7 @@
 // the shader's formula, its inputs and the blend equation.
 #include "LayerFixtures.h"
 #include "SoundFixtures.h"
-#include "audio/VEK_MusicSpectrum.h"
+#include "audio/VEK_MusicRows.h"
 #include "layers2d/VEK_2D_Script.h"
 #include "show/VEK_MusicChannel.h"
 #include "layers2d/VEK_Object2D.h"
@@ -44,12 +44,12 @@ protected:
     }
 
     // A shader layer of the file holding body as mainImage's body.
-    std::unique_ptr<shaderfx::ShaderLayer> Layer(const std::string& body, shaderfx::ShaderSpec spec = {})
+    std::unique_ptr<shaderfx::ShaderLayer> Layer(const std::string& body, shaderfx::ShaderSettings settings = {})
     {
-        spec.file = Write("effect.glsl", "void mainImage(out vec4 fragColor, in vec2 fragCoord)\n{\n" + body + "\n}\n");
+        settings.file = Write("effect.glsl", "void mainImage(out vec4 fragColor, in vec2 fragCoord)\n{\n" + body + "\n}\n");
         auto layer = std::make_unique<shaderfx::ShaderLayer>();
         std::vector<std::string> problems;
-        EXPECT_TRUE(layer->Load(spec, problems));
+        EXPECT_TRUE(layer->Load(settings, problems));
         for (const std::string& problem : problems) ADD_FAILURE() << problem;
         return layer;
     }
@@ -133,16 +133,16 @@ TEST_F(ShaderGL, APictureChannelIsSampledAtKnownCoordinates)
     const std::array<std::array<unsigned char, 3>, 4> quadrants = {
         {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}}};   // top-left, top-right, bottom-left, bottom-right
     gltest::WriteQuadrantJpeg(fs::path(folder) / "quad.jpg", 64, quadrants);
-    shaderfx::ShaderSpec spec;
-    spec.channels[1].kind = shaderfx::ChannelKind::picture;
-    spec.channels[1].file = folder + "/quad.jpg";
-    spec.channels[1].sampling.linear = false;
+    shaderfx::ShaderSettings settings;
+    settings.channels[1].kind = shaderfx::ChannelKind::picture;
+    settings.channels[1].file = folder + "/quad.jpg";
+    settings.channels[1].sampling.linear = false;
     // Left half of the screen: the picture's lower-left quadrant; right half: its upper
     // right; the blue of the top rows says the channel's resolution.
     auto layer = Layer("vec2 at = fragCoord.x < 400.0 ? vec2(0.25, 0.25) : vec2(0.75, 0.75);\n"
                        "fragColor = texture(iChannel1, at);\n"
                        "if (fragCoord.y > 500.0) fragColor = vec4(iChannelResolution[1].xy / 128.0, iChannelResolution[0].x, 1.0);",
-                       spec);
+                       settings);
     Clear();
     DrawLayer(*layer, 0.0);
     EXPECT_TRUE(Near(ReadPixel(100, 100), gltest::Bytes(0, 0, 250), 4));
@@ -152,9 +152,9 @@ TEST_F(ShaderGL, APictureChannelIsSampledAtKnownCoordinates)
 
 TEST_F(ShaderGL, FeedbackAddsToTheShadersPreviousFrame)
 {
-    shaderfx::ShaderSpec spec;
-    spec.channels[0].kind = shaderfx::ChannelKind::feedback;
-    auto layer = Layer("fragColor = texture(iChannel0, fragCoord / iResolution.xy) + vec4(0.25, 0.125, 0.0, 1.0);", spec);
+    shaderfx::ShaderSettings settings;
+    settings.channels[0].kind = shaderfx::ChannelKind::feedback;
+    auto layer = Layer("fragColor = texture(iChannel0, fragCoord / iResolution.xy) + vec4(0.25, 0.125, 0.0, 1.0);", settings);
     for (int frame = 1; frame <= 3; ++frame) {
         Clear(RGBA{0.0f, 0.0f, 0.5f});
         DrawLayer(*layer, frame / 60.0, 1.0f, 3);
@@ -169,11 +169,11 @@ TEST_F(ShaderGL, FeedbackAddsToTheShadersPreviousFrame)
 
 TEST_F(ShaderGL, AViewChannelSeesTheFrameDrawnBeforeIt)
 {
-    shaderfx::ShaderSpec spec;
-    spec.channels[2].kind = shaderfx::ChannelKind::view;
+    shaderfx::ShaderSettings settings;
+    settings.channels[2].kind = shaderfx::ChannelKind::view;
     auto layer = Layer("vec4 seen = texture(iChannel2, fragCoord / iResolution.xy);\n"
                        "fragColor = vec4(1.0 - seen.r, seen.g * 0.5, seen.b, 1.0);",
-                       spec);
+                       settings);
     Clear(RGBA{0.2f, 0.6f, 0.4f});
     glViewport(0, 100, 800, 400);
     DrawLayer(*layer, 0.0);
@@ -192,11 +192,11 @@ TEST_F(ShaderGL, AnErrorOnTheFilesLineSevenIsReportedAsLineSeven)
                                    "\n"
                                    "    fragColor = vec4(wave, uv, 1.0) * undeclaredGain;\n"
                                    "}\n");
-    shaderfx::ShaderSpec spec;
-    spec.file = file;
+    shaderfx::ShaderSettings settings;
+    settings.file = file;
     shaderfx::ShaderLayer layer;
     std::vector<std::string> problems;
-    EXPECT_FALSE(layer.Load(spec, problems));
+    EXPECT_FALSE(layer.Load(settings, problems));
     EXPECT_FALSE(layer.Ready());
     ASSERT_FALSE(problems.empty());
     EXPECT_EQ(problems[0].rfind(file + ":7: error: ", 0), 0u) << problems[0];
@@ -237,11 +237,11 @@ TEST_F(ShaderGL, ShaderFilesThatMayNotBeReadAreRefusedWithTheirName)
         {Write("huge.glsl", std::string(std::size_t(2) << 20, ' ')), "huge.glsl"},
     };
     for (const Case& c : cases) {
-        shaderfx::ShaderSpec spec;
-        spec.file = c.file;
+        shaderfx::ShaderSettings settings;
+        settings.file = c.file;
         shaderfx::ShaderLayer layer;
         std::vector<std::string> problems;
-        EXPECT_FALSE(layer.Load(spec, problems)) << c.file;
+        EXPECT_FALSE(layer.Load(settings, problems)) << c.file;
         ASSERT_EQ(problems.size(), 1u) << c.file;
         EXPECT_NE(problems[0].find(c.words), std::string::npos) << problems[0];
     }
@@ -266,16 +266,16 @@ TEST_F(ShaderGL, APictureThatDoesNotLoadIsNamedAndItsChannelIsBlack)
         {outside, "leaves the show's folder"},
     };
     for (const Case& c : cases) {
-        shaderfx::ShaderSpec spec;
-        spec.channels[0].kind = shaderfx::ChannelKind::picture;
-        spec.channels[0].file = c.file;
-        spec.file = Write("effect.glsl", "void mainImage(out vec4 fragColor, in vec2 fragCoord)\n{\n"
+        shaderfx::ShaderSettings settings;
+        settings.channels[0].kind = shaderfx::ChannelKind::picture;
+        settings.channels[0].file = c.file;
+        settings.file = Write("effect.glsl", "void mainImage(out vec4 fragColor, in vec2 fragCoord)\n{\n"
                                          "fragColor = texture(iChannel0, vec2(0.5)) + vec4(0.0, 0.0, iChannelResolution[0].x, 1.0);\n}\n");
         shaderfx::ShaderLayer layer;
         std::vector<std::string> problems;
-        EXPECT_TRUE(layer.Load(spec, problems)) << c.file << ": the shader runs without the picture";
+        EXPECT_TRUE(layer.Load(settings, problems)) << c.file << ": the shader runs without the picture";
         ASSERT_EQ(problems.size(), 1u) << c.file;
-        EXPECT_EQ(problems[0].rfind(spec.file + ": error: iChannel0: ", 0), 0u) << problems[0];
+        EXPECT_EQ(problems[0].rfind(settings.file + ": error: iChannel0: ", 0), 0u) << problems[0];
         EXPECT_NE(problems[0].find(c.words), std::string::npos) << problems[0];
         Clear(RGBA{0.5f, 0.5f, 0.5f});
         DrawLayer(layer, 0.0);
@@ -296,12 +296,12 @@ TEST_F(ShaderGL, TheMusicChannelHoldsTheSpectrumAndWaveformOfTheTime)
     MusicChannel channel;
     channel.SetMusic(music.c_str());
 
-    shaderfx::ShaderSpec spec;
-    spec.channels[3].kind = shaderfx::ChannelKind::music;
+    shaderfx::ShaderSettings settings;
+    settings.channels[3].kind = shaderfx::ChannelKind::music;
     auto layer = Layer("float x = fragCoord.x / 512.0;\n"
                        "fragColor = vec4(texture(iChannel3, vec2(x, 0.25)).x, texture(iChannel3, vec2(x, 0.75)).x,\n"
                        "                 iSampleRate / 88200.0, 1.0);",
-                       spec);
+                       settings);
     const double seconds = 0.5;
     shaderfx::FrameInputs inputs;
     inputs.seconds = seconds;

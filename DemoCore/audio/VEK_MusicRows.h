@@ -1,4 +1,4 @@
-// MusicSpectrum: the music as shader sites hand it to a fragment shader, a 512 x 2 picture
+// MusicRows: the music as shader sites hand it to a fragment shader, a 512 x 2 picture
 // of bytes. Row 0 is the spectrum of the last kWindow samples (Blackman window, magnitudes
 // in decibels from kMinDecibels to kMaxDecibels mapped to 0 .. 255, bins 0 to 511 of a
 // kWindow-point FFT, so bin k is k * rate / kWindow Hz); row 1 is the waveform of the

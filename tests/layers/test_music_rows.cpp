@@ -1,7 +1,7 @@
 // The music as shader layers see it: the FFT, the 512 x 2 rows of a known tone (the peak in
 // its bin, the waveform row equal to the samples) and the window of decoded samples at a
 // show time, the same after a jump as on a straight run.
-#include "audio/VEK_MusicSpectrum.h"
+#include "audio/VEK_MusicRows.h"
 #include "audio/VEK_MusicWindow.h"
 #include "SoundFixtures.h"
 
@@ -32,7 +32,7 @@ int LoudestBin(const musicfx::MusicRows& rows)
     return int(std::max_element(std::begin(rows.spectrum), std::end(rows.spectrum)) - std::begin(rows.spectrum));
 }
 
-TEST(MusicSpectrum, FftAgreesWithTheDefiningSum)
+TEST(MusicRows, FftAgreesWithTheDefiningSum)
 {
     for (const std::size_t n : {1u, 2u, 8u, 64u}) {
         std::vector<std::complex<float>> data(n);
@@ -49,14 +49,14 @@ TEST(MusicSpectrum, FftAgreesWithTheDefiningSum)
     }
 }
 
-TEST(MusicSpectrum, FftLeavesLengthsThatAreNoPowerOfTwoAlone)
+TEST(MusicRows, FftLeavesLengthsThatAreNoPowerOfTwoAlone)
 {
     std::vector<std::complex<float>> data = {{1, 0}, {2, 0}, {3, 0}};
     musicfx::Fft(data);
     EXPECT_EQ(data[1], std::complex<float>(2, 0));
 }
 
-TEST(MusicSpectrum, ATonePeaksInItsBin)
+TEST(MusicRows, ATonePeaksInItsBin)
 {
     struct Case {
         int rate;
@@ -76,7 +76,7 @@ TEST(MusicSpectrum, ATonePeaksInItsBin)
     }
 }
 
-TEST(MusicSpectrum, ThePeakHasTheToneLevelInDecibels)
+TEST(MusicRows, ThePeakHasTheToneLevelInDecibels)
 {
     // A bin-centred tone of amplitude A through the Blackman window (sum of weights 0.42 N)
     // has magnitude A x 0.42 / 2 once divided by N.
@@ -93,7 +93,7 @@ TEST(MusicSpectrum, ThePeakHasTheToneLevelInDecibels)
     }
 }
 
-TEST(MusicSpectrum, DecibelBytesSpanMinus100ToMinus30)
+TEST(MusicRows, DecibelBytesSpanMinus100ToMinus30)
 {
     struct Case {
         float magnitude;
@@ -102,7 +102,7 @@ TEST(MusicSpectrum, DecibelBytesSpanMinus100ToMinus30)
     for (const Case& c : cases) EXPECT_NEAR(musicfx::DecibelByte(c.magnitude), c.byte, 1) << c.magnitude;
 }
 
-TEST(MusicSpectrum, TheWaveformRowIsTheLast512Samples)
+TEST(MusicRows, TheWaveformRowIsTheLast512Samples)
 {
     std::vector<float> window(kWindow);
     for (int i = 0; i < kWindow; ++i) window[std::size_t(i)] = float(std::sin(0.05 * i) * (i % 7 == 0 ? 1.2 : 0.6));

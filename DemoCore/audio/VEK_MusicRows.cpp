@@ -1,4 +1,4 @@
-#include "VEK_MusicSpectrum.h"
+#include "VEK_MusicRows.h"
 
 #include <algorithm>
 #include <cmath>
