@@ -1,7 +1,6 @@
 #include "VEK_MusicWindow.h"
 
 #include "VEK_MusicRows.h"
-#include "VEK_ShowFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +12,6 @@ constexpr uint64_t kChunkFrames = 4096;
 bool MusicWindow::Open(const std::string& path, std::string& error)
 {
     Close();
-    error = showfiles::ReadRefusal(path);
-    if (!error.empty()) return false;
     if (!decoder_.Open(path.c_str(), 0, error)) return false;
     kept_.reserve(musicfx::kWindow + kChunkFrames);
     return true;

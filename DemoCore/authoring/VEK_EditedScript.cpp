@@ -8,13 +8,9 @@
 #include <system_error>
 #include <vector>
 
-// Read as the script's readers read it, and only inside the show's folder.
+// Read as the script's readers read it (the player holds the show: only inside its folder).
 std::optional<std::string> EditedScript::ReadText(const std::string& path, std::string* error) const
 {
-    if (const std::string refusal = showfiles::ReadRefusal(path); !refusal.empty()) {
-        if (error) *error = refusal;
-        return std::nullopt;
-    }
     std::vector<std::uint8_t> bytes;
     if (!showfiles::ReadRegularFile(path, showfiles::kMaxScriptBytes, bytes, error)) return std::nullopt;
     return std::string(bytes.begin(), bytes.end());

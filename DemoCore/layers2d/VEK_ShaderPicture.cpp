@@ -75,8 +75,6 @@ void FlipRows(std::vector<unsigned char>& rgba, std::uint32_t width, std::uint32
 bool ChannelPicture::Load(const std::string& path, const PictureSampling& sampling, std::string& why)
 {
     Release();
-    why = showfiles::ReadRefusal(path);
-    if (!why.empty()) return false;
     const File file(showfiles::OpenRegularFile(path, showfiles::kMaxImageFileBytes, &why));
     if (!file) return false;
     std::vector<unsigned char> rgba;

@@ -33,8 +33,6 @@ void AddLogErrors(const std::string& log, const WrappedSource& wrapped, const ch
 
 bool ReadShaderFile(const std::string& path, std::string& source, std::string& why)
 {
-    why = showfiles::ReadRefusal(path);
-    if (!why.empty()) return false;
     std::vector<std::uint8_t> bytes;
     if (!showfiles::ReadRegularFile(path, kMaxShaderBytes, bytes, &why)) return false;
     source.assign(bytes.begin(), bytes.end());

@@ -168,10 +168,6 @@ bool TrackFile::Load(const std::string& path, TrackStore& store, std::vector<Pro
     text_.clear();
     places_.clear();
     onDisk_ = false;
-    if (std::string refusal = showfiles::ReadRefusal(path); !refusal.empty()) {
-        problems.push_back({0, 0, refusal});
-        return false;
-    }
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!showfiles::ReadRegularFile(path, showfiles::kMaxValueTrackBytes, bytes, &error)) {

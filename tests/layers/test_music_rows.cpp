@@ -4,6 +4,7 @@
 #include "audio/VEK_MusicRows.h"
 #include "audio/VEK_MusicWindow.h"
 #include "SoundFixtures.h"
+#include "VEK_ShowFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,7 @@ TEST_F(MusicWindowTest, HoldsTheSamplesBeforeEachTimeForwardAndAfterJumps)
 
 TEST_F(MusicWindowTest, RefusesMusicOutsideTheShowAndStaysSilent)
 {
+    const showfiles::ShowFolderReads heldShow;   // as the player holds it
     MusicWindow window;
     std::string error;
     const std::string outside = (std::filesystem::temp_directory_path() / file).string();

@@ -2,6 +2,7 @@
 // the shader's formula, its inputs and the blend equation.
 #include "LayerFixtures.h"
 #include "SoundFixtures.h"
+#include "VEK_ShowFiles.h"
 #include "audio/VEK_MusicRows.h"
 #include "layers2d/VEK_2D_Script.h"
 #include "show/VEK_MusicChannel.h"
@@ -226,6 +227,7 @@ TEST_F(ShaderGL, ARebuildThatFailsKeepsTheLastGoodShader)
 
 TEST_F(ShaderGL, ShaderFilesThatMayNotBeReadAreRefusedWithTheirName)
 {
+    const showfiles::ShowFolderReads heldShow;   // as the player holds it
     const std::string outside = (fs::temp_directory_path() / ("outside-" + std::to_string(getpid()) + ".glsl")).string();
     std::ofstream(outside) << "void mainImage(out vec4 c, in vec2 p) { c = vec4(1.0); }\n";
     struct Case {
@@ -250,6 +252,7 @@ TEST_F(ShaderGL, ShaderFilesThatMayNotBeReadAreRefusedWithTheirName)
 
 TEST_F(ShaderGL, APictureThatDoesNotLoadIsNamedAndItsChannelIsBlack)
 {
+    const showfiles::ShowFolderReads heldShow;   // as the player holds it
     gltest::WriteSolidJpeg(fs::path(folder) / "good.jpg", 16, {200, 100, 50});
     const std::string good = TempDir::ReadFile(fs::path(folder) / "good.jpg");
     const std::string outside = (fs::temp_directory_path() / ("outside-" + std::to_string(getpid()) + ".jpg")).string();

@@ -2,6 +2,7 @@
 // next start, the backup of the session, the camera recorder's line as an edit, a change
 // saved by another program, the selection after undo and redo, and the number fields.
 #include "TempDir.h"
+#include "VEK_ShowFiles.h"
 #include "authoring/VEK_EditedScript.h"
 #include "authoring/VEK_EventAttributes.h"
 
@@ -125,6 +126,7 @@ TEST_F(EditedScriptTest, AnAutosaveLeftBehindIsOfferedBackAsAnUndoableEdit)
 
 TEST_F(EditedScriptTest, TheAutosaveNeverLeadsOutOfTheShow)
 {
+    const showfiles::ShowFolderReads heldShow;   // as the player holds it
     const TempDir outside;
     outside.write("kept.xml", "the maker's other file");
     std::filesystem::create_symlink(outside / "kept.xml", dir / "demotest.xml.autosave");

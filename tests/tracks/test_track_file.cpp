@@ -3,6 +3,7 @@
 // as far as they go with FILE:LINE:COLUMN; never written outside the show or over changes
 // made by another program.
 #include "tracks/VEK_TrackFile.h"
+#include "VEK_ShowFiles.h"
 
 #include "TempDir.h"
 
@@ -215,6 +216,7 @@ TEST_F(TrackFileTest, FilesThatAreNoTracksFileAreRefusedWithWhy)
 
 TEST_F(TrackFileTest, OnlyRegularFilesInsideTheShowAreRead)
 {
+    const showfiles::ShowFolderReads heldShow;   // as the player and the checker hold it
     std::filesystem::create_directory("folder.xml");
     ASSERT_EQ(mkfifo("pipe.xml", 0600), 0);
     TempDir outside;
