@@ -108,7 +108,7 @@ void Checker::CheckWords(const TiXmlElement& element, const std::string& parentK
         if (const std::string_view track = ScriptTrackName(attribute->Value()); !track.empty())
             trackUses_.push_back({&element, key, attributeName, std::string(track)});
         if (vocabulary::KnowsAttribute(*words, attributeName)) continue;
-        if (key == "engine2D/object" && AttributeText(element, "class") == "shader") continue;   // a uniform's value
+        if (IsShaderValue(element, attributeName)) continue;
         std::string text = "no reader knows the attribute " + attributeName + " of <" + name + ">";
         if (std::find(children.begin(), children.end(), attributeName) != children.end())
             text = attributeName + " is an element, not an attribute: write <" + attributeName + " …/> inside <" +

@@ -94,6 +94,9 @@ private:
 std::string AttributeText(const TiXmlElement& element, const char* name);   // "" when absent
 bool IsOne(const TiXmlElement& element, const char* name);                  // ScriptInt(value) == 1
 std::string Quoted(const std::string& text);
+// An attribute of a shader object that is no setting of the object but the value of one of
+// its shader's float uniforms (a number or a value track).
+bool IsShaderValue(const TiXmlElement& element, const std::string& attribute);
 
 // Why the show may not read path at all: "is missing", or "leaves the show's folder" (the
 // working directory) through "..", an absolute path or a link; empty when it may.

@@ -2,17 +2,23 @@
 // with the lines of the maker's file), and the pictures of its channels load.
 #include "VEK_ShowCheckParts.h"
 
+#include "layers2d/VEK_2D_Script.h"
 #include "layers2d/VEK_ShaderProgram.h"
 #include "vekPlatform.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace showcheck {
-namespace {
-constexpr const char* kChannelKinds[] = {"picture", "music", "feedback", "view", "layer"};
+bool IsShaderValue(const TiXmlElement& element, const std::string& attribute)
+{
+    const char* kind = element.Attribute("class");
+    if (std::strcmp(element.Value(), "object") != 0 || !kind || std::strcmp(kind, "shader") != 0) return false;
+    return std::none_of(std::begin(script2d::kShaderAttributes), std::end(script2d::kShaderAttributes),
+                        [&](const char* known) { return attribute == known; });
 }
 
 void Checker::CheckChannel(const TiXmlElement& channel)
@@ -20,7 +26,8 @@ void Checker::CheckChannel(const TiXmlElement& channel)
     const std::string index = AttributeText(channel, "index"), kind = AttributeText(channel, "kind");
     if (index.size() != 1 || index[0] < '0' || index[0] > '3')
         Problem(&channel, Severity::error, "channel index=" + Quoted(index) + " is not 0 to 3: the channel is ignored");
-    if (std::find(std::begin(kChannelKinds), std::end(kChannelKinds), kind) == std::end(kChannelKinds)) {
+    if (std::none_of(std::begin(script2d::kChannelKinds), std::end(script2d::kChannelKinds),
+                     [&](const script2d::NamedChannel& known) { return kind == known.name; })) {
         Problem(&channel, Severity::error,
                 "channel kind=" + Quoted(kind) + " is none of picture, music, feedback, view and layer: the channel is ignored");
         return;

@@ -5,23 +5,9 @@
 
 #include <tinyxml.h>
 
-#include "layers2d/VEK_2D_Script.h"
-
 #include <algorithm>
-#include <cstring>
 
 namespace showcheck {
-namespace {
-// A shader object's own attributes aside, each of its attributes is a float uniform's value,
-// and may follow a track.
-bool IsShaderValue(const TiXmlElement& element, const std::string& attribute)
-{
-    const char* kind = element.Attribute("class");
-    if (std::strcmp(element.Value(), "object") != 0 || !kind || std::strcmp(kind, "shader") != 0) return false;
-    return std::none_of(std::begin(script2d::kShaderAttributes), std::end(script2d::kShaderAttributes),
-                        [&](const char* known) { return attribute == known; });
-}
-}  // namespace
 
 void Checker::CheckTracks(const TiXmlElement* demo)
 {

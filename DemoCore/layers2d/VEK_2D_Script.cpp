@@ -100,16 +100,6 @@ void ReadSkin(const TiXmlElement& element, ObjectSetup& setup)
     setup.pack = ScriptInt(element.Attribute("import")) == 1;
 }
 
-struct NamedChannel {
-    const char* name;
-    shaderfx::ChannelKind kind;
-};
-constexpr NamedChannel kChannelKinds[] = {
-    {"picture", shaderfx::ChannelKind::picture}, {"music", shaderfx::ChannelKind::music},
-    {"feedback", shaderfx::ChannelKind::feedback}, {"view", shaderfx::ChannelKind::view},
-    {"layer", shaderfx::ChannelKind::layer},
-};
-
 bool IsShaderAttribute(const char* name)
 {
     for (const char* known : kShaderAttributes)

@@ -46,6 +46,17 @@ struct LayerSpec {
 
 enum class Kind { flash, skin, shader, layer, ignored };
 
+// The kinds of a shader's channel, by their names in the script.
+struct NamedChannel {
+    const char* name;
+    shaderfx::ChannelKind kind;
+};
+inline constexpr NamedChannel kChannelKinds[] = {
+    {"picture", shaderfx::ChannelKind::picture}, {"music", shaderfx::ChannelKind::music},
+    {"feedback", shaderfx::ChannelKind::feedback}, {"view", shaderfx::ChannelKind::view},
+    {"layer", shaderfx::ChannelKind::layer},
+};
+
 // The attributes of a shader object that are not uniform values.
 inline constexpr const char* kShaderAttributes[] = {"name", "class", "z", "file", "fadein", "fadeout", "blendfunc", "alpha"};
 // Uniform values one shader object may give; more are left out.
