@@ -9,32 +9,9 @@
 #   Ctrl+C and Ctrl+V copy the flash and paste it at the play head;
 #   Escape asks instead of ending, Escape goes back, the window's close button asks again,
 #   and D discards: the player ends, the script is the one last saved, the autosave is gone.
-# Run under tests/support/with_xvfb.sh. Exit 77 (skipped) without xdotool. Every wait
-# polls against a deadline (WAIT_SECONDS each, default 60) generous for a loaded machine.
-set -u
-demo=$1
-vekcontent=$2
-screen=$3
-wait_seconds=${WAIT_SECONDS:-60}
-if ! command -v xdotool >/dev/null; then
-  echo "SKIPPED: xdotool is not installed"
-  exit 77
-fi
-[ -n "${DISPLAY:-}" ] || { echo "FAILED: no DISPLAY (run under tests/support/with_xvfb.sh)"; exit 1; }
+# Run under tests/support/with_xvfb.sh.
+source "$(dirname "$0")/editor_session_under_xvfb.sh" "$@"
 
-work=$(mktemp -d)
-player=""
-trap '[ -z "$player" ] || kill "$player" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
-fail() {
-  echo "FAILED: $1"
-  [ -f demo.log ] && cat demo.log
-  exit 1
-}
-"$vekcontent" --new show >make.log 2>&1 || { cat make.log; fail "vekcontent --new"; }
-
-flash_colour="230 230 120"
-skin_colour="200 130 230"
 unsaved_mark="(unsaved edits)"
 # The tempo field in the timeline's toolbar (the window is 800 x 600, the timeline its
 # bottom 210 rows): after the buttons Play, Undo, Redo, Save, Add, Duplicate and Delete in
@@ -42,35 +19,11 @@ unsaved_mark="(unsaved edits)"
 bpm_x=390
 bpm_y=407
 
-until_true() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    # The player may end between the look and this one: what ended it is looked at again.
-    kill -0 "$player" 2>/dev/null || "$@" || fail "the player ended early"
-    sleep 0.1
-  done
-}
-logged() { [ "$(grep -c "$1" demo.log)" -ge "${2:-1}" ]; }
-window_found() { window=$(xdotool search --name "my first show" 2>/dev/null | head -n 1); [ -n "$window" ]; }
 title_marked() { xdotool getwindowname "$window" | grep -qF "$unsaved_mark"; }
 title_clean() { ! title_marked; }
-block() { "$screen" find "$1.ppm" $2 $((600 - 210)) 600; }
-flash_drawn() { "$screen" shot "$window" "$1.ppm" && block "$1" "$flash_colour" >/dev/null; }
 
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy VEK_BATCH=1 \
-  "$demo" --dir show --edit --window --no-dialog --start 4.6 >demo.log 2>&1 &
-player=$!
-until_true "$wait_seconds" window_found || fail "the player window did not appear"
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-until_true "$wait_seconds" flash_drawn before || fail "no flash block in the timeline"
+start_editor 4.6
 title_clean || fail "the title is marked before any edit: $(xdotool getwindowname "$window")"
-
-read -r flash_x0 flash_y0 flash_x1 flash_y1 < <(block before "$flash_colour")
-read -r skin_x0 _ < <(block before "$skin_colour") || fail "no skin block in the timeline"
-beat_pixels=$(( (flash_x0 - skin_x0) / 6 ))   # (4 - 1) s is six beats at 120 a minute
-[ "$beat_pixels" -ge 8 ] || fail "the timeline is too narrow to drag by a beat ($beat_pixels pixels a beat)"
-press_y=$(( (flash_y0 + flash_y1) / 2 ))
 
 # drag FROM_X TO_X: the pointer takes the block at FROM_X and lets it go at TO_X.
 drag() {

@@ -6,29 +6,8 @@
 # demotest.xml~, the timeline is at the bottom of the window with the flash's block moved,
 # and the show above the editor's panels is the picture a straight run shows at 4.6 s with
 # the saved script.
-# Run under tests/support/with_xvfb.sh. Exit 77 (skipped) without xdotool. Every wait
-# polls against a deadline (WAIT_SECONDS each, default 60) generous for a loaded machine.
-set -u
-demo=$1
-vekcontent=$2
-screen=$3
-wait_seconds=${WAIT_SECONDS:-60}
-if ! command -v xdotool >/dev/null; then
-  echo "SKIPPED: xdotool is not installed"
-  exit 77
-fi
-[ -n "${DISPLAY:-}" ] || { echo "FAILED: no DISPLAY (run under tests/support/with_xvfb.sh)"; exit 1; }
-
-work=$(mktemp -d)
-player=""
-trap '[ -z "$player" ] || kill "$player" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
-fail() {
-  echo "FAILED: $1"
-  [ -f demo.log ] && cat demo.log
-  exit 1
-}
-"$vekcontent" --new show >make.log 2>&1 || { cat make.log; fail "vekcontent --new"; }
+# Run under tests/support/with_xvfb.sh.
+source "$(dirname "$0")/editor_session_under_xvfb.sh" "$@"
 cp show/demotest.xml original.xml
 
 start=4.6
@@ -36,39 +15,8 @@ start=4.6
 # on the right. The show's picture is compared above and left of them.
 show_width=540
 show_height=390
-flash_colour="230 230 120"
-skin_colour="200 130 230"
-
-# until_true SECONDS COMMAND...: runs COMMAND until it succeeds, at most that long.
-until_true() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    # The player may end between the look and this one: what ended it is looked at again.
-    kill -0 "$player" 2>/dev/null || "$@" || fail "the player ended early"
-    sleep 0.1
-  done
-}
-logged() { grep -q "$1" demo.log; }
-window_found() { window=$(xdotool search --name "my first show" 2>/dev/null | head -n 1); [ -n "$window" ]; }
-# block NAME COLOUR: the box "X0 Y0 X1 Y1" of a lane's colour in the timeline of NAME.ppm.
-block() { "$screen" find "$1.ppm" $2 $((600 - 210)) 600; }
-flash_drawn() { "$screen" shot "$window" "$1.ppm" && block "$1" "$flash_colour" >/dev/null; }
-
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy VEK_BATCH=1 \
-  "$demo" --dir show --edit --window --no-dialog --start "$start" >demo.log 2>&1 &
-player=$!
-until_true "$wait_seconds" window_found || fail "the player window did not appear"
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-until_true "$wait_seconds" flash_drawn before || fail "no flash block in the timeline"
-
-read -r flash_x0 flash_y0 flash_x1 flash_y1 < <(block before "$flash_colour")
-read -r skin_x0 _ < <(block before "$skin_colour") || fail "no skin block in the timeline"
-# The flash starts at 4 s, the skin at 1 s: their distance gives the timeline's scale.
-beat_pixels=$(( (flash_x0 - skin_x0) / 6 ))   # (4 - 1) s is six beats at 120 a minute
-[ "$beat_pixels" -ge 8 ] || fail "the timeline is too narrow to drag by a beat ($beat_pixels pixels a beat)"
+start_editor "$start"
 press_x=$(( (flash_x0 + flash_x1) / 2 ))
-press_y=$(( (flash_y0 + flash_y1) / 2 ))
 # Dragged a little more than a beat: snapping puts it on the beat.
 drop_x=$(( press_x + beat_pixels + beat_pixels / 4 ))
 
