@@ -3,6 +3,7 @@
 // bar, and reading the script again when it is saved (--watch).
 #include "../engine/SceneFixtures.h"
 #include "../sound/SoundFixtures.h"
+#include "PlayerDriver.h"
 #include "TempDir.h"
 #include "show/VEK_DemoEngine.h"
 #include "shell/VEK_Player.h"
@@ -27,19 +28,8 @@ namespace {
 constexpr int kSpace = 0x20, kPeriod = 0xBE, kLeftBracket = 0xDB, kTab = 0x09, kShift = 0x10;
 constexpr int kWidth = 800, kHeight = 600;
 
-// Presses and releases a key; the loop sees the press when it next looks for messages.
-void Press(int key)
-{
-    plat::PostKey(key, true);
-    plat::PostKey(key, false);
-}
-
-void PressWithShift(int key)
-{
-    plat::PostKey(kShift, true);
-    Press(key);
-    plat::PostKey(kShift, false);
-}
+void Press(int key) { PressKey(key); }
+void PressWithShift(int key) { PressKeyWith(kShift, key); }
 
 using Pixels = std::vector<unsigned char>;
 
@@ -70,23 +60,6 @@ std::array<int, 3> CentrePixel()
     const unsigned char* p = &row[size_t(kWidth / 2) * 3];
     return {p[0], p[1], p[2]};
 }
-
-// Calls back for every frame; `step` returns false to end the show.
-class Watcher : public PlayerObserver {
-public:
-    explicit Watcher(std::function<bool(const DemoEngine&, uint64_t)> step) : step_(std::move(step)) {}
-    void FrameReady(const DemoEngine& demo, uint64_t frame) override
-    {
-        if (!ended_ && !step_(demo, frame)) {
-            ended_ = true;
-            plat::PostQuit();
-        }
-    }
-
-private:
-    std::function<bool(const DemoEngine&, uint64_t)> step_;
-    bool ended_ = false;
-};
 
 // What events and fades stand at: the state a start time must reproduce.
 struct ShowState {
@@ -152,7 +125,7 @@ protected:
     {
         options.frames = frameLimit;
         report = PlayerReport{};
-        Watcher watcher(std::move(step));
+        PlayerDriver watcher(std::move(step));
         return RunPlayer(options, &report, &watcher);
     }
 

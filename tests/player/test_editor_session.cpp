@@ -22,18 +22,8 @@ namespace {
 constexpr int kEscape = 0x1B, kSpace = 0x20, kControl = 0x11, kF8 = 0x77;
 constexpr const char* kUnsavedTitle = "(unsaved edits)";
 
-void Press(int key)
-{
-    plat::PostKey(key, true);
-    plat::PostKey(key, false);
-}
-
-void PressWithControl(int key)
-{
-    plat::PostKey(kControl, true);
-    Press(key);
-    plat::PostKey(kControl, false);
-}
+void Press(int key) { PressKey(key); }
+void PressWithControl(int key) { PressKeyWith(kControl, key); }
 
 std::string Script(const std::string& flashStart, const std::string& comment = "")
 {
@@ -75,7 +65,10 @@ protected:
     {
         options.frames = frameLimit;
         report = PlayerReport{};
-        PlayerDriver driver(std::move(step));
+        PlayerDriver driver([&step](const DemoEngine& demo, uint64_t frame) {
+            step(demo, frame);
+            return true;
+        });
         EXPECT_EQ(RunPlayer(options, &report, &driver), 0);
         return report.presentedFrames;
     }

@@ -2,6 +2,7 @@
 // clock) and checked by demo --check: the shader sees the show time of each frame, straight
 // and after --start, and a typo in it is reported with the line of the maker's file.
 #include "DemoRun.h"
+#include "PlayerDriver.h"
 #include "record/VEK_FrameCapture.h"
 #include "shell/VEK_Player.h"
 #include "show/VEK_DemoEngine.h"
@@ -151,21 +152,7 @@ TEST(ShaderShow, ASavedShaderIsBuiltAgainAndABrokenOneKeepsTheLastGood)
     options.directory = dir.path().string();
     std::map<uint64_t, std::array<int, 3>> centre;
     std::map<uint64_t, std::string> problem;
-    class Saver : public PlayerObserver {
-    public:
-        explicit Saver(std::function<bool(const DemoEngine&, uint64_t)> step) : step_(std::move(step)) {}
-        void FrameReady(const DemoEngine& demo, uint64_t frame) override
-        {
-            if (!ended_ && !step_(demo, frame)) {
-                ended_ = true;
-                plat::PostQuit();
-            }
-        }
-
-    private:
-        std::function<bool(const DemoEngine&, uint64_t)> step_;
-        bool ended_ = false;
-    } saver([&](const DemoEngine& demo, uint64_t frame) {
+    PlayerDriver saver([&](const DemoEngine& demo, uint64_t frame) {
         int width = 0, height = 0;
         plat::WindowSize(width, height);
         std::vector<unsigned char> rgb;

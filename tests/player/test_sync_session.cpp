@@ -47,6 +47,14 @@ int CentreRed()
 // The flash added on black: a frame draws its flashes in both 2D passes, so twice.
 int RedOfAlpha(float alpha) { return std::min(255, 2 * int(std::lround(255 * alpha))); }
 
+// The editor sends the bytes; a send that fails ends the show as a failure.
+bool Send(ScriptedEditor& editor, const std::string& bytes)
+{
+    const bool sent = editor.Send(bytes);
+    EXPECT_TRUE(sent) << "the editor could not send its command";
+    return sent;
+}
+
 bool HasRowReport(const std::string& received, std::size_t from)
 {
     // SET_ROW (3) and a 32-bit row, after the greeting and the track requests.
@@ -86,7 +94,7 @@ TEST(SyncSession, AnEditorSetsKeysSeeksAndPausesAndTheShowPlaysOnWhenItVanishes)
     uint64_t stepFrame = 0, framesAfterVanishing = 0;
     bool rowReported = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    PlayerDriver driver([&](const DemoEngine& demo, uint64_t frame) {
+    PlayerDriver driver([&](const DemoEngine& demo, uint64_t frame) -> bool {
         editor.Poll();
         const double seconds = demo.sound.Position();
         switch (step) {
@@ -98,7 +106,7 @@ TEST(SyncSession, AnEditorSetsKeysSeeksAndPausesAndTheShowPlaysOnWhenItVanishes)
             const std::string asked = bytes::kPlayerGreeting + bytes::GetTrack("flash.alpha");
             if (editor.Received().rfind(asked, 0) == 0) {
                 afterRequests = asked.size();
-                ASSERT_TRUE(editor.Send(bytes::SetKey(0, 0, 0.2f, 0)));
+                if (!Send(editor, bytes::SetKey(0, 0, 0.2f, 0))) return false;
                 step = Step::keyShown;
                 stepFrame = frame;
             }
@@ -108,14 +116,14 @@ TEST(SyncSession, AnEditorSetsKeysSeeksAndPausesAndTheShowPlaysOnWhenItVanishes)
             // The key is read with the next command; it shows on the frame after that.
             if (std::abs(CentreRed() - RedOfAlpha(0.2f)) <= 3) {
                 EXPECT_LE(frame, stepFrame + 3) << "the key showed late";
-                ASSERT_TRUE(editor.Send(bytes::SetRow(24)));   // 3 s
+                if (!Send(editor, bytes::SetRow(24))) return false;   // 3 s
                 step = Step::seeking;
             }
             break;
         case Step::seeking:
             if (std::abs(seconds - 24 / kRowsPerSecond) < 0.05) {
                 rowReported = HasRowReport(editor.Received(), afterRequests);
-                ASSERT_TRUE(editor.Send(bytes::Pause(1)));
+                if (!Send(editor, bytes::Pause(1))) return false;
                 step = Step::pausing;
                 stepFrame = frame;
             }
@@ -125,7 +133,7 @@ TEST(SyncSession, AnEditorSetsKeysSeeksAndPausesAndTheShowPlaysOnWhenItVanishes)
             if (frame == stepFrame + 30) {
                 EXPECT_EQ(seconds, pausedAt) << "the show did not stand while paused";
                 // Half a SET_KEY, then the editor is gone.
-                ASSERT_TRUE(editor.Send(bytes::SetKey(0, 8, 1.0f, 0).substr(0, 5)));
+                if (!Send(editor, bytes::SetKey(0, 8, 1.0f, 0).substr(0, 5))) return false;
                 editor.CloseConnection();
                 step = Step::vanished;
             }
@@ -135,7 +143,7 @@ TEST(SyncSession, AnEditorSetsKeysSeeksAndPausesAndTheShowPlaysOnWhenItVanishes)
             break;
         case Step::done: break;
         }
-        if (step == Step::done || std::chrono::steady_clock::now() > deadline) plat::PostQuit();
+        return step != Step::done && std::chrono::steady_clock::now() < deadline;
     });
     PlayerReport report;
     const int code = RunPlayer(options, &report, &driver);
