@@ -1,9 +1,7 @@
 // Values of a 3D scene that follow tracks: the fog through a camera takes its colour and
 // its end from the tracks at each drawn frame's show time, through the engine's calls.
 #include "../engine/SceneFixtures.h"
-#include "../layers/LayerFixtures.h"
-#include "show/VEK_DemoEngine.h"
-#include "vekPlatform.h"
+#include "TrackShowFixture.h"
 
 #include <fstream>
 #include <string>
@@ -61,40 +59,16 @@ float FogRed(double seconds)
     return float(0.2 + 0.8 * (row - 16) / 16);
 }
 
-class TrackEngine : public layers::GLTest {
+class TrackEngine : public TrackShowTest {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        plat::UseVirtualClock(true);
-        plat::HoldClock(true);
-        dir.write("demotest.xml", ScriptText());
-        dir.write("sync.xml", kTracks);
+        TrackShowTest::SetUp();
         const auto bytes = fixtures::Bytes(Wall());
         std::ofstream(dir / "s.vek", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        demo.LoadProject("demotest.xml");
-        demo.Initialise(800, 600, 32);
-        demo.sound.StartClock();
+        OpenShow(ScriptText(), kTracks);
     }
     virtual std::string ScriptText() const { return kScript; }
-
-    void TearDown() override
-    {
-        demo.Shutdown();
-        plat::HoldClock(false);
-        plat::UseVirtualClock(false);
-    }
-
-    gltest::Pixel FrameAt(float seconds)
-    {
-        demo.sound.SeekSeconds(seconds);
-        demo.RenderFrame();
-        return ReadPixel(400, 300);
-    }
-
-    TempDir dir;
-    ScopedChdir in{dir.path()};
-    DemoEngine demo;
 };
 
 TEST_F(TrackEngine, TheFogFollowsItsTracksAtEachFrame)

@@ -1,9 +1,7 @@
 // A show whose values follow tracks: a flash's alpha and colour and a layer's strength,
 // bound in the script, give the picture the equations give at each show time, however the
 // show got to that time (played on, jumped back, events fired again).
-#include "../layers/LayerFixtures.h"
-#include "show/VEK_DemoEngine.h"
-#include "vekPlatform.h"
+#include "TrackShowFixture.h"
 
 #include <cmath>
 
@@ -81,25 +79,13 @@ RGBA Expected(double seconds)
     return gltest::Clamp(kLayerPicture * Strength(seconds) + flash);
 }
 
-class TrackShow : public layers::GLTest {
+class TrackShow : public TrackShowTest {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        plat::UseVirtualClock(true);
-        plat::HoldClock(true);
-        dir.write("demotest.xml", kScript);
-        dir.write("sync.xml", kTracks);
-        demo.LoadProject("demotest.xml");
-        demo.Initialise(800, 600, 32);
-        demo.sound.StartClock();
+        TrackShowTest::SetUp();
+        OpenShow(kScript, kTracks);
         ShowLayer();
-    }
-    void TearDown() override
-    {
-        demo.Shutdown();
-        plat::HoldClock(false);
-        plat::UseVirtualClock(false);
     }
 
     // The layer on, its surface holding the picture as if its scene had drawn it.
@@ -116,17 +102,6 @@ protected:
         layer.End();
         demo.layersMode = true;
     }
-
-    gltest::Pixel FrameAt(float seconds)
-    {
-        demo.sound.SeekSeconds(seconds);
-        demo.RenderFrame();
-        return ReadPixel(400, 300);
-    }
-
-    TempDir dir;
-    ScopedChdir in{dir.path()};
-    DemoEngine demo;
 };
 
 const float kSampledTimes[] = {0.5f, 1.0f, 1.75f, 2.0f, 2.5f, 3.0f, 3.5f, 4.5f, 5.25f, 5.5f, 5.875f, 7.0f};
@@ -220,40 +195,22 @@ constexpr const char* kShaderScript = R"(<demoproject>
 constexpr const char* kLevelShader =
     "uniform float level;\nvoid mainImage(out vec4 fragColor, in vec2 fragCoord) { fragColor = vec4(level, 0.0, 0.0, 1.0); }\n";
 
-class TrackShader : public layers::GLTest {
+class TrackShader : public TrackShowTest {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        plat::UseVirtualClock(true);
-        plat::HoldClock(true);
-        dir.write("demotest.xml", kShaderScript);
-        dir.write("sync.xml", kShaderTracks);
+        TrackShowTest::SetUp();
         dir.write("level.glsl", kLevelShader);
-        demo.LoadProject("demotest.xml");
-        demo.Initialise(800, 600, 32);
-        demo.sound.StartClock();
+        OpenShow(kShaderScript, kShaderTracks);
     }
-    void TearDown() override
-    {
-        demo.Shutdown();
-        plat::HoldClock(false);
-        plat::UseVirtualClock(false);
-    }
-
-    TempDir dir;
-    ScopedChdir in{dir.path()};
-    DemoEngine demo;
 };
 
 TEST_F(TrackShader, AUniformNamingATrackTakesItsValueAtEachFramesTime)
 {
     // Backwards too: the value is the time's, not the frames'.
-    for (float seconds : {0.5f, 2.0f, 3.0f, 4.5f, 1.0f}) {
-        demo.sound.SeekSeconds(seconds);
-        demo.RenderFrame();
+    for (const float seconds : {0.5f, 2.0f, 3.0f, 4.5f, 1.0f}) {
         const float level = std::min(1.0f, seconds * float(kRowsPerSecond) / 32.0f);
-        EXPECT_TRUE(Near(ReadPixel(400, 300), RGBA{level, 0.0f, 0.0f}, 3)) << "at " << seconds << " s";
+        EXPECT_TRUE(Near(FrameAt(seconds), RGBA{level, 0.0f, 0.0f}, 3)) << "at " << seconds << " s";
     }
 }
 
