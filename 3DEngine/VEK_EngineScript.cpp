@@ -1,5 +1,8 @@
 #include "VEK_EngineScript.h"
 
+#include "VEK_SceneValues.h"
+#include "vekEngineFW.h"
+
 #include "VEK_Camera.h"
 #include "VEK_Fog.h"
 #include "VEK_Flares.h"
@@ -10,7 +13,9 @@
 #include "VEK_Transparency.h"
 #include "VEK_LogFile.h"
 #include "VEK_Scene.h"
+#include "VEK_SceneValues.h"
 #include "VEK_Textures.h"
+#include "vekEngineFW.h"
 
 #include <GL/gl.h>
 #include <tinyxml.h>
@@ -405,6 +410,7 @@ void ApplyScript(Scene& scene, const TiXmlElement& sceneElement, ScriptLog& log,
     self.number("showfps", scene.showFps);
     self.number("fixedaspect", scene.fixedAspect);
     self.number("fps", scene.updateRate);
+    if (float frames = 0.0f; self.number("framespeed", frames)) SetSceneValue(scene, scene.name, VEK_VALUE_FRAME_SPEED, frames);
     // Recorded cameras first, so that camera elements can configure them too.
     if (const TiXmlElement* element = sceneElement.FirstChildElement("camerafile")) {
         const char* file = element->Attribute("file");

@@ -123,6 +123,11 @@ void ParticleEmitter::SetAcceleration(float gx, float gy, float gz)
     accelZ_ = gz;
 }
 
+void ParticleEmitter::SetAccelerationAxis(int axis, float g)
+{
+    (axis == 0 ? accelX_ : axis == 1 ? accelY_ : accelZ_) = g;
+}
+
 void ParticleEmitter::SetSizes(float maxSize, float minSize)
 {
     maxSize_ = Truncate(maxSize);

@@ -51,6 +51,8 @@ public:
 
     // ---- set-up, from the particle element's attributes ----------------------------
     void SetAcceleration(float gx, float gy, float gz);
+    void SetAccelerationAxis(int axis, float g);   // 0 x, 1 y, 2 z; while it runs too
+    float Acceleration(int axis) const { return axis == 0 ? accelX_ : axis == 1 ? accelY_ : accelZ_; }
     void SetSizes(float maxSize, float minSize);             // truncated to integers
     void SetSpawn(float spawn) { spawn_ = spawn; }
     void SetRays(bool rays) { rays_ = rays; }

@@ -2,7 +2,9 @@
 
 #include "vekEngineFW.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -54,6 +56,22 @@ bool SetMaterialValue(Material& material, int value, float number)
     material.colours.diffuse[std::size_t(value - VEK_VALUE_MATERIAL_RED)] = number;
     return true;
 }
+bool SetEmitterValue(SceneObject& object, int value, float number)
+{
+    if (!object.isEmitter || value < VEK_VALUE_EMITTER_GX || value > VEK_VALUE_EMITTER_GZ) return false;
+    object.emitter.SetAccelerationAxis(value - VEK_VALUE_EMITTER_GX, number);
+    return true;
+}
+
+// Set at every drawn frame, the speed is applied only when it changes: each change is a step
+// of the history that cameras made active later replay.
+bool SetFrameSpeed(Scene& scene, float number)
+{
+    constexpr float kMostFramesPerUpdate = 1000.0f;
+    const auto frames = std::int32_t(std::lround(std::clamp(number, 0.0f, kMostFramesPerUpdate)));
+    if (frames != scene.frameStep) scene.setFrameSpeed(frames);
+    return true;
+}
 }  // namespace
 
 bool SetSceneValue(Scene& scene, const std::string& thing, int value, float number)
@@ -69,6 +87,11 @@ bool SetSceneValue(Scene& scene, const std::string& thing, int value, float numb
         OmniLight* light = scene.findOmniLight(thing);
         return light && SetLightValue(*light, value, number);
     }
+    if (value >= VEK_VALUE_EMITTER_GX && value <= VEK_VALUE_EMITTER_GZ) {
+        SceneObject* object = scene.findObject(thing);
+        return object && SetEmitterValue(*object, value, number);
+    }
+    if (value == VEK_VALUE_FRAME_SPEED) return SetFrameSpeed(scene, number);
     if (value < VEK_VALUE_MATERIAL_RED || value > VEK_VALUE_MATERIAL_ALPHA) return false;
     Material* material = scene.findMaterial(thing);
     return material && SetMaterialValue(*material, value, number);

@@ -100,11 +100,17 @@ enum VekValue {
     VEK_VALUE_CAMERA_EYE_Z = 16,
     VEK_VALUE_CAMERA_TARGET_X = 17, /* camera: the point it looks at */
     VEK_VALUE_CAMERA_TARGET_Y = 18,
-    VEK_VALUE_CAMERA_TARGET_Z = 19
+    VEK_VALUE_CAMERA_TARGET_Z = 19,
+    VEK_VALUE_EMITTER_GX = 20,      /* particle emitter object: its random acceleration range per axis */
+    VEK_VALUE_EMITTER_GY = 21,
+    VEK_VALUE_EMITTER_GZ = 22,
+    VEK_VALUE_FRAME_SPEED = 23      /* the scene (thing: the scene's name): animation frames per update,
+                                       rounded, 0 .. 1000 */
 };
-/* Sets one value of the scene's camera, light or material named thing; false when the scene
-   has no such thing, or value is none of VekValue. A number that is not finite is refused.
-   A camera's eye and target hold until its animation or the free camera's keys move them. */
+/* Sets one value of the scene's camera, light, material or emitter named thing, or of the scene
+   itself; false when the scene has no such thing, or value is none of VekValue. A number that
+   is not finite is refused. A camera's eye and target hold until its animation or the free
+   camera's keys move them. A frame speed is applied only when it differs from the scene's. */
 VEK_API bool vekSetValue(const char* scene, const char* thing, int value, float number);
 
 #ifdef __cplusplus

@@ -24,7 +24,7 @@ const std::vector<ElementWords> kElements = {
     {"engine2D/object", "layer", "z xres yres blenda blendb blendc blendd blur strenght",
      "the render target of a layer"},
     {"demoproject", "engine3D", "", "the 3D scenes"},
-    {"engine3D", "scene", "name file ASE import animation near far showfps fps", "one scene file and its settings"},
+    {"engine3D", "scene", "name file ASE import animation near far showfps fps framespeed", "one scene file and its settings"},
     {"scene", "camerafile", "file", "a file of recorded cameras added to the scene"},
     {"scene", "camera", "name current gravity fov walltest radius jumpforce x y width height", "a camera of the scene"},
     {"camera", "hitcam", "p q speed", "the camera sweep"},
@@ -72,11 +72,13 @@ const TrackValues kTrackValues[] = {
     {"object/color", "r g b"},
     {"object/layer", "blur strenght"},
     {"engineDEMO/FX", "blur strenght alphamax alphamin"},
+    {"engine3D/scene", "framespeed"},
     {"scene/camera", "fov"},
     {"camera/fogosity", "start end density r g b"},
     {"light/ambient", "r g b"},
     {"scene/material", "opacity"},
     {"material/diffuse", "r g b"},
+    {"object/particle", "gx gy gz"},
     {"camera/drive", "eyex eyey eyez targetx targety targetz x y z angle distance height"},
 };
 

@@ -14,8 +14,9 @@
 #include <cstring>
 
 namespace {
-// The values of a scene that may follow a track: an attribute of the scene's camera, light
-// or material element (part empty), or of that element's first child named part.
+// The values of a scene that may follow a track: an attribute of the scene's camera, light,
+// material or object element (part empty), or of that element's first child named part.
+// The scene's own framespeed is bound apart.
 struct EngineValue {
     const char* kind;
     const char* part;
@@ -37,6 +38,9 @@ constexpr EngineValue kEngineValues[] = {
     {"material", "diffuse", "g", VEK_VALUE_MATERIAL_GREEN},
     {"material", "diffuse", "b", VEK_VALUE_MATERIAL_BLUE},
     {"material", "", "opacity", VEK_VALUE_MATERIAL_ALPHA},
+    {"object", "particle", "gx", VEK_VALUE_EMITTER_GX},
+    {"object", "particle", "gy", VEK_VALUE_EMITTER_GY},
+    {"object", "particle", "gz", VEK_VALUE_EMITTER_GZ},
 };
 }  // namespace
 
@@ -125,6 +129,9 @@ void DemoEngine::BindEngineValues(const LoadedScript& script)
     for (const TiXmlElement* scene = section->FirstChildElement("scene"); scene; scene = scene->NextSiblingElement("scene")) {
         const char* sceneName = scene->Attribute("name");
         if (!sceneName) continue;
+        if (const std::string_view name = ScriptTrackName(scene->Attribute("framespeed")); !name.empty())
+            if (const int track = TrackForValue(name); track != tracks::TrackStore::kNoTrack)
+                engineBindings_.push_back({sceneName, sceneName, VEK_VALUE_FRAME_SPEED, track});
         for (const TiXmlElement* thing = scene->FirstChildElement(); thing; thing = thing->NextSiblingElement()) {
             const char* thingName = thing->Attribute("name");
             if (!thingName) continue;

@@ -38,6 +38,7 @@ TEST(EngineScript, EveryKeyReachesItsField)
     const Case cases[] = {
         {R"(<scene near="1.5" far="900" showfps="0" fps="50"/>)",
          [](Scene& s) { return s.near == 1.5f && s.far == 900.0f && !s.showFps && s.updateRate == 50.0f; }},
+        {R"(<scene framespeed="3"/>)", [](Scene& s) { return s.frameStep == 3; }},
         {R"(<scene><camera name="Camera02" current="" gravity="1" fov="40" walltest="0"/></scene>)",
          [](Scene& s) {
              Camera* c = s.findCamera("Camera02");

@@ -15,6 +15,8 @@
 #include <limits>
 
 namespace {
+// The full scene with a still camera, an omni light, and "Root" made an emitter (as a
+// script's particle element makes it).
 std::unique_ptr<Scene> Loaded(const TempDir& dir)
 {
     scenefile::SceneRecords records = fixtures::FullScene();
@@ -22,7 +24,9 @@ std::unique_ptr<Scene> Loaded(const TempDir& dir)
     records.lights.push_back(fixtures::Omni("Omni01"));
     const auto bytes = fixtures::Bytes(records);
     std::ofstream(dir / "s.vek", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return LoadSceneFile((dir / "s.vek").string(), "S");
+    std::unique_ptr<Scene> scene = LoadSceneFile((dir / "s.vek").string(), "S");
+    if (scene) scene->findObject("Root")->isEmitter = true;
+    return scene;
 }
 
 TEST(SceneValues, EachValueReachesItsField)
@@ -58,6 +62,9 @@ TEST(SceneValues, EachValueReachesItsField)
         {"Camera02", VEK_VALUE_CAMERA_TARGET_X, [](Scene& s) { return s.findCamera("Camera02")->target.x; }},
         {"Camera02", VEK_VALUE_CAMERA_TARGET_Y, [](Scene& s) { return s.findCamera("Camera02")->target.y; }},
         {"Camera02", VEK_VALUE_CAMERA_TARGET_Z, [](Scene& s) { return s.findCamera("Camera02")->target.z; }},
+        {"Root", VEK_VALUE_EMITTER_GX, [](Scene& s) { return s.findObject("Root")->emitter.Acceleration(0); }},
+        {"Root", VEK_VALUE_EMITTER_GY, [](Scene& s) { return s.findObject("Root")->emitter.Acceleration(1); }},
+        {"Root", VEK_VALUE_EMITTER_GZ, [](Scene& s) { return s.findObject("Root")->emitter.Acceleration(2); }},
     };
     for (const auto& c : cases) {
         std::unique_ptr<Scene> scene = Loaded(dir);
@@ -97,12 +104,40 @@ TEST(SceneValues, ANameOfAnotherKindOrAnUnknownValueChangesNothing)
         {"Camera02", VEK_VALUE_MATERIAL_ALPHA},
         {"Nobody", VEK_VALUE_FOG_END},
         {"Camera02", -1},
-        {"Camera02", 20},
+        {"Camera02", 24},
+        {"Child", VEK_VALUE_EMITTER_GX},   // an object that is no emitter
+        {"Camera02", VEK_VALUE_EMITTER_GY},
         {"Omni01", VEK_VALUE_CAMERA_EYE_X},
         {"Camera02", 1 << 30},
     };
     for (const auto& c : cases) EXPECT_FALSE(SetSceneValue(*scene, c.thing, c.value, 12.5f)) << c.thing << " " << c.value;
     EXPECT_EQ(scene->findCamera("Camera02")->fov, fov);
+}
+
+// The animation speed is whole frames per update: rounded, kept between 0 and 1000, and
+// applied only when it changes, since each change is a step of the history that cameras
+// made active later replay.
+TEST(SceneValues, FrameSpeedIsRoundedKeptInRangeAndAppliedOnlyWhenItChanges)
+{
+    TempDir dir;
+    ScopedChdir in(dir.path());
+    std::unique_ptr<Scene> scene = Loaded(dir);
+    ASSERT_TRUE(scene);
+    const struct {
+        float number;
+        int frames;
+    } cases[] = {{2.4f, 2}, {2.6f, 3}, {0.0f, 0}, {-5.0f, 0}, {4000.0f, 1000}, {1.0f, 1}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(SetSceneValue(*scene, "S", VEK_VALUE_FRAME_SPEED, c.number)) << c.number;
+        EXPECT_EQ(scene->frameStep, c.frames) << c.number;
+    }
+    const std::size_t entries = scene->controllerSchedule.historyEntries();
+    for (int frame = 0; frame < 5; ++frame) SetSceneValue(*scene, "S", VEK_VALUE_FRAME_SPEED, 1.2f);
+    EXPECT_EQ(scene->controllerSchedule.historyEntries(), entries);
+    SetSceneValue(*scene, "S", VEK_VALUE_FRAME_SPEED, 3.0f);
+    EXPECT_GT(scene->controllerSchedule.historyEntries(), entries);
+    EXPECT_FALSE(SetSceneValue(*scene, "S", VEK_VALUE_FRAME_SPEED, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(scene->frameStep, 3);
 }
 
 }  // namespace

@@ -127,3 +127,30 @@ TEST(TrackCheck, ATracksFileOutsideTheShowIsNotRead)
 }
 
 }  // namespace
+
+// The scene's animation speed and an emitter's gravity take tracks; a misspelt name there is
+// named as anywhere else.
+TEST(TrackCheck, ASceneSpeedAndAnEmittersGravityTakeTracks)
+{
+    TempDir dir;
+    ScopedChdir in(dir.path());
+    dir.write("sync.xml", "<sync rows=\"64\"><tracks>\n"
+                          "<track name=\"anim.speed\"><key row=\"0\" value=\"2\"/></track>\n"
+                          "<track name=\"sparks.fall\"><key row=\"0\" value=\"-3\"/></track>\n"
+                          "</tracks></sync>\n");
+    dir.write("demotest.xml", "<demoproject>\n"
+                              "<engineDEMO name=\"t\" v=\"0\" h=\"0\" tracks=\"sync.xml\"></engineDEMO>\n"
+                              "<engine3D>\n"
+                              "<scene name=\"S\" file=\"s.vek\" framespeed=\"@anim.speed\">\n"
+                              "<object name=\"Sparks\"><particle gx=\"1\" gy=\"@sparks.fal\" gz=\"@sparks.fall\"/></object>\n"
+                              "</scene>\n"
+                              "</engine3D>\n"
+                              "</demoproject>\n");
+    const std::string found = Listed(TrackFindings(showcheck::CheckShow("demotest.xml")));
+    EXPECT_EQ(found.find("takes a number"), std::string::npos) << found;
+    EXPECT_EQ(found.find("is used by no value"), std::string::npos) << found;
+    EXPECT_NE(found.find("demotest.xml:5:"), std::string::npos) << found;
+    EXPECT_NE(found.find("has no track \"sparks.fal\" (the value is 0); did you mean \"sparks.fall\"?"),
+              std::string::npos)
+        << found;
+}
