@@ -60,7 +60,7 @@ void DrawImage(const Object2D& object)
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     ApplyBlendMode(object.blendFunc);
-    BindSkinTexture(object.skin.textures[0]);
+    BindSkinTexture(object.Skin().textures[0]);
     glColor4f(object.red, object.green, object.blue, object.alpha);
     DrawAreaQuad(object, true);
     glDepthMask(GL_TRUE);
@@ -73,10 +73,10 @@ void DrawMasked(const Object2D& object)
     glDepthMask(GL_FALSE);
     glColor4f(1.0f, 1.0f, 1.0f, object.alpha);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    BindSkinTexture(object.skin.textures[1]);
+    BindSkinTexture(object.Skin().textures[1]);
     DrawAreaQuad(object, true);
     glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_ONE);
-    BindSkinTexture(object.skin.textures[0]);
+    BindSkinTexture(object.Skin().textures[0]);
     DrawAreaQuad(object, true);
     glDepthMask(GL_TRUE);
 }
@@ -105,8 +105,8 @@ void DrawFader(const Object2D& object)
     glLoadIdentity();
     glEnable(GL_BLEND);
 
-    if (!object.skin.hasBase) DrawFlash(object);
-    else if (!object.skin.hasMask) DrawImage(object);
+    if (!object.Skin().hasBase) DrawFlash(object);
+    else if (!object.Skin().hasMask) DrawImage(object);
     else DrawMasked(object);
 
     glMatrixMode(GL_MODELVIEW);

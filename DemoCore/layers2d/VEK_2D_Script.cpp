@@ -19,6 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace script2d {
 namespace {
@@ -217,14 +220,35 @@ bool MayPackInto(const ObjectSetup& setup)
     return false;
 }
 
-void SetUpSkin(Object2D& object, const ObjectSetup& setup)
+// The skins of one reading of the script that name one file, read the same way, share one
+// copy of its pixels and textures: a script that names a large picture for every skin slot
+// costs it once, and a file that cannot be read is said once.
+struct SkinKey {
+    std::string file;
+    bool withMask;
+    bool smooth;
+    auto operator<=>(const SkinKey&) const = default;
+};
+using LoadedSkins = std::map<SkinKey, std::shared_ptr<const k2d::SkinTextures>>;
+
+void SetUpSkin(Object2D& object, const ObjectSetup& setup, LoadedSkins& loaded)
 {
     SetUpFader(object, setup);
     ShowMessages(setup);
     if (!setup.loadImage || (setup.pack && !MayPackInto(setup))) return;
+    const SkinKey key{setup.file, setup.hasMask, object.smooth};
     // A failed pack has shown its message; an older packed file may still be there to load.
-    if (setup.pack) k2d::PackSkin(setup.file.c_str(), setup.texture.c_str(), setup.hasMask ? setup.mask.c_str() : nullptr);
+    // A packed file is new: what was read of it before is not shared.
+    if (setup.pack) {
+        k2d::PackSkin(setup.file.c_str(), setup.texture.c_str(), setup.hasMask ? setup.mask.c_str() : nullptr);
+        loaded.erase(key);
+    }
+    if (const auto found = loaded.find(key); found != loaded.end()) {
+        object.ShareSkin(found->second);
+        return;
+    }
     object.LoadSkin(setup.file.c_str(), setup.hasMask);
+    loaded.emplace(key, object.SharedSkin());
 }
 
 // A shader that does not build says why, each problem once, and draws nothing; it keeps
@@ -301,6 +325,7 @@ void Apply2DScript(const Script& script, const Slots& slots)
         if (script.objects[i].kind == Kind::layer) lastLayer[script.objects[i].slot] = i;
 
     bool noShadersSaid = false;
+    LoadedSkins loadedSkins;
     for (std::size_t i = 0; i < script.objects.size(); ++i) {
         const ObjectSetup& setup = script.objects[i];
         switch (setup.kind) {
@@ -308,7 +333,7 @@ void Apply2DScript(const Script& script, const Slots& slots)
             SetUpFader(slots.flashes[setup.slot], setup);
             ShowMessages(setup);
             break;
-        case Kind::skin: SetUpSkin(slots.skins[setup.slot], setup); break;
+        case Kind::skin: SetUpSkin(slots.skins[setup.slot], setup, loadedSkins); break;
         case Kind::shader: SetUpShader(slots.skins[setup.slot], setup, noShadersSaid); break;
         case Kind::layer:
             ShowMessages(setup);

@@ -49,16 +49,42 @@ void Object2D::SetArea(float areaX, float areaY, float areaWidth, float areaHeig
     updateEnabled = true;
 }
 
+namespace {
+// The textures go with the last holder of the skin (while the GL context is there: objects
+// release their images before it goes).
+struct SkinRelease {
+    void operator()(k2d::SkinTextures* skin) const
+    {
+        if (skin->textures[0] || skin->textures[1]) glDeleteTextures(2, skin->textures);
+        delete skin;
+    }
+};
+}  // namespace
+
 bool Object2D::LoadSkin(const char* path, bool withMask)
 {
     ReleaseImages();
-    return k2d::LoadSkin(path, withMask, smooth, skin);
+    std::shared_ptr<k2d::SkinTextures> loaded(new k2d::SkinTextures, SkinRelease{});
+    const bool read = k2d::LoadSkin(path, withMask, smooth, *loaded);
+    skin_ = std::move(loaded);
+    return read;
+}
+
+void Object2D::ShareSkin(std::shared_ptr<const k2d::SkinTextures> loaded)
+{
+    ReleaseImages();
+    skin_ = std::move(loaded);
+}
+
+const k2d::SkinTextures& Object2D::Skin() const
+{
+    static const k2d::SkinTextures kNone;
+    return skin_ ? *skin_ : kNone;
 }
 
 void Object2D::ReleaseImages()
 {
-    if (skin.textures[0] || skin.textures[1]) glDeleteTextures(2, skin.textures);
-    skin = k2d::SkinTextures{};
+    skin_.reset();
     shader.reset();
 }
 

@@ -45,6 +45,12 @@ public:
     void SetArea(float areaX, float areaY, float areaWidth, float areaHeight);
     // Loads a skin file (K2D, single image): base only, or base and mask. Needs a GL context.
     bool LoadSkin(const char* path, bool withMask);
+    // Takes a skin another object loaded (the same file, read the same way): one copy of
+    // its pixels and textures, freed with the last object that holds it.
+    void ShareSkin(std::shared_ptr<const k2d::SkinTextures> loaded);
+    const std::shared_ptr<const k2d::SkinTextures>& SharedSkin() const { return skin_; }
+    // The skin's textures, pixels, hasBase and hasMask; none when no skin is loaded.
+    const k2d::SkinTextures& Skin() const;
     void ReleaseImages();   // the shader too
 
     // ---- fader cycle --------------------------------------------------------------------
@@ -88,7 +94,6 @@ public:
     bool hold = false;
     float holdTime = 0.0f;          // counter units; events write it before a start
     bool smooth = true;             // linear filtering of an unmasked skin
-    k2d::SkinTextures skin;         // textures, pixels kept until destruction, hasBase, hasMask
     std::unique_ptr<shaderfx::ShaderLayer> shader;   // a shader object's picture; null otherwise
     bool active = false;
     float fadeOutSpeed = 0.0f;
@@ -103,6 +108,7 @@ public:
     RenderTarget smallTarget;       // a second surface; no pass uses it, so it is never created
 
 private:
+    std::shared_ptr<const k2d::SkinTextures> skin_;   // pixels kept until released
     void StepHold();
 };
 

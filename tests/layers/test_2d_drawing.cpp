@@ -106,8 +106,8 @@ TEST_F(Drawing2D, BaseImageIsShownUprightInTheObjectColour)
     skin.SetColour(1.0f, 1.0f, 0.5f);
     skin.SetBlendMode(3);
     ASSERT_TRUE(skin.LoadSkin(SkinFile(dir / "base.jpg", nullptr).c_str(), false));
-    ASSERT_TRUE(skin.skin.hasBase);
-    ASSERT_FALSE(skin.skin.hasMask);
+    ASSERT_TRUE(skin.Skin().hasBase);
+    ASSERT_FALSE(skin.Skin().hasMask);
     skin.Start();
     skin.alpha = 1.0f;
     skin.Draw();
@@ -148,7 +148,7 @@ TEST_F(Drawing2D, MaskedSkinAtAlphaZeroAndOne)
     skin.SetColour(0.1f, 0.1f, 0.1f);  // not used by the masked technique
     skin.SetBlendMode(0);              // nor is the blend mode
     ASSERT_TRUE(skin.LoadSkin(file.c_str(), true));
-    ASSERT_TRUE(skin.skin.hasMask);
+    ASSERT_TRUE(skin.Skin().hasMask);
     for (const Case& c : cases) {
         Clear(background);
         skin.Reset();
@@ -202,8 +202,8 @@ TEST_F(Drawing2D, SkinFileWithoutMaskOrWithUnreadableBase)
         skin.SetColour(colour.r, colour.g, colour.b);
         skin.SetBlendMode(3);
         skin.LoadSkin(c.file.c_str(), true);
-        EXPECT_EQ(skin.skin.hasBase, c.hasBase);
-        EXPECT_FALSE(skin.skin.hasMask);
+        EXPECT_EQ(skin.Skin().hasBase, c.hasBase);
+        EXPECT_FALSE(skin.Skin().hasMask);
         ASSERT_EQ(int(shown.all().size()), c.messages);
         if (c.messages > 0) {
             EXPECT_EQ(shown.all()[0].caption, "K2D Loading ERROR");

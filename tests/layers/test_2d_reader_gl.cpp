@@ -46,9 +46,9 @@ TEST_F(Reader2D, SetsUpFlashesSkinsAndLayers)
     const Object2D& skin = skins[5];
     EXPECT_STREQ(skin.name, "masked");
     EXPECT_TRUE(std::filesystem::exists(dir / "masked.k2d")) << "import=\"1\" packs the JPEGs first";
-    EXPECT_TRUE(skin.skin.hasBase);
-    EXPECT_TRUE(skin.skin.hasMask);
-    EXPECT_EQ(skin.skin.base.width, 16u);
+    EXPECT_TRUE(skin.Skin().hasBase);
+    EXPECT_TRUE(skin.Skin().hasMask);
+    EXPECT_EQ(skin.Skin().base.width, 16u);
     EXPECT_FLOAT_EQ(skin.fadeInSpeed, 0.14f) << "absent speeds keep the default";
 
     Object2D& layer = layers[1];
@@ -75,7 +75,7 @@ TEST_F(Reader2D, ASkinWithoutFileOrJpegIsReportedAndLoadsNothing)
     EXPECT_EQ(messages.all()[0].text, text2d::kNoSkinFile);
     EXPECT_EQ(messages.all()[1].text, text2d::kNoSkinTexture);
     for (int slot : {1, 2}) {
-        EXPECT_FALSE(skins[slot].skin.hasBase) << slot;
+        EXPECT_FALSE(skins[slot].Skin().hasBase) << slot;
         EXPECT_TRUE(skins[slot].finished) << "still set up as a fader: " << slot;
     }
     EXPECT_STREQ(skins[2].name, "nojpeg");
@@ -86,7 +86,35 @@ TEST_F(Reader2D, AMissingSkinFileIsReportedByTheLoader)
     gltest::Messages messages;
     Read(R"(<object class="skin" name="lost" z="3" file="lost.k2d" texturefile="base.jpg"/>)");
     EXPECT_EQ(messages.Count(k2d::text::kSceneNotFound), 1);
-    EXPECT_FALSE(skins[3].skin.hasBase);
+    EXPECT_FALSE(skins[3].Skin().hasBase);
+}
+
+// Skins that name one file share one copy of its pixels and textures: a script that names a
+// large picture for every slot holds it once, and a file that cannot be read is said once.
+TEST_F(Reader2D, SkinsNamingOneFileShareOneCopy)
+{
+    Read(R"(<object class="skin" name="packed" z="1" file="one.k2d" import="1" texturefile="base.jpg"/>)");
+    const std::size_t oneSkin = k2d::ImageBudget::Show().InUse();
+    gltest::Messages messages;
+    // Without import="1" the picture named by texturefile is not packed again: the file is read.
+    Read(R"(<object class="skin" name="a" z="1" file="one.k2d" texturefile="base.jpg"/>
+            <object class="skin" name="b" z="2" file="one.k2d" texturefile="base.jpg"/>
+            <object class="skin" name="c" z="3" file="one.k2d" texturefile="base.jpg"/>
+            <object class="skin" name="masked" z="4" file="one.k2d" texturefile="base.jpg" texturemaskfile="mask.jpg"/>
+            <object class="skin" name="lost" z="5" file="lost.k2d" texturefile="base.jpg"/>
+            <object class="skin" name="lost again" z="6" file="lost.k2d" texturefile="base.jpg"/>)");
+    for (int slot : {1, 2, 3}) ASSERT_TRUE(skins[slot].Skin().hasBase) << slot;
+    EXPECT_EQ(skins[1].SharedSkin(), skins[2].SharedSkin());
+    EXPECT_EQ(skins[1].SharedSkin(), skins[3].SharedSkin());
+    EXPECT_NE(skins[1].SharedSkin(), skins[4].SharedSkin()) << "read with its mask, the file is another skin";
+    EXPECT_LE(k2d::ImageBudget::Show().InUse(), 2 * oneSkin) << "the unmasked skins hold one copy, the masked one another";
+    EXPECT_EQ(messages.Count(k2d::text::kSceneNotFound), 1);
+
+    // Released by one slot, the picture stays with the others; with the last it is freed.
+    skins[1].ReleaseImages();
+    skins[2].ReleaseImages();
+    EXPECT_TRUE(skins[3].Skin().hasBase);
+    EXPECT_TRUE(glIsTexture(skins[3].Skin().textures[0]));
 }
 
 TEST_F(Reader2D, TheLaterSkinWithTheSameZWins)
@@ -94,8 +122,8 @@ TEST_F(Reader2D, TheLaterSkinWithTheSameZWins)
     Read(R"(<object class="skin" name="first" z="4" file="first.k2d" import="1" texturefile="base.jpg" texturemaskfile="mask.jpg"/>
             <object class="skin" name="second" z="4" file="second.k2d" import="1" texturefile="base.jpg" blendfunc="3"/>)");
     EXPECT_STREQ(skins[4].name, "second");
-    EXPECT_TRUE(skins[4].skin.hasBase);
-    EXPECT_FALSE(skins[4].skin.hasMask) << "the first skin's mask went with it";
+    EXPECT_TRUE(skins[4].Skin().hasBase);
+    EXPECT_FALSE(skins[4].Skin().hasMask) << "the first skin's mask went with it";
     EXPECT_EQ(skins[4].blendFunc, 3);
 }
 
