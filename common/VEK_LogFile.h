@@ -46,10 +46,20 @@ Value<T> Printable(T value)
 
 // fprintf to log (nothing when log is null), with every text argument made OneLine first,
 // so only the format's own line breaks reach the file.
+// The format is always one of the program's own texts, passed through: clang's warning
+// about a format that is not a literal is for formats that come from outside.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wformat-security"
+#pragma clang diagnostic ignored "-Wformat-nonliteral"
+#endif
 template <typename... Arguments>
 void Print(std::FILE* log, const char* format, const Arguments&... arguments)
 {
     if (log) std::fprintf(log, format, detail::Printable(arguments).get()...);
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 }  // namespace logfile

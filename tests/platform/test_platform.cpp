@@ -27,15 +27,16 @@ TEST(PlatformKeys, SdlKeysMapToWindowsVirtualKeys)
 TEST(PlatformMessages, PostedKeysFillTheKeyTableWhenPolled)
 {
     unsigned char* keys = plat::KeyTable();
-    keys['Q'] = 0;
-    plat::PostKey('Q', true);
-    EXPECT_EQ(keys['Q'], 0) << "a posted key waits for the message loop";
+    constexpr int kQ = 'Q';
+    keys[kQ] = 0;
+    plat::PostKey(kQ, true);
+    EXPECT_EQ(keys[kQ], 0) << "a posted key waits for the message loop";
     EXPECT_EQ(plat::PollMessage(), plat::Message::other);
-    EXPECT_EQ(keys['Q'], 1);
-    plat::PostKey('Q', false);
+    EXPECT_EQ(keys[kQ], 1);
+    plat::PostKey(kQ, false);
     plat::PostQuit();
     EXPECT_EQ(plat::PollMessage(), plat::Message::other);
-    EXPECT_EQ(keys['Q'], 0);
+    EXPECT_EQ(keys[kQ], 0);
     EXPECT_EQ(plat::PollMessage(), plat::Message::quit);
 }
 
