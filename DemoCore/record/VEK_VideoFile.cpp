@@ -225,13 +225,11 @@ bool VideoFile::OpenAudio(std::string& error)
 
 bool VideoFile::Write(const RecordedFrame& frame, std::string& error)
 {
-    if (frame.width != format_.width || frame.height != format_.height)
-        return Fail(error, "the window changed size while recording", 0);
     int code = av_frame_make_writable(picture_.get());
     if (code < 0) return Fail(error, "out of memory", code);
     // OpenGL's rows run bottom to top: start at the last and step backwards.
     const int stride = frame.width * 3;
-    const uint8_t* source[1] = {frame.rgb.data() + size_t(frame.height - 1) * size_t(stride)};
+    const uint8_t* source[1] = {frame.rgb + size_t(frame.height - 1) * size_t(stride)};
     const int strides[1] = {-stride};
     sws_scale(scaler_, source, strides, 0, frame.height, picture_->data, picture_->linesize);
     picture_->pts = pictures_++;
