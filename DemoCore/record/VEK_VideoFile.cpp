@@ -167,6 +167,11 @@ bool VideoFile::OpenVideo(std::string& error)
     codec->color_trc = AVCOL_TRC_SMPTE170M;
     codec->color_range = AVCOL_RANGE_MPEG;
     if (container_->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The encoder's own threads work on whole frames, as many as it sees fit (x264: 1.5 per
+    // core, here 3): on two cores shared with the drawing, fewer threads or slices cost
+    // more time a frame, not less.
+    codec->thread_count = 0;
+    codec->thread_type = FF_THREAD_FRAME;
     if (h264) {
         av_opt_set(codec->priv_data, "preset", kH264Preset, 0);
         av_opt_set(codec->priv_data, "crf", kH264Quality, 0);
