@@ -22,7 +22,7 @@ public:
     {
         if (frame.number % static_cast<unsigned long long>(every_) != 0) return true;
         const std::string path = FramePath(folder_, frame.number);
-        if (!WriteBottomUpPpm(path, frame.rgb.data(), frame.width, frame.height)) {
+        if (!WriteBottomUpPpm(path, frame.rgb, frame.width, frame.height)) {
             error = "cannot write " + path;
             return false;
         }

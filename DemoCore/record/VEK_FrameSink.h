@@ -9,7 +9,9 @@
 struct RecordedFrame {
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> rgb;   // width x height x 3, rows bottom first as OpenGL reads them
+    // width x height x 3 bytes, rows bottom first as OpenGL reads them; the recorder's
+    // (mapped from the driver where it can), valid while Write runs.
+    const unsigned char* rgb = nullptr;
     std::vector<int16_t> samples;     // the music this frame lasts for, interleaved (empty without music)
     uint64_t number = 0;              // counted from 1
 };

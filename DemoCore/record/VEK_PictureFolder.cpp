@@ -41,7 +41,7 @@ public:
     {
         char name[32];
         std::snprintf(name, sizeof name, "/frame%06llu.png", static_cast<unsigned long long>(frame.number));
-        if (!WriteBottomUpPng(folder_ + name, frame.rgb.data(), frame.width, frame.height, error, true)) return false;
+        if (!WriteBottomUpPng(folder_ + name, frame.rgb, frame.width, frame.height, error, true)) return false;
         ++pictures_;
         if (!wav_ || frame.samples.empty()) return true;
         const sf_count_t count = sf_count_t(frame.samples.size()) / format_.audioChannels;

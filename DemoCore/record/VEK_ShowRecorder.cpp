@@ -15,6 +15,10 @@ namespace {
 // writing over the show's heavier stretches, few enough that a slow disk or encoder holds
 // the show back instead of filling memory.
 constexpr int kFramesInFlight = 16;
+// Frames whose read-back is under way while the next is drawn: the driver finishes a
+// frame's pixels long before they are collected, so collecting never waits.
+constexpr size_t kReadBackLag = 2;
+static_assert(kReadBackLag < size_t(kFramesInFlight), "the writing thread always holds a frame it can free");
 constexpr auto kProgressOnTerminal = std::chrono::milliseconds(250);
 constexpr auto kProgressInLog = std::chrono::seconds(2);
 constexpr int kWriterNiceness = 10;
@@ -67,7 +71,7 @@ std::unique_ptr<ShowRecorder> ShowRecorder::Start(const RecordRequest& request, 
 }
 
 ShowRecorder::ShowRecorder(std::unique_ptr<FrameSink> sink, const RecordFormat& format)
-    : sink_(std::move(sink)), format_(format), started_(std::chrono::steady_clock::now()), lastShown_(started_),
+    : sink_(std::move(sink)), format_(format), readback_(format.width, format.height), started_(std::chrono::steady_clock::now()), lastShown_(started_),
       terminal_(isatty(fileno(stderr)) != 0)
 {
     writer_ = std::thread(&ShowRecorder::WriteLoop, this);
@@ -87,41 +91,76 @@ void ShowRecorder::StopWriter()
     writer_.join();
 }
 
-std::unique_ptr<RecordedFrame> ShowRecorder::TakeFreeFrame()
+ShowRecorder::FramePointer ShowRecorder::TakeFreeFrame()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !free_.empty() || framesMade_ < kFramesInFlight; });
     if (free_.empty()) {
         ++framesMade_;
-        return std::make_unique<RecordedFrame>();
+        lock.unlock();
+        auto frame = std::make_unique<FrameInFlight>();
+        frame->slot = readback_.AddSlot();
+        return frame;
     }
-    std::unique_ptr<RecordedFrame> frame = std::move(free_.front());
+    FramePointer frame = std::move(free_.front());
     free_.pop_front();
     return frame;
 }
 
 void ShowRecorder::Record(const SoundSystem& sound, int width, int height, bool paused)
 {
-    std::unique_ptr<RecordedFrame> frame = TakeFreeFrame();
-    frame->width = width;
-    frame->height = height;
-    frame->number = ++recorded_;
-    ReadBackBuffer(width, height, frame->rgb);
-
-    frame->samples.clear();
-    if (tap_) {
-        const uint64_t frames = MusicTap::FramesOfPicture(recorded_ - 1, format_.audioRate, format_.fps);
-        const uint64_t bytesPerFrame = uint64_t(tap_->Channels()) * sizeof(int16_t);
-        const uint64_t position = sound.stream ? sound.stream->PositionBytes() / bytesPerFrame : 0;
-        if (paused) frame->samples.assign(std::size_t(frames) * std::size_t(tap_->Channels()), 0);
-        else tap_->Read(position, frames, frame->samples);
+    if (width != format_.width || height != format_.height) {
+        FailWith("the window changed size while recording", recorded_ + 1);
+        return;
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(frame));
-    }
-    changed_.notify_all();
+    FramePointer pending = TakeFreeFrame();
+    RecordedFrame& frame = pending->frame;
+    frame.width = width;
+    frame.height = height;
+    frame.number = ++recorded_;
+    frame.rgb = nullptr;
+    readback_.Start(pending->slot);
+    ReadMusic(sound, paused, frame.samples);
+    pending_.push_back(std::move(pending));
+    CollectReadBack(kReadBackLag);
     ShowProgress(sound.Position(), false);
+}
+
+// The music recorded frame recorded_ lasts for.
+void ShowRecorder::ReadMusic(const SoundSystem& sound, bool paused, std::vector<int16_t>& samples)
+{
+    samples.clear();
+    if (!tap_) return;
+    const uint64_t frames = MusicTap::FramesOfPicture(recorded_ - 1, format_.audioRate, format_.fps);
+    const uint64_t bytesPerFrame = uint64_t(tap_->Channels()) * sizeof(int16_t);
+    const uint64_t position = sound.stream ? sound.stream->PositionBytes() / bytesPerFrame : 0;
+    if (paused) samples.assign(std::size_t(frames) * std::size_t(tap_->Channels()), 0);
+    else tap_->Read(position, frames, samples);
+}
+
+// Hands the oldest pending frames, their pixels collected, to the writing thread until
+// keepPending are left, in the order they were recorded.
+void ShowRecorder::CollectReadBack(size_t keepPending)
+{
+    while (pending_.size() > keepPending) {
+        FramePointer frame = std::move(pending_.front());
+        pending_.pop_front();
+        frame->frame.rgb = readback_.Collect(frame->slot);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(std::move(frame));
+        }
+        changed_.notify_all();
+    }
+}
+
+void ShowRecorder::FailWith(const std::string& error, uint64_t frame)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failed_) return;
+    failed_ = true;
+    failedAt_ = frame;
+    error_ = error;
 }
 
 void ShowRecorder::WriteLoop()
@@ -130,7 +169,7 @@ void ShowRecorder::WriteLoop()
     // thread's priority) fills the time the cores would otherwise stand idle.
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWriterNiceness);
     for (;;) {
-        std::unique_ptr<RecordedFrame> frame;
+        FramePointer frame;
         bool skip = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -138,16 +177,13 @@ void ShowRecorder::WriteLoop()
             if (queue_.empty()) return;
             frame = std::move(queue_.front());
             queue_.pop_front();
-            skip = failed_;
+            skip = failed_ && frame->frame.number >= failedAt_;
         }
         std::string error;
-        const bool written = skip || sink_->Write(*frame, error);
+        const bool written = skip || sink_->Write(frame->frame, error);
+        if (!written) FailWith(error, frame->frame.number);
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!written && !failed_) {
-                failed_ = true;
-                error_ = error;
-            }
             free_.push_back(std::move(frame));
         }
         changed_.notify_all();
@@ -162,7 +198,9 @@ bool ShowRecorder::Failed()
 
 bool ShowRecorder::Finish()
 {
+    CollectReadBack(0);
     StopWriter();
+    readback_.Release();
     if (!failed_) {
         std::string error;
         if (!sink_->Finish(error)) {

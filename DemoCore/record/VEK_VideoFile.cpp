@@ -167,6 +167,11 @@ bool VideoFile::OpenVideo(std::string& error)
     codec->color_trc = AVCOL_TRC_SMPTE170M;
     codec->color_range = AVCOL_RANGE_MPEG;
     if (container_->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The encoder's own threads work on whole frames, as many as it sees fit (x264: 1.5 per
+    // core, here 3): on two cores shared with the drawing, fewer threads or slices cost
+    // more time a frame, not less.
+    codec->thread_count = 0;
+    codec->thread_type = FF_THREAD_FRAME;
     if (h264) {
         av_opt_set(codec->priv_data, "preset", kH264Preset, 0);
         av_opt_set(codec->priv_data, "crf", kH264Quality, 0);
@@ -225,13 +230,11 @@ bool VideoFile::OpenAudio(std::string& error)
 
 bool VideoFile::Write(const RecordedFrame& frame, std::string& error)
 {
-    if (frame.width != format_.width || frame.height != format_.height)
-        return Fail(error, "the window changed size while recording", 0);
     int code = av_frame_make_writable(picture_.get());
     if (code < 0) return Fail(error, "out of memory", code);
     // OpenGL's rows run bottom to top: start at the last and step backwards.
     const int stride = frame.width * 3;
-    const uint8_t* source[1] = {frame.rgb.data() + size_t(frame.height - 1) * size_t(stride)};
+    const uint8_t* source[1] = {frame.rgb + size_t(frame.height - 1) * size_t(stride)};
     const int strides[1] = {-stride};
     sws_scale(scaler_, source, strides, 0, frame.height, picture_->data, picture_->linesize);
     picture_->pts = pictures_++;

@@ -2,20 +2,38 @@
 // output frames a second, side by side with recording the same frames as PPM pictures
 // (the raw capture, nothing encoded). Both run the demo program as a user does, off
 // screen on the virtual clock; the figure is the recorder's own count over its own time
-// (start-up and loading left out). Rounds alternate and the best of each is reported.
+// (start-up and loading left out). Rounds alternate and the best of each is reported,
+// with the processor time of that whole run (loading included), which a busy machine
+// distorts less than the frames a second. Goal: a video costs no more than the pictures,
+// each at least 1.3 x the PPM capture's frames a second.
 //
 //   bench_render_video [FRAMES [ROUNDS]]   (defaults: the whole show, 3,600 frames at 60
 //                                           frames a second, and 2 rounds)
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 namespace fs = std::filesystem;
+
+constexpr double kGoal = 1.3;   // video frames a second against the PPM capture's, at least
+
+struct Run {
+    double fps = 0.0;          // the recorder's frames a second (0: the run failed)
+    double cpuSeconds = 0.0;   // user and system time of the whole run
+};
+
+double ChildrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 fs::path ProgramFolder()
 {
@@ -24,13 +42,14 @@ fs::path ProgramFolder()
     return length > 0 ? fs::path(std::string(path.data(), size_t(length))).parent_path() : fs::path(".");
 }
 
-// Runs the demo program in `show` and returns the recorder's frames a second (0 on failure).
-double RecordingFps(const fs::path& bin, const fs::path& show, const std::string& output)
+// Runs the demo program in `show`: the recorder's frames a second and the run's time.
+Run Record(const fs::path& bin, const fs::path& show, const std::string& output)
 {
     const std::string command = "cd '" + show.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
                                 (bin / "demo").string() + "' " + output + " 2>&1";
+    const double cpuBefore = ChildrenCpuSeconds();
     std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0.0;
+    if (!pipe) return {};
     double fps = 0.0;
     char line[512];
     while (std::fgets(line, sizeof line, pipe)) {
@@ -39,7 +58,8 @@ double RecordingFps(const fs::path& bin, const fs::path& show, const std::string
         double value = 0.0;
         if (std::sscanf(line, "recording: frame %llu, %lf fps", &frames, &value) == 2) fps = value;
     }
-    return pclose(pipe) == 0 ? fps : 0.0;
+    if (pclose(pipe) != 0) return {};
+    return {fps, ChildrenCpuSeconds() - cpuBefore};
 }
 }  // namespace
 
@@ -67,21 +87,21 @@ int main(int argc, char** argv)
     struct Output {
         const char* name;
         std::string arguments;
-        double best = 0.0;
+        Run best;
     };
     std::vector<Output> outputs = {
-        {"PPM pictures (--capture)", "--capture ppm" + count},
-        {"H.264 + FLAC in .mkv (--render)", "--render show.mkv" + count},
-        {"H.264 + AAC in .mp4 (--render)", "--render show.mp4" + count},
+        {"PPM pictures (--capture)", "--capture ppm" + count, {}},
+        {"H.264 + FLAC in .mkv (--render)", "--render show.mkv" + count, {}},
+        {"H.264 + AAC in .mp4 (--render)", "--render show.mp4" + count, {}},
     };
     for (int round = 0; round < rounds; ++round)
         for (Output& output : outputs) {
-            const double fps = RecordingFps(bin, show, output.arguments);
-            if (fps <= 0.0) {
+            const Run run = Record(bin, show, output.arguments);
+            if (run.fps <= 0.0) {
                 std::fprintf(stderr, "bench_render_video: demo %s failed\n", output.arguments.c_str());
                 return 1;
             }
-            output.best = std::max(output.best, fps);
+            if (run.fps > output.best.fps) output.best = run;
             fs::remove_all(show / "ppm");
         }
     fs::remove_all(show);
@@ -89,8 +109,12 @@ int main(int argc, char** argv)
     const std::string what = frames > 0 ? std::to_string(frames) + " frames of the sample show" : "the sample show";
     std::printf("Recording %s at 800 x 600, 60 fps, on %ld cores (best of %d rounds):\n", what.c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN), rounds);
-    const double raw = outputs[0].best;
-    for (const Output& output : outputs)
-        std::printf("  %-34s %7.1f frames/s   %.2f x the PPM capture\n", output.name, output.best, output.best / raw);
+    const Run& raw = outputs[0].best;
+    std::printf("  %-34s %7.1f frames/s  (%.1f s processor time)\n", outputs[0].name, raw.fps, raw.cpuSeconds);
+    for (size_t i = 1; i < outputs.size(); ++i) {
+        const Run& video = outputs[i].best;
+        std::printf("  %-34s %7.1f frames/s  (%.1f s processor time)  %.2f x the PPM capture (goal at least %.1f x)\n",
+                    outputs[i].name, video.fps, video.cpuSeconds, video.fps / raw.fps, kGoal);
+    }
     return 0;
 }

@@ -88,4 +88,26 @@ TEST(RenderVideoSize, SizeScalesThePictures)
     EXPECT_EQ(video.samples, 12 * kRate / 30);
 }
 
+// Escape ends a recording early: the file is completed with every frame recorded up to
+// then (the last ones were still being read back) and exactly the music they last for.
+TEST(RenderVideoEscape, EndsTheFileWithEveryRecordedFrameAndItsMusic)
+{
+    TempDir dir;
+    WriteShow(dir);
+    dir.write("keys.txt", "1.5 Escape\n");
+    const DemoRun render = RunDemo(dir.path(), "--render early.mkv --fps 25 --keys keys.txt");
+    ASSERT_EQ(render.exitCode, 0) << render.output;
+    long long frames = 0;
+    const size_t wrote = render.output.find("demo: wrote early.mkv: ");
+    ASSERT_NE(wrote, std::string::npos) << render.output;
+    ASSERT_EQ(std::sscanf(render.output.c_str() + wrote, "demo: wrote early.mkv: %lld frames", &frames), 1);
+    EXPECT_GT(frames, 25) << "the show ran to its Escape";
+    EXPECT_LT(frames, kFrames) << "and ended there, before its music";
+
+    const DecodedVideo video = ReadVideo((dir / "early.mkv").string(), {});
+    ASSERT_EQ(video.error, "");
+    EXPECT_EQ(video.frames, frames);
+    EXPECT_EQ(video.samples, frames * kRate / 25);
+}
+
 }  // namespace
