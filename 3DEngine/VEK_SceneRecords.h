@@ -121,6 +121,10 @@ public:
     // position. The vertex and face arrays are made with their counts, ready to fill.
     SceneObject(std::uint8_t id, const std::string& name, const std::string& parentName, const Vector3& position,
                 const RotationKey& rotation, std::uint32_t vertexCount, std::uint32_t faceCount);
+    // The same with the vertex and face arrays already filled (the loader builds each
+    // element once instead of making it and then overwriting it).
+    SceneObject(std::uint8_t id, const std::string& name, const std::string& parentName, const Vector3& position,
+                const RotationKey& rotation, std::vector<MeshVertex> vertices, std::vector<MeshFace> faces);
 
     // Attaches the controller; the has-flags follow the tracks it carries.
     void attachController(AnimController* animController);
