@@ -4,6 +4,7 @@
 #pragma once
 
 #include "VEK_AnimController.h"
+#include "VEK_FaceList.h"
 #include "VEK_FlareSet.h"
 #include "VEK_Math.h"
 #include "VEK_Particle_Emit.h"
@@ -161,6 +162,7 @@ public:
     std::vector<std::uint32_t> textureFaces[3];   // texture vertex of corner a, b, c per face
     std::vector<float> textureVertices[3];        // u, v, w per texture vertex
     std::uint32_t textureVertexCount = 0;
+    FaceList faceList;               // the drawn face pass, recorded for replaying
 };
 
 class Material : public Thing {

@@ -279,7 +279,7 @@ int main(int argc, char** argv)
                 scene.objects.count(), triangles, kMaterials, kSubMaterials, kWidth, kHeight);
     std::printf("renderer frame:       %8.2f ms (best of %d rounds of %d frames)\n", bestOurs * 1000, rounds, frames);
     std::printf("static buffer frame:  %8.2f ms\n", bestBuffer * 1000);
-    std::printf("ratio renderer/buffer: %.2f (target at most 1.50)\n", bestOurs / bestBuffer);
+    std::printf("ratio renderer/buffer: %.2f (target at most 1.10)\n", bestOurs / bestBuffer);
     std::printf("heap allocations per steady frame: %.2f (operator new over %d frames: %ld; target 0)\n",
                 double(allocations) / countedFrames, countedFrames, allocations);
     plat::CloseWindow();
