@@ -2,8 +2,9 @@
 // with multi-materials whose sub-materials change every few rows of faces, drawn at
 // 800 x 600 in an off-screen window:
 //   1. frame time of the renderer (DrawSceneObjects: material set-up, sub-material
-//      switching, every face) against the same triangles drawn from one static vertex
-//      buffer with one texture, in alternating rounds, best round of each;
+//      switching, every face; after the warm-up each object's face pass is replayed from
+//      its recording) against the same triangles drawn from one static vertex buffer with
+//      one texture, in alternating rounds, best round of each; target at most 1.1 x;
 //   2. C++ heap allocations (operator new) per steady frame of the renderer; target 0.
 //
 //   bench_frame_3d [FRAMES [ROUNDS]] [--dump FILE.png]
