@@ -36,6 +36,7 @@ constexpr int kColumns = 20, kRows = 10;            // 200 objects
 constexpr int kGridX = 25, kGridY = 20;              // 500 quads, 1,000 triangles each
 constexpr int kMaterials = 10, kSubMaterials = 3;
 constexpr int kTextureSide = 64;
+constexpr double kTargetRatio = 1.10;   // renderer / static buffer, at most
 
 void FillGradient(TextureImage& image, int seed)
 {
@@ -280,7 +281,9 @@ int main(int argc, char** argv)
                 scene.objects.count(), triangles, kMaterials, kSubMaterials, kWidth, kHeight);
     std::printf("renderer frame:       %8.2f ms (best of %d rounds of %d frames)\n", bestOurs * 1000, rounds, frames);
     std::printf("static buffer frame:  %8.2f ms\n", bestBuffer * 1000);
-    std::printf("ratio renderer/buffer: %.2f (target at most 1.10)\n", bestOurs / bestBuffer);
+    const double ratio = bestOurs / bestBuffer;
+    std::printf("ratio renderer/buffer: %.2f (target at most %.2f): %s\n", ratio, kTargetRatio,
+                ratio <= kTargetRatio ? "met" : "NOT MET");
     std::printf("heap allocations per steady frame: %.2f (operator new over %d frames: %ld; target 0)\n",
                 double(allocations) / countedFrames, countedFrames, allocations);
     plat::CloseWindow();
