@@ -97,6 +97,11 @@ struct FacePass {
     SceneObject& object;
     const Material& material;
     std::uint32_t currentId = 0;
+    float currentOpacity;         // ForId(material, currentId).opacity
+    // The last face's sub-material id as the file gives it and the one it stands for: faces
+    // come in long runs of one id, so UsableId is asked once a run.
+    std::uint32_t lastFileId = 0, lastUsableId = 0;
+    rgl::TexCoordSender texCoord;
     bool translucent = false;
     float opacity = 1.0f;
     bool envMapped = false;
@@ -104,7 +109,7 @@ struct FacePass {
     bool unitOneCoords = false;   // texture coordinates go to unit 1 too
     bool sendCoords = true;
 
-    FacePass(SceneObject& o, const Material& m) : object(o), material(m)
+    FacePass(SceneObject& o, const Material& m) : object(o), material(m), currentOpacity(m.opacity)
     {
         opacity = m.opacity;
         envMapped = m.env;
@@ -124,6 +129,7 @@ struct FacePass {
     {
         if (faceId == currentId || !object.multiMaterial) return;
         currentId = faceId;
+        currentOpacity = ForId(material, currentId).opacity;
         glEnd();
         BindForId(material, currentId);
         // True-colour sub-materials show their own colours, not only their textures.
@@ -140,12 +146,19 @@ struct FacePass {
                 u = object.textureVertices[0][t];
                 v = object.textureVertices[1][t];
             }
-            rgl::TexCoord(0, u, v);
-            if (unitOneCoords) rgl::TexCoord(1, u, v);
+            texCoord(0, u, v);
+            if (unitOneCoords) texCoord(1, u, v);
         }
     }
 
-    std::uint32_t FaceId(const MeshFace& face) const { return UsableId(material, face.subMaterial); }
+    std::uint32_t FaceId(const MeshFace& face)
+    {
+        if (face.subMaterial != lastFileId) {
+            lastFileId = face.subMaterial;
+            lastUsableId = UsableId(material, lastFileId);
+        }
+        return lastUsableId;
+    }
 
     // The opaque / translucent pass: sub-material switching and the switch into and out
     // of additive drawing, which follows the opacity of the face before.
@@ -175,7 +188,7 @@ struct FacePass {
                 glBegin(GL_TRIANGLES);
             }
             if (faceted) glNormal3fv(&face.normal.x);
-            opacity = ForId(material, currentId).opacity;
+            opacity = currentOpacity;
             const std::uint32_t corners[3] = {face.a, face.b, face.c};
             for (int c = 0; c < 3; ++c) {
                 const std::uint32_t v = corners[c];
@@ -202,7 +215,7 @@ struct FacePass {
                 const std::uint32_t v = corners[c];
                 Corner(f, c);
                 if (withOpacityColour)
-                    glColor4f(1, 1, 1, ForId(material, currentId).opacity);
+                    glColor4f(1, 1, 1, currentOpacity);
                 else if (material.bump)
                     glColor4fv(vertices[v].colour.data());
                 glNormal3fv(&vertices[v].normal.x);
@@ -318,6 +331,51 @@ void DrawImpostor(SceneObject& object, const Material& material)
     glPopMatrix();
 }
 
+// What FacePass::DrawFaces sends for an object that is neither bump mapped (its vertex
+// colours change every frame) nor morphing (its positions do), given where it starts from:
+// the mesh's arrays (nothing changes them once loaded), the material's switches and
+// every slot it may switch to, and the texture coordinate entry points.
+std::uint64_t FacePassSignature(const SceneObject& object, const Material& material)
+{
+    PassSignature signature;
+    signature.add(object.vertices.data());
+    signature.add(object.faces.data());
+    for (const auto& corners : object.textureFaces) signature.add(corners.data());
+    for (const auto& coordinates : object.textureVertices) signature.add(coordinates.data());
+    signature.add(object.faceCount);
+    signature.add(object.textureVertexCount);
+    signature.add(object.multiMaterial);
+    signature.add(rgl::HasMultitexture());
+    signature.add(&material);
+    for (bool flag : {material.env, material.multipass, material.alpha, material.faceted, material.trueColours,
+                      material.hasSubMaterials})
+        signature.add(flag);
+    signature.add(material.subMaterialCount);
+    for (std::uint32_t slot = 0; slot < Material::kSlots; ++slot) {
+        const Material* target = slot == 0 ? &material : material.subMaterials[slot].get();
+        signature.add(target);
+        if (!target) continue;
+        signature.add(target->textureName);
+        signature.add(target->opacity);
+        signature.add(target->env);
+        signature.add(target->colours);
+        signature.add(target->shiny);
+        signature.add(target->twoside);
+    }
+    return signature.value();
+}
+
+// The first face pass of a solid object, replayed from its recording where it can be.
+void DrawFirstFacePass(FacePass& pass)
+{
+    SceneObject& object = pass.object;
+    if (pass.material.bump || object.hasVertexSets || object.drawnVertexSet) {
+        pass.DrawFaces();
+        return;
+    }
+    object.faceList.run(FacePassSignature(object, pass.material), [&pass] { pass.DrawFaces(); });
+}
+
 // Opaque and translucent objects: the face pass, the gloss pass of bump materials, the reset.
 void DrawSolid(SceneObject& object, Material& material)
 {
@@ -334,7 +392,7 @@ void DrawSolid(SceneObject& object, Material& material)
         DrawAlphaMaterial(object, material);
         return;
     }
-    pass.DrawFaces();
+    DrawFirstFacePass(pass);
     if (material.bump && material.glossbump) {
         SetupGloss(material);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -345,16 +403,6 @@ void DrawSolid(SceneObject& object, Material& material)
     PopObjectMatrices(object);
 }
 }  // namespace
-
-Vector3 DrawnPosition(const SceneObject& object, std::uint32_t i)
-{
-    if (object.drawnVertexSet && i < object.drawnVertexSet->size()) {
-        // Morph frames keep the file's Z-up axes; the mesh is drawn in (x, z, -y).
-        const scenefile::Vec3& p = (*object.drawnVertexSet)[i];
-        return Vector3(p.x, p.z, -p.y);
-    }
-    return object.vertices[i].position;
-}
 
 void SetEmitterDrawer(EmitterDrawer drawer) { emitterDrawer = drawer; }
 

@@ -20,7 +20,16 @@ void UpdateLightVectors(SceneObject& object, const Vector3& lightPosition);
 void UpdateEyeDistance(SceneObject& object, const Vector3& eye);
 
 // The position of vertex i as drawn this frame: the morph frame's when one is in use.
-Vector3 DrawnPosition(const SceneObject& object, std::uint32_t i);
+// Inline: the face loops call it for every corner.
+inline Vector3 DrawnPosition(const SceneObject& object, std::uint32_t i)
+{
+    if (object.drawnVertexSet && i < object.drawnVertexSet->size()) {
+        // Morph frames keep the file's Z-up axes; the mesh is drawn in (x, z, -y).
+        const scenefile::Vec3& p = (*object.drawnVertexSet)[i];
+        return Vector3(p.x, p.z, -p.y);
+    }
+    return object.vertices[i].position;
+}
 
 // Draws a particle emitter object in the frame drawing gives it; without one installed,
 // emitters draw nothing.

@@ -48,13 +48,9 @@ bool SelectTextureUnit(int unit)
 
 int ActiveTextureUnit() { return activeUnit; }
 
-void TexCoord(int unit, float u, float v)
-{
-    if (HasMultitexture())
-        Multitexture().multiTexCoord2f(GLenum(GL_TEXTURE0_ARB + unit), u, v);
-    else if (unit == 0)
-        glTexCoord2f(u, v);
-}
+TexCoordSender::TexCoordSender() : multiTexCoord_(HasMultitexture() ? Multitexture().multiTexCoord2f : nullptr) {}
+
+void TexCoord(int unit, float u, float v) { TexCoordSender()(unit, u, v); }
 
 bool BlendFactors(std::uint8_t index, GLenum& source, GLenum& destination)
 {

@@ -30,6 +30,22 @@ int ActiveTextureUnit();
 // Texture coordinates for one unit; unit 1 is dropped without multitexture, unit 0 then
 // goes through glTexCoord2f.
 void TexCoord(int unit, float u, float v);
+// The same choice of entry point made once, for a loop that sends the coordinates of many
+// vertices: valid until multitexture is looked up or switched off again.
+class TexCoordSender {
+public:
+    TexCoordSender();
+    void operator()(int unit, float u, float v) const
+    {
+        if (multiTexCoord_)
+            multiTexCoord_(GLenum(GL_TEXTURE0_ARB + unit), u, v);
+        else if (unit == 0)
+            glTexCoord2f(u, v);
+    }
+
+private:
+    PFNGLMULTITEXCOORD2FARBPROC multiTexCoord_;
+};
 
 // glBlendFunc by the materials' blend table (0 .. 6); another index leaves it as it is.
 void SetBlendByIndex(std::uint8_t index);

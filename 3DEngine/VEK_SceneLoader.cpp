@@ -84,7 +84,9 @@ vekmath::Quaternion ConvertedOrientation(const scenefile::AxisAngle& key)
     return vekmath::Normalized({key.x, key.z, -key.y, key.angle});
 }
 
-std::vector<vekmath::Quaternion> ConvertedOrientations(const std::vector<scenefile::AxisAngle>& keys)
+// Keys is a vector of the file's keys or a view of them in the file's bytes.
+template <typename Keys>
+std::vector<vekmath::Quaternion> ConvertedOrientations(const Keys& keys)
 {
     std::vector<vekmath::Quaternion> result(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) result[i] = ConvertedOrientation(keys[i]);
@@ -97,7 +99,8 @@ scenefile::AxisAngle RestOrientation(const Vec3& axis, float radians)
     return {q.x, q.y, q.z, q.w};
 }
 
-std::vector<Vector3> ConvertedPoints(const std::vector<Vec3>& points)
+template <typename Points>
+std::vector<Vector3> ConvertedPoints(const Points& points)
 {
     std::vector<Vector3> result(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) result[i] = Converted(points[i]);
@@ -105,7 +108,8 @@ std::vector<Vector3> ConvertedPoints(const std::vector<Vec3>& points)
 }
 
 // Rotation tracks start from their second key: the first sample is the rest pose.
-std::vector<RotationKey> ConvertedRotations(const std::vector<scenefile::AxisAngle>& keys, bool wrapAbove360)
+template <typename Keys>
+std::vector<RotationKey> ConvertedRotations(const Keys& keys, bool wrapAbove360)
 {
     std::vector<RotationKey> result(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -257,38 +261,54 @@ void SceneLoader::close()
 
 namespace {
 
-SceneObject* MakeObject(std::size_t index, scenefile::ObjectRecord& record)
+std::vector<MeshVertex> MeshVertices(const scenefile::ObjectView& record)
 {
-    const RotationKey rotation = ConvertedRotation(record.rotationAxis, record.rotationAngle);
-    const std::uint32_t v = std::uint32_t(record.vertices.size()), f = std::uint32_t(record.faces.size());
-    auto* object = new SceneObject(std::uint8_t(index + 1), record.name, record.parent, Converted(record.position),
-                                   rotation, v, f);
-    for (std::uint32_t i = 0; i < v; ++i) {
-        object->vertices[i].position = Converted(record.vertices[i]);
-        object->vertices[i].normal = Converted(record.vertexNormals[i]);
+    std::vector<MeshVertex> vertices;
+    vertices.reserve(record.vertices.size());   // the reader checked the count against the file
+    for (std::size_t i = 0; i < record.vertices.size(); ++i) {
+        MeshVertex& vertex = vertices.emplace_back();
+        vertex.position = Converted(record.vertices[i]);
+        vertex.normal = Converted(record.vertexNormals[i]);
     }
-    for (std::uint32_t i = 0; i < f; ++i) {
-        const scenefile::Face& face = record.faces[i];
-        MeshFace& meshFace = object->faces[i];
+    return vertices;
+}
+
+std::vector<MeshFace> MeshFaces(const scenefile::ObjectView& record)
+{
+    std::vector<MeshFace> faces;
+    faces.reserve(record.faces.size());
+    for (std::size_t i = 0; i < record.faces.size(); ++i) {
+        const scenefile::Face face = record.faces[i];
+        MeshFace& meshFace = faces.emplace_back();
         meshFace.a = face.a;
         meshFace.b = face.b;
         meshFace.c = face.c;
         meshFace.subMaterial = face.subMaterial;
         meshFace.normal = Converted(record.faceNormals[i]);
     }
-    const std::size_t t = record.textureVertices.size();
+    return faces;
+}
+
+SceneObject* MakeObject(std::size_t index, const scenefile::ObjectView& record)
+{
+    const RotationKey rotation = ConvertedRotation(record.rotationAxis, record.rotationAngle);
+    auto* object = new SceneObject(std::uint8_t(index + 1), record.name, record.parent, Converted(record.position),
+                                   rotation, MeshVertices(record), MeshFaces(record));
+    const std::size_t t = record.textureVertices.size(), f = record.faces.size();
     object->textureVertexCount = std::uint32_t(t);
-    for (auto& coordinates : object->textureVertices) coordinates.resize(t);
+    for (auto& coordinates : object->textureVertices) coordinates.reserve(t);
     for (std::size_t i = 0; i < t; ++i) {
-        object->textureVertices[0][i] = record.textureVertices[i].x;
-        object->textureVertices[1][i] = record.textureVertices[i].y;
-        object->textureVertices[2][i] = record.textureVertices[i].z;
+        const Vec3 coordinates = record.textureVertices[i];
+        object->textureVertices[0].push_back(coordinates.x);
+        object->textureVertices[1].push_back(coordinates.y);
+        object->textureVertices[2].push_back(coordinates.z);
     }
-    for (auto& corners : object->textureFaces) corners.resize(f);
-    for (std::uint32_t i = 0; i < f; ++i) {
-        object->textureFaces[0][i] = record.textureFaces[i].a;
-        object->textureFaces[1][i] = record.textureFaces[i].b;
-        object->textureFaces[2][i] = record.textureFaces[i].c;
+    for (auto& corners : object->textureFaces) corners.reserve(f);
+    for (std::size_t i = 0; i < f; ++i) {
+        const scenefile::TextureFace corners = record.textureFaces[i];
+        object->textureFaces[0].push_back(corners.a);
+        object->textureFaces[1].push_back(corners.b);
+        object->textureFaces[2].push_back(corners.c);
     }
     object->materialRef = record.material;
     return object;
@@ -297,10 +317,10 @@ SceneObject* MakeObject(std::size_t index, scenefile::ObjectRecord& record)
 // The object's keyed animation, or null when it has none. Position keys are kept relative
 // to the object's transform position; scale keys swap y and z without the sign change;
 // morph frames stay as the file has them.
-AnimController* MakeObjectController(scenefile::ObjectRecord& record, const Vector3& transformPosition,
+AnimController* MakeObjectController(const scenefile::ObjectView& record, const Vector3& transformPosition,
                                      bool orientationKeys)
 {
-    if (!record.hasPositionKeys && !record.hasRotationKeys && !record.hasScaleKeys && record.morphFrames.empty())
+    if (!record.hasPositionKeys && !record.hasRotationKeys && !record.hasScaleKeys && record.morphFrameCount == 0)
         return nullptr;
     auto* controller = new AnimController(record.name);
     std::vector<Vector3> positions = ConvertedPoints(record.positionKeys);
@@ -315,10 +335,14 @@ AnimController* MakeObjectController(scenefile::ObjectRecord& record, const Vect
     else
         controller->setRotationKeys(ConvertedRotations(record.rotationKeys, false));
     std::vector<Vector3> scales(record.scaleKeys.size());
-    for (std::size_t i = 0; i < scales.size(); ++i)
-        scales[i].setPoint(record.scaleKeys[i].x, record.scaleKeys[i].z, record.scaleKeys[i].y);
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        const Vec3 key = record.scaleKeys[i];
+        scales[i].setPoint(key.x, key.z, key.y);
+    }
     controller->setScaleKeys(std::move(scales));
-    controller->setVertexSets(std::move(record.morphFrames));
+    std::vector<VertexSet> frames(record.morphFrameCount);
+    for (std::uint32_t frame = 0; frame < record.morphFrameCount; ++frame) frames[frame] = record.morphFrame(frame).copy();
+    controller->setVertexSets(std::move(frames));
     return controller;
 }
 
@@ -354,7 +378,7 @@ bool SceneLoader::readObjects(ThingList& objects, ThingList& controllers)
 {
     if (!usable()) return false;
     Section section(*this, kObjectsBanner);
-    scenefile::ObjectRecord record;
+    scenefile::ObjectView record;
     for (std::uint32_t i = 0; i < objectCount; ++i) {
         const bool read = reader_->readObject(i, record);
         if (reader_->named()) logfile::Print(section.log(), kObjectLine, record.name.c_str());

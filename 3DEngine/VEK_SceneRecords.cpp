@@ -1,6 +1,7 @@
 #include "VEK_SceneRecords.h"
 
 #include <cmath>
+#include <utility>
 
 RecordGLHooks& GLHooks()
 {
@@ -56,6 +57,14 @@ void Camera::attachFovController(AnimController* controller)
 SceneObject::SceneObject(std::uint8_t objectId, const std::string& name, const std::string& parent,
                          const Vector3& transform, const RotationKey& rotationKey, std::uint32_t vertexCount_,
                          std::uint32_t faceCount_)
+    : SceneObject(objectId, name, parent, transform, rotationKey, std::vector<MeshVertex>(vertexCount_),
+                  std::vector<MeshFace>(faceCount_))
+{
+}
+
+SceneObject::SceneObject(std::uint8_t objectId, const std::string& name, const std::string& parent,
+                         const Vector3& transform, const RotationKey& rotationKey, std::vector<MeshVertex> meshVertices,
+                         std::vector<MeshFace> meshFaces)
     : Thing(name),
       parentName(parent),
       hasParent(!parent.empty()),
@@ -64,10 +73,10 @@ SceneObject::SceneObject(std::uint8_t objectId, const std::string& name, const s
       origin(transform),
       position(scale(transform, -2.0f)),
       rotation(rotationKey),
-      vertices(vertexCount_),
-      faces(faceCount_),
-      vertexCount(vertexCount_),
-      faceCount(faceCount_)
+      vertices(std::move(meshVertices)),
+      faces(std::move(meshFaces)),
+      vertexCount(std::uint32_t(vertices.size())),
+      faceCount(std::uint32_t(faces.size()))
 {
     type = kThingObject;
     position.w = transform.w;

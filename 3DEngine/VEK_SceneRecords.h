@@ -4,6 +4,7 @@
 #pragma once
 
 #include "VEK_AnimController.h"
+#include "VEK_FaceList.h"
 #include "VEK_FlareSet.h"
 #include "VEK_Math.h"
 #include "VEK_Particle_Emit.h"
@@ -121,6 +122,10 @@ public:
     // position. The vertex and face arrays are made with their counts, ready to fill.
     SceneObject(std::uint8_t id, const std::string& name, const std::string& parentName, const Vector3& position,
                 const RotationKey& rotation, std::uint32_t vertexCount, std::uint32_t faceCount);
+    // The same with the vertex and face arrays already filled (the loader builds each
+    // element once instead of making it and then overwriting it).
+    SceneObject(std::uint8_t id, const std::string& name, const std::string& parentName, const Vector3& position,
+                const RotationKey& rotation, std::vector<MeshVertex> vertices, std::vector<MeshFace> faces);
 
     // Attaches the controller; the has-flags follow the tracks it carries.
     void attachController(AnimController* animController);
@@ -157,6 +162,7 @@ public:
     std::vector<std::uint32_t> textureFaces[3];   // texture vertex of corner a, b, c per face
     std::vector<float> textureVertices[3];        // u, v, w per texture vertex
     std::uint32_t textureVertexCount = 0;
+    FaceList faceList;               // the drawn face pass, recorded for replaying
 };
 
 class Material : public Thing {

@@ -599,6 +599,14 @@ bool RecordReader::values(const char* field, std::vector<T>& out, std::uint64_t 
 }
 
 template <typename T>
+bool RecordReader::values(const char* field, ArrayView<T>& out, std::uint64_t count)
+{
+    const std::size_t at = in_.offset();
+    if (in_.view(out, count)) return true;
+    return fail(std::string(field) + " (" + std::to_string(count) + ") run past the end of the file", at);
+}
+
+template <typename T>
 bool RecordReader::keyBlock(const char* field, std::vector<T>& keys)
 {
     std::uint32_t count = 0;
@@ -606,14 +614,23 @@ bool RecordReader::keyBlock(const char* field, std::vector<T>& keys)
     return values(field, keys, count);
 }
 
-bool RecordReader::rotationKeys(std::vector<AxisAngle>& keys)
+template <typename T>
+bool RecordReader::keyBlock(const char* field, ArrayView<T>& keys)
+{
+    std::uint32_t count = 0;
+    if (!in_.u32(count)) return truncated(field);
+    return values(field, keys, count);
+}
+
+template <typename Keys>
+bool RecordReader::rotationKeys(Keys& keys)
 {
     const std::size_t at = in_.offset() + 4;
     if (!keyBlock("rotation keys", keys)) return false;
     if (!strict_ || !header_.has(feature::kOrientationKeys)) return true;
     // Orientations must be unit quaternions; the engine makes them so all the same.
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const AxisAngle& q = keys[i];
+        const AxisAngle q = keys[i];
         const float norm = q.x * q.x + q.y * q.y + q.z * q.z + q.angle * q.angle;
         if (!(std::fabs(norm - 1.0f) < 1e-3f))
             return fail("rotation key " + std::to_string(i) + " is not a unit quaternion", at + i * sizeof(AxisAngle));
@@ -656,19 +673,19 @@ bool RecordReader::readHeader(Header& header)
     return true;
 }
 
-bool RecordReader::indices(const ObjectRecord& object, std::size_t facesAt, std::size_t textureFacesAt)
+bool RecordReader::indices(const ObjectView& object, std::size_t facesAt, std::size_t textureFacesAt)
 {
     // Faces index the vertex and texture vertex arrays: an index outside them would make
     // every later reader of the mesh read outside its arrays.
     const std::size_t v = object.vertices.size(), t = object.textureVertices.size();
     for (std::size_t i = 0; i < object.faces.size(); ++i) {
-        const Face& face = object.faces[i];
+        const Face face = object.faces[i];
         const std::uint32_t worst = std::max({face.a, face.b, face.c});
         if (worst >= v)
             return fail("face " + std::to_string(i) + " uses vertex " + std::to_string(worst) + " of " +
                             std::to_string(v),
                         facesAt + i * sizeof(Face));
-        const TextureFace& mapped = object.textureFaces[i];
+        const TextureFace mapped = object.textureFaces[i];
         const std::uint32_t worstMapped = std::max({mapped.a, mapped.b, mapped.c});
         if (worstMapped >= t)
             return fail("texture face " + std::to_string(i) + " uses texture vertex " + std::to_string(worstMapped) +
@@ -678,10 +695,10 @@ bool RecordReader::indices(const ObjectRecord& object, std::size_t facesAt, std:
     return true;
 }
 
-bool RecordReader::readObject(std::size_t index, ObjectRecord& object)
+bool RecordReader::readObject(std::size_t index, ObjectView& object)
 {
     named_ = false;
-    object = ObjectRecord{};
+    object = ObjectView{};
     context_ = "object " + std::to_string(index);
     if (!name("the name", object.name)) return false;
     context_ += " " + Quoted(object.name);
@@ -712,12 +729,43 @@ bool RecordReader::readObject(std::size_t index, ObjectRecord& object)
     if (object.hasScaleKeys && !keyBlock("scale keys", object.scaleKeys)) return false;
     if (!morph) return true;
     const std::uint32_t frames = MorphFrameCount(header_.lastFrame);
-    if (!in_.fits(std::uint64_t(frames) * v, sizeof(Vec3)))
+    if (!in_.view(object.morphVertices, std::uint64_t(frames) * v))
         return fail("morph frames (" + std::to_string(frames) + " of " + std::to_string(v) +
                         " vertices) run past the end of the file",
                     in_.offset());
-    object.morphFrames.resize(frames);
-    for (auto& frame : object.morphFrames) in_.array(frame, v);
+    object.morphFrameCount = frames;
+    return true;
+}
+
+bool RecordReader::readObject(std::size_t index, ObjectRecord& object)
+{
+    ObjectView view;
+    object = ObjectRecord{};
+    if (!readObject(index, view)) {
+        object.name = view.name;   // a failed record can still be named
+        return false;
+    }
+    object.name = std::move(view.name);
+    object.parent = std::move(view.parent);
+    object.hasPositionKeys = view.hasPositionKeys;
+    object.hasRotationKeys = view.hasRotationKeys;
+    object.hasScaleKeys = view.hasScaleKeys;
+    object.position = view.position;
+    object.rotationAxis = view.rotationAxis;
+    object.rotationAngle = view.rotationAngle;
+    object.vertices = view.vertices.copy();
+    object.faces = view.faces.copy();
+    object.textureVertices = view.textureVertices.copy();
+    object.textureFaces = view.textureFaces.copy();
+    object.faceNormals = view.faceNormals.copy();
+    object.vertexNormals = view.vertexNormals.copy();
+    object.material = view.material;
+    object.positionKeys = view.positionKeys.copy();
+    object.rotationKeys = view.rotationKeys.copy();
+    object.scaleKeys = view.scaleKeys.copy();
+    object.morphFrames.resize(view.morphFrameCount);
+    for (std::uint32_t frame = 0; frame < view.morphFrameCount; ++frame)
+        object.morphFrames[frame] = view.morphFrame(frame).copy();
     return true;
 }
 

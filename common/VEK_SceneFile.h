@@ -35,6 +35,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace scenefile {
@@ -126,6 +127,35 @@ struct Header {
     bool operator==(const Header&) const = default;
 };
 
+// count items of one of the plain structs above (or float) where they lie in a file's
+// bytes, read in place: reading a record this way copies and allocates nothing for its
+// arrays. The bytes need no alignment; items are taken little-endian.
+template <typename T>
+class ArrayView {
+public:
+    static_assert(std::is_trivially_copyable_v<T>);
+    ArrayView() = default;
+    ArrayView(const std::uint8_t* bytes, std::size_t count) : bytes_(bytes), count_(count) {}
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    T operator[](std::size_t i) const;
+    // count items from first; the caller keeps first + count within size().
+    ArrayView slice(std::size_t first, std::size_t count) const { return {bytes_ + first * sizeof(T), count}; }
+    // Appends every item to out, in one copy on a little-endian machine.
+    void appendTo(std::vector<T>& out) const;
+    std::vector<T> copy() const
+    {
+        std::vector<T> out;
+        appendTo(out);
+        return out;
+    }
+
+private:
+    const std::uint8_t* bytes_ = nullptr;
+    std::size_t count_ = 0;
+};
+
 struct ObjectRecord {
     std::string name;
     std::string parent;               // empty: no parent
@@ -148,6 +178,35 @@ struct ObjectRecord {
     // Empty, or MorphFrameCount(lastFrame) frames of V vertices each (M is not stored).
     std::vector<std::vector<Vec3>> morphFrames;
     bool operator==(const ObjectRecord&) const = default;
+};
+
+// An object record as the loader takes it: the same fields as ObjectRecord, its arrays
+// left in the file's bytes (which must outlive the view).
+struct ObjectView {
+    std::string name;
+    std::string parent;               // empty: no parent
+    bool hasPositionKeys = false;
+    bool hasRotationKeys = false;
+    bool hasScaleKeys = false;
+    Vec3 position;
+    Vec3 rotationAxis;
+    float rotationAngle = 0;
+    ArrayView<Vec3> vertices;         // V
+    ArrayView<Face> faces;            // F
+    ArrayView<Vec3> textureVertices;  // T
+    ArrayView<TextureFace> textureFaces;   // F of them
+    ArrayView<Vec3> faceNormals;      // F of them
+    ArrayView<Vec3> vertexNormals;    // V of them
+    std::uint16_t material = 0;
+    ArrayView<Vec3> positionKeys;
+    ArrayView<AxisAngle> rotationKeys;
+    ArrayView<Vec3> scaleKeys;
+    std::uint32_t morphFrameCount = 0;   // 0, or MorphFrameCount(lastFrame)
+    ArrayView<Vec3> morphVertices;    // the frames one after another, V vertices each
+    ArrayView<Vec3> morphFrame(std::uint32_t frame) const
+    {
+        return morphVertices.slice(std::size_t(frame) * vertices.size(), vertices.size());
+    }
 };
 
 struct SubMaterialRecord {
@@ -298,6 +357,9 @@ public:
     // copy; fails, reading nothing, when they do not fit in what remains.
     template <typename T>
     bool array(std::vector<T>& out, std::uint64_t count);
+    // The same items left where they lie: out views them, nothing is copied.
+    template <typename T>
+    bool view(ArrayView<T>& out, std::uint64_t count);
     // True when count items of itemSize bytes each still fit in what remains; use before
     // reserving memory for a count read from the file.
     bool fits(std::uint64_t count, std::size_t itemSize) const;
@@ -341,24 +403,56 @@ private:
     std::vector<std::uint8_t> copy_;
 };
 
+namespace detail {
+// Turns little-endian items into the host's order in place; every field of the plain
+// structs has one size: 2 bytes for Face, 4 for the others.
 template <typename T>
-bool ByteReader::array(std::vector<T>& out, std::uint64_t count)
+void FromLittleEndian([[maybe_unused]] void* items, [[maybe_unused]] std::size_t bytes)
 {
-    static_assert(std::is_trivially_copyable_v<T>);
-    // Every field of these structs has one size: 2 bytes for Face, 4 for the others.
-    constexpr std::size_t lane = std::is_same_v<T, Face> ? 2 : 4;
-    static_assert(sizeof(T) % lane == 0);
-    if (!fits(count, sizeof(T))) return fail();
-    const std::size_t first = out.size();
-    out.resize(first + std::size_t(count));
-    const std::size_t bytes = std::size_t(count) * sizeof(T);
-    if (bytes) std::memcpy(static_cast<void*>(out.data() + first), data_ + offset_, bytes);
     if constexpr (std::endian::native == std::endian::big) {
-        auto* raw = reinterpret_cast<std::uint8_t*>(out.data() + first);
+        constexpr std::size_t lane = std::is_same_v<T, Face> ? 2 : 4;
+        static_assert(sizeof(T) % lane == 0);
+        auto* raw = static_cast<std::uint8_t*>(items);
         for (std::size_t at = 0; at < bytes; at += lane)
             for (std::size_t i = 0; i < lane / 2; ++i) std::swap(raw[at + i], raw[at + lane - 1 - i]);
     }
-    offset_ += bytes;
+}
+}  // namespace detail
+
+template <typename T>
+T ArrayView<T>::operator[](std::size_t i) const
+{
+    T item;
+    std::memcpy(static_cast<void*>(&item), bytes_ + i * sizeof(T), sizeof(T));
+    detail::FromLittleEndian<T>(&item, sizeof(T));
+    return item;
+}
+
+template <typename T>
+void ArrayView<T>::appendTo(std::vector<T>& out) const
+{
+    const std::size_t first = out.size();
+    out.resize(first + count_);
+    const std::size_t bytes = count_ * sizeof(T);
+    if (bytes) std::memcpy(static_cast<void*>(out.data() + first), bytes_, bytes);
+    detail::FromLittleEndian<T>(out.data() + first, bytes);
+}
+
+template <typename T>
+bool ByteReader::view(ArrayView<T>& out, std::uint64_t count)
+{
+    if (!fits(count, sizeof(T))) return fail();
+    out = ArrayView<T>(data_ + offset_, std::size_t(count));
+    offset_ += std::size_t(count) * sizeof(T);
+    return true;
+}
+
+template <typename T>
+bool ByteReader::array(std::vector<T>& out, std::uint64_t count)
+{
+    ArrayView<T> items;
+    if (!view(items, count)) return false;
+    items.appendTo(out);
     return true;
 }
 
@@ -388,6 +482,8 @@ public:
     bool readHeader(Header& header);
     // index is the record's position in its section, from 0 (for messages and checks).
     bool readObject(std::size_t index, ObjectRecord& object);
+    // The same record with its arrays left in the bytes given to the reader.
+    bool readObject(std::size_t index, ObjectView& object);
     bool readMaterial(std::size_t index, MaterialRecord& material);
     bool readCamera(std::size_t index, CameraRecord& camera);
     bool readLight(std::size_t index, LightRecord& light);
@@ -411,10 +507,15 @@ private:
     template <typename T>
     bool values(const char* field, std::vector<T>& out, std::uint64_t count);
     template <typename T>
+    bool values(const char* field, ArrayView<T>& out, std::uint64_t count);
+    template <typename T>
     bool keyBlock(const char* field, std::vector<T>& keys);
-    bool rotationKeys(std::vector<AxisAngle>& keys);
+    template <typename T>
+    bool keyBlock(const char* field, ArrayView<T>& keys);
+    template <typename Keys>
+    bool rotationKeys(Keys& keys);
     bool surface(Vec3& ambient, Vec3& diffuse, Vec3& specular, float* scalars);
-    bool indices(const ObjectRecord& object, std::size_t facesAt, std::size_t textureFacesAt);
+    bool indices(const ObjectView& object, std::size_t facesAt, std::size_t textureFacesAt);
 
     ByteReader in_;
     bool strict_;

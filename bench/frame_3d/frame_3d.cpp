@@ -2,8 +2,9 @@
 // with multi-materials whose sub-materials change every few rows of faces, drawn at
 // 800 x 600 in an off-screen window:
 //   1. frame time of the renderer (DrawSceneObjects: material set-up, sub-material
-//      switching, every face) against the same triangles drawn from one static vertex
-//      buffer with one texture, in alternating rounds, best round of each;
+//      switching, every face; after the warm-up each object's face pass is replayed from
+//      its recording) against the same triangles drawn from one static vertex buffer with
+//      one texture, in alternating rounds, best round of each; target at most 1.1 x;
 //   2. C++ heap allocations (operator new) per steady frame of the renderer; target 0.
 //
 //   bench_frame_3d [FRAMES [ROUNDS]] [--dump FILE.png]
@@ -35,6 +36,7 @@ constexpr int kColumns = 20, kRows = 10;            // 200 objects
 constexpr int kGridX = 25, kGridY = 20;              // 500 quads, 1,000 triangles each
 constexpr int kMaterials = 10, kSubMaterials = 3;
 constexpr int kTextureSide = 64;
+constexpr double kTargetRatio = 1.10;   // renderer / static buffer, at most
 
 void FillGradient(TextureImage& image, int seed)
 {
@@ -279,7 +281,9 @@ int main(int argc, char** argv)
                 scene.objects.count(), triangles, kMaterials, kSubMaterials, kWidth, kHeight);
     std::printf("renderer frame:       %8.2f ms (best of %d rounds of %d frames)\n", bestOurs * 1000, rounds, frames);
     std::printf("static buffer frame:  %8.2f ms\n", bestBuffer * 1000);
-    std::printf("ratio renderer/buffer: %.2f (target at most 1.50)\n", bestOurs / bestBuffer);
+    const double ratio = bestOurs / bestBuffer;
+    std::printf("ratio renderer/buffer: %.2f (target at most %.2f): %s\n", ratio, kTargetRatio,
+                ratio <= kTargetRatio ? "met" : "NOT MET");
     std::printf("heap allocations per steady frame: %.2f (operator new over %d frames: %ld; target 0)\n",
                 double(allocations) / countedFrames, countedFrames, allocations);
     plat::CloseWindow();

@@ -3,7 +3,9 @@
 // converts it with the import plug-in (loaded beside the engine library, as the engine
 // loads it), imports it with "assimp info FILE", and loads the converted scene file with
 // the engine's loader. Each is run three times; the best times are compared. Targets:
-// conversion within 1.5 x assimp's own import, loading at least 5 x faster than converting.
+// conversion within 1.5 x assimp's own import, loading at least 10 x faster than converting.
+// The processor time of converting and loading is printed beside the clock time: on a
+// machine shared with other work it shows the ratio the clock would show on a quiet one.
 #include "VEK_ImportPluginLibrary.h"
 #include "VEK_Scene.h"
 #include "vekEngineFW.h"
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/resource.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +31,7 @@ constexpr int kMeshes = 4;
 constexpr int kGridSide = 158;   // 159 x 159 vertices, 49,928 triangles a mesh
 constexpr int kTurnKeys = 49;    // two seconds of keys at 24 a second
 constexpr int kRuns = 3;
+constexpr double kLoadTarget = 10;   // converting again / loading, at least
 
 template <typename T>
 void Append(std::vector<char>& bin, const std::vector<T>& values)
@@ -102,11 +106,27 @@ std::size_t WriteBigGltf(const fs::path& folder)
     return indices.size() / 3 * kMeshes;
 }
 
-double Seconds(const std::function<bool()>& work)
+// User and system time of this process and of the children it has waited for (the plug-in
+// converts in a child process of its own).
+double ProcessorSeconds()
 {
+    double seconds = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        for (const timeval& t : {usage.ru_utime, usage.ru_stime}) seconds += double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+    }
+    return seconds;
+}
+
+// Clock seconds of work, -1 when it failed; its processor seconds go to *processor.
+double Seconds(const std::function<bool()>& work, double* processor = nullptr)
+{
+    const double processorStart = ProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = work();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (processor) *processor = ProcessorSeconds() - processorStart;
     return ok ? seconds : -1.0;
 }
 
@@ -129,18 +149,21 @@ int main()
     std::printf("glTF file: %zu triangles in %d meshes, one turning for 2 s (%.1f MB with its .bin)\n", triangles,
                 kMeshes, double(fs::file_size(input) + fs::file_size(folder / "big.bin")) / (1 << 20));
 
-    double ours = 1e30, theirs = 1e30, load = 1e30;
+    double ours = 1e30, theirs = 1e30, load = 1e30, oursProcessor = 1e30, loadProcessor = 1e30;
     for (int run = 0; run < kRuns; ++run) {
-        const double convert = Seconds([&] { return library.convert(input, output); });
+        double convertProcessor = 0, loadedProcessor = 0;
+        const double convert = Seconds([&] { return library.convert(input, output); }, &convertProcessor);
         const double assimp = Seconds([&] {
             return std::system(("assimp info '" + input.string() + "' > /dev/null 2>&1").c_str()) == 0;
         });
-        const double loaded = Seconds([&] { return LoadSceneFile(output.string(), "bench") != nullptr; });
+        const double loaded =
+            Seconds([&] { return LoadSceneFile(output.string(), "bench") != nullptr; }, &loadedProcessor);
         if (convert < 0 || loaded < 0) {
             std::fprintf(stderr, "bench_gltf_import: the conversion or the loading failed\n");
             return 1;
         }
         Best(ours, convert), Best(theirs, assimp), Best(load, loaded);
+        Best(oursProcessor, convertProcessor), Best(loadProcessor, loadedProcessor);
         std::printf("run %d: plug-in %.3f s, assimp info %.3f s, loading %.3f s\n", run + 1, convert, assimp, loaded);
     }
     std::printf("scene file: %.1f MB\n", double(fs::file_size(output)) / (1 << 20));
@@ -155,9 +178,11 @@ int main()
         status = 1;
     }
     const double speedUp = ours / load;
-    std::printf("converting again / loading (best of %d): %.3f s / %.3f s = %.1f x (target at least 5 x): %s\n", kRuns,
-                ours, load, speedUp, speedUp >= 5 ? "met" : "NOT MET");
-    status = speedUp >= 5 ? status : 2;
+    std::printf("converting again / loading (best of %d): %.3f s / %.3f s = %.1f x (target at least %.0f x): %s\n",
+                kRuns, ours, load, speedUp, kLoadTarget, speedUp >= kLoadTarget ? "met" : "NOT MET");
+    std::printf("processor time, converting again / loading (best of %d): %.3f s / %.3f s = %.1f x\n", kRuns,
+                oursProcessor, loadProcessor, oursProcessor / loadProcessor);
+    status = speedUp >= kLoadTarget ? status : 2;
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(folder);
     return status;

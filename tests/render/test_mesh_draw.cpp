@@ -1,5 +1,6 @@
 // Mesh drawing: sub-material switching face by face, children in their parents' moved
-// frames, morph frames, and the "Runtime Error" boxes shown once per material.
+// frames, morph frames, the "Runtime Error" boxes shown once per material, and face passes
+// recorded and replayed across frames.
 #include "RenderFixtures.h"
 #include "VEK_Materials.h"
 #include "VEK_MeshDraw.h"
@@ -234,3 +235,143 @@ TEST_F(MeshDraw, DisabledObjectsAndObjectsWithoutMaterialDrawAsTheyShould)
 }
 
 }  // namespace
+
+// ---- recorded face passes ------------------------------------------------------------------
+// An object's face pass is sent directly on its first draw, recorded on its second and
+// replayed from then on: every one of these draws must give the same picture and leave GL
+// as a direct draw leaves it, and a change to what the pass draws from takes effect at once.
+
+// Starts a frame as the first draw found it: the state a face pass may leave behind
+// (blending, the current colour) is set back.
+void NewFrame(const RGBA& background)
+{
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    gltest::WindowTest::Clear(background);
+}
+
+struct LeftState {
+    GLfloat colour[4] = {};
+    GLboolean blend = GL_FALSE, depthTest = GL_FALSE;
+    GLint texture = 0;
+};
+
+LeftState StateAfterDraw()
+{
+    LeftState state;
+    glGetFloatv(GL_CURRENT_COLOR, state.colour);
+    state.blend = glIsEnabled(GL_BLEND);
+    state.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.texture);
+    return state;
+}
+
+struct ProbedPixel {
+    int x, y;
+    RGBA colour;
+};
+
+struct ReplayCase {
+    const char* name;
+    std::vector<QuadSpec> quads;
+    float secondSubOpacity;
+    std::vector<ProbedPixel> probes;   // computed from the background below
+};
+
+TEST_F(MeshDraw, RecordedAndReplayedPassesDrawAndLeaveGLAsADirectPass)
+{
+    const RGBA translucentGreen = Clamp(kGreen * 0.3f * 0.3f + background);
+    const ReplayCase cases[] = {
+        {"stripes of sub-materials",
+         {{-1, -1, -0.5f, 1, 0, 1}, {-0.5f, -1, 0, 1, 0, 2}, {0, -1, 0.5f, 1, 0, 1}, {0.5f, -1, 1, 1, 0, 7}},
+         1.0f,
+         {{100, 300, kRed}, {300, 300, kGreen}, {500, 300, kRed}, {700, 300, kOwn}}},
+        {"a switch into additive drawing one face late",
+         {{-1, -1, 0, 1, 0, 1}, {0, -1, 1, 1, 0, 2}},
+         0.3f,
+         {{200, 300, kRed}, {700, 100, kGreen}, {500, 500, translucentGreen}}},
+    };
+    for (const ReplayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto material = MakeMaterial("multi", kWhite, kWhite);
+        FillImage(*material, kOwn);
+        AddSub(*material, 1, kRed);
+        AddSub(*material, 2, kGreen, c.secondSubOpacity);
+        UploadMaterialTexture(*material);
+        auto object = MakeQuads("quads", c.quads, material.get());
+        LeftState direct;
+        for (int draw = 0; draw < 4; ++draw) {
+            SCOPED_TRACE("draw " + std::to_string(draw + 1));
+            NewFrame(background);
+            DrawObject(*object);
+            for (const ProbedPixel& probe : c.probes)
+                EXPECT_TRUE(Near(ReadPixel(probe.x, probe.y), probe.colour)) << probe.x << ", " << probe.y;
+            const LeftState left = StateAfterDraw();
+            if (draw == 0) direct = left;
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(left.colour[i], direct.colour[i]) << "current colour " << i;
+            EXPECT_EQ(left.blend, direct.blend);
+            EXPECT_EQ(left.depthTest, direct.depthTest);
+            EXPECT_EQ(left.texture, direct.texture);
+        }
+    }
+}
+
+// What changes between two frames of a replayed object, and the colour of the right half
+// (a quad of sub-material 2) after it.
+struct ChangeCase {
+    const char* name;
+    void (*change)(Material& material, SceneObject& object, Material& other);
+    RGBA rightHalf;
+};
+
+TEST_F(MeshDraw, AChangeToWhatAReplayedPassDrawsFromShowsInTheNextFrame)
+{
+    const ChangeCase cases[] = {
+        {"nothing", [](Material&, SceneObject&, Material&) {}, kGreen},
+        {"a sub-material's texture",
+         [](Material& material, SceneObject&, Material&) {
+             material.subMaterials[2]->textureName = material.subMaterials[1]->textureName;
+         },
+         kRed},
+        {"a sub-material's opacity",
+         [](Material& material, SceneObject&, Material&) { material.subMaterials[2]->opacity = 0.3f; },
+         kGreen},   // the quad's first face stays opaque; its second is checked below
+        {"the object's material", [](Material&, SceneObject& object, Material& other) { object.material = &other; },
+         kOwn},
+        {"the face ids",
+         [](Material&, SceneObject& object, Material&) {
+             // A mesh is changed by giving it new arrays (nothing changes a loaded one in place).
+             std::vector<MeshFace> faces(object.faces);
+             for (MeshFace& face : faces) face.subMaterial = 1;
+             object.faces.swap(faces);
+         },
+         kRed},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto material = MakeMaterial("multi", kWhite, kWhite);
+        FillImage(*material, kOwn);
+        AddSub(*material, 1, kRed);
+        AddSub(*material, 2, kGreen);
+        UploadMaterialTexture(*material);
+        auto other = MakeMaterial("other", kWhite, kWhite);
+        FillImage(*other, kOwn);
+        UploadMaterialTexture(*other);
+        auto object = MakeQuads("pair", {{-1, -1, 0, 1, 0, 1}, {0, -1, 1, 1, 0, 2}}, material.get());
+        for (int draw = 0; draw < 3; ++draw) {   // direct, recorded, replayed
+            NewFrame(background);
+            DrawObject(*object);
+        }
+        ASSERT_TRUE(Near(ReadPixel(700, 100), kGreen));
+        c.change(*material, *object, *other);
+        const bool translucent = material->subMaterials[2]->opacity < 1.0f && object->material == material.get();
+        for (int draw = 0; draw < 3; ++draw) {   // direct again, recorded anew, replayed
+            SCOPED_TRACE("draw " + std::to_string(draw + 1) + " after the change");
+            NewFrame(background);
+            DrawObject(*object);
+            EXPECT_TRUE(Near(ReadPixel(700, 100), c.rightHalf));
+            EXPECT_EQ(Near(ReadPixel(500, 500), Clamp(kGreen * 0.3f * 0.3f + background)), translucent);
+        }
+    }
+}
