@@ -28,7 +28,7 @@ void StartFrameTimer()
 
 void ResetFrameTimer() { StartFrameTimer(); }
 
-bool FrameTimerCheck(float updateRate, float& fpsShown)
+int FrameTimerDueUpdates(float updateRate, float& fpsShown)
 {
     FrameTimerState& timer = FrameTimer();
     const uint32_t tick = EngineTickMilliseconds();
@@ -39,20 +39,26 @@ bool FrameTimerCheck(float updateRate, float& fpsShown)
         timer.callCount = 0;
     }
     // A rate of 0 never updates; a negative one updates on every call.
-    if (!(updateRate > 0.0f)) return updateRate < 0.0f;
+    if (!(updateRate > 0.0f)) return updateRate < 0.0f ? 1 : 0;
     // Updates keep to a grid of periods, so they fall at the same times whether the calls
-    // come every 4 ms (a recording) or every 16.7 ms (a display at 60 Hz); a frame that came
-    // too late for the grid starts it anew rather than running updates in a burst. Counted
-    // in whole periods from the grid's start, so that no rounding builds up along it. An
-    // update is due from the millisecond its time falls in: the clock reads whole
+    // come every 4 ms (a recording), every 16.7 ms (a display at 60 Hz) or every 200 ms (a
+    // slow scene): a late call runs every update it missed, as the player's tick does.
+    // Counted in whole periods from the grid's start, so that no rounding builds up along
+    // it. An update is due from the millisecond its time falls in: the clock reads whole
     // milliseconds, so frames 60 times a second read 16, 33, 50 ms, just short of a 60 Hz
     // grid's 16.7, 33.3, 50 ms, and each would otherwise seem a period late.
     const double due = double(tick - timer.gridStart + 1) * double(updateRate);
-    if (due <= double(timer.updatesOnGrid + 1) * 1000.0) return false;
-    ++timer.updatesOnGrid;
-    if (due > double(timer.updatesOnGrid + 1) * 1000.0) {
+    if (due <= double(timer.updatesOnGrid + 1) * 1000.0) return 0;
+    const double firstMissedTick = double(timer.gridStart) + double(timer.updatesOnGrid + 1) * 1000.0 / double(updateRate);
+    if (double(tick) - firstMissedTick > double(kLongestCatchUpMs)) {
         timer.gridStart = tick;
         timer.updatesOnGrid = 0;
+        return 1;
     }
-    return true;
+    int updates = 0;
+    while (due > double(timer.updatesOnGrid + 1) * 1000.0) {
+        ++timer.updatesOnGrid;
+        ++updates;
+    }
+    return updates;
 }

@@ -27,7 +27,12 @@ FrameTimerState& FrameTimer();
 void StartFrameTimer();
 void ResetFrameTimer();
 
-// Counts one call of an update cycle and tells whether the scene updates now: true when
-// at least 1000 / updateRate ms of tick time have passed since the last update was due. Once a
-// second the count of calls becomes fpsShown.
-bool FrameTimerCheck(float updateRate, float& fpsShown);
+// A frame later than this for the update grid (loading, the start pause) starts the grid
+// anew instead of catching up: the engine's clock did not run meanwhile.
+constexpr uint32_t kLongestCatchUpMs = 1000;
+
+// Counts one call of an update cycle and tells how many updates fell due since the last
+// call: every period of 1000 / updateRate ms of tick time on the update grid, so that
+// frames slower than the update rate still see the scene where the show time has it.
+// Once a second the count of calls becomes fpsShown.
+int FrameTimerDueUpdates(float updateRate, float& fpsShown);

@@ -42,8 +42,9 @@ public:
     // picture drawn (width / height), it follows that aspect whatever the file, as a preview
     // of any scene file does so as not to stretch it.
     void render(double pictureAspect = 0.0);
-    // Every call: the emitters' steps that fell due; then one update, when the frame timer
-    // allows it: lights, animation, camera, collision.
+    // Every call: the emitters' steps that fell due; then every update the frame timer
+    // finds due (lights, animation, camera, collision), so a slow frame still shows the
+    // scene at its time.
     void update();
     // Moves the animation on by that many updates at once, as that many drawn and updated
     // frames would, without the frame timer or input: every controller steps (each rotation
@@ -93,6 +94,9 @@ public:
     CameraRecording recording;       // the camera recorder (F8)
     std::string cameraFile;          // the script's <camerafile>; empty: none named
     std::string scriptPath;          // the project script that loaded the scene
+
+private:
+    void updateOnce();   // one update: lights, animation, camera, collision
 };
 
 // Constructs a scene and reads it; null when the file did not open or was damaged.

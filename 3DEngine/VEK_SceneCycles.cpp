@@ -123,7 +123,12 @@ void Scene::update()
 {
     advanceEmitters();
     ReadRecordKey(*this);
-    if (!FrameTimerCheck(updateRate, fpsShown)) return;
+    const int due = FrameTimerDueUpdates(updateRate, fpsShown);
+    for (int i = 0; i < due; ++i) updateOnce();
+}
+
+void Scene::updateOnce()
+{
     if (activeCamera)
         for (OmniLight* light : omniLights.each<OmniLight>())
             updateLight(*light, activeCamera->eye, activeCamera->target);

@@ -21,6 +21,14 @@ unsigned char keyTable[256];
 // Buttons pressed since MouseButtons was last asked, so that a click shorter than a
 // frame is still seen once.
 uint32_t buttonsPressedSinceRead = 0;
+// A press waits in the queue until a frame has seen the button go down and then up again,
+// so that clicks queued while the loop was busy (a seek run again from an earlier time)
+// reach the frames one by one instead of as one. The buttons the last MouseButtons call
+// reported down, and how often a press has waited since: a program that does not read
+// the buttons holds a press back for kMostPressWaits polls at most.
+uint32_t buttonsReportedDown = 0;
+int pressWaits = 0;
+constexpr int kMostPressWaits = 2;
 float wheelSinceRead = 0.0f;
 std::string typedSinceRead;
 constexpr std::size_t kMostTypedText = 256;   // text nobody reads is not kept without end
@@ -33,6 +41,18 @@ uint32_t ButtonBit(Uint8 button)
     case SDL_BUTTON_MIDDLE: return 4;
     default: return 0;
     }
+}
+
+// True when the next event is a press that waits for a frame to see the last one.
+bool PressWaits()
+{
+    SDL_Event next;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
+    if (next.type != SDL_MOUSEBUTTONDOWN || pressWaits >= kMostPressWaits) return false;
+    if (!(ButtonBit(next.button.button) & (buttonsPressedSinceRead | buttonsReportedDown))) return false;
+    ++pressWaits;
+    return true;
 }
 
 // Messages posted by PostKey/PostQuit wait here until PollMessage takes them.
@@ -246,7 +266,7 @@ Message PollMessage()
 {
     pressedKey = 0;
     if (postedCount > 0) return HandlePosted();
-    if (!videoReady) return Message::none;
+    if (!videoReady || PressWaits()) return Message::none;
     SDL_Event event;
     if (!SDL_PollEvent(&event)) return Message::none;
     switch (event.type) {
@@ -293,6 +313,8 @@ uint32_t MouseButtons()
     buttonsPressedSinceRead = 0;
     for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE})
         if (state & SDL_BUTTON(button)) buttons |= ButtonBit(button);
+    buttonsReportedDown = buttons;
+    pressWaits = 0;
     return buttons;
 }
 

@@ -105,6 +105,8 @@ VEKPLAT_API int VirtualKeyFromSdl(int32_t sdlKeycode);
 VEKPLAT_API void GetCursorPos(int& x, int& y);     // window coordinates
 VEKPLAT_API void SetCursorPos(int x, int y);       // warps inside the window
 // Buttons down now or pressed since the last call: bit 0 left, bit 1 right, bit 2 middle.
+// Clicks queued meanwhile come one by one: PollMessage keeps a press waiting until a call
+// here has seen the button's last press go down and then up.
 VEKPLAT_API uint32_t MouseButtons();
 // Wheel steps turned since the last call (away from the user positive).
 VEKPLAT_API float MouseWheel();

@@ -176,6 +176,10 @@ void DemoEngine::PrepareShaderInputs()
 
 void DemoEngine::RenderFrame()
 {
+    // The scenes reach the show time first (every update that fell due runs), then they
+    // are drawn: however slow the frames, the picture is the show time's, as a jump or a
+    // recording shows it there.
+    AdvanceScenes();
     ApplyValueTracks(sound.Position());
     PrepareShaderInputs();
     if (layersMode) {
@@ -188,7 +192,6 @@ void DemoEngine::RenderFrame()
         RunPass2D(1, 16);
         vekDefineViewRect(0.0f, bandOrigin, 800.0f, bandHeight, ViewAspect());
         vekRender();
-        vekUpdate();
     }
     if (layersMode) {
         DrawLayers();
@@ -256,7 +259,6 @@ void DemoEngine::RenderLayerScene(Object2D& layer)
     SelectLayerScene(layer);
     vekDefineViewRect(0.0f, 0.0f, float(layer.TargetWidth()), float(layer.TargetHeight()), ViewAspect());
     vekRender();
-    vekUpdate();
 }
 
 void DemoEngine::CaptureLayers()

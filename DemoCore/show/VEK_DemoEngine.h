@@ -72,8 +72,9 @@ public:
     bool LoadEffectsText(const std::string& text);
     void RenderFrame();
     float ViewAspect() const;
-    // What RenderFrame does to the 3D scenes (their updates), without drawing anything:
-    // a frame of show time that is run but not shown.
+    // What RenderFrame does to the 3D scenes before it draws them (every update due, in
+    // the order the frame draws them), without drawing anything: a frame of show time that
+    // is run but not shown.
     void AdvanceScenes();
     void UpdateFrame();
     void RunTimeline(const unsigned char* keys);

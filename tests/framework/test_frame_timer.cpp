@@ -17,21 +17,21 @@ TEST(FrameTimer, UpdatesOncePerPeriodAndCountsEveryCall)
     plat::UseVirtualClock(true);
     ResetFrameTimer();
     float fps = -1;
-    EXPECT_FALSE(FrameTimerCheck(35.0f, fps));   // 0 ms: a period has not passed
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 0);   // 0 ms: a period has not passed
     plat::AdvanceClock(28000);
-    EXPECT_TRUE(FrameTimerCheck(35.0f, fps));    // 28 ms: the millisecond 1000 / 35 falls in
-    EXPECT_FALSE(FrameTimerCheck(35.0f, fps));   // a second call in the same period
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 1);    // 28 ms: the millisecond 1000 / 35 falls in
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 0);   // a second call in the same period
     plat::AdvanceClock(28000);
-    EXPECT_FALSE(FrameTimerCheck(35.0f, fps));   // 56 ms: the second falls at 57.1 ms
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 0);   // 56 ms: the second falls at 57.1 ms
     plat::AdvanceClock(1000);
-    EXPECT_TRUE(FrameTimerCheck(35.0f, fps));    // 57 ms
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 1);    // 57 ms
     // Two scenes share the budget: the second one in the same frame does not update.
     plat::AdvanceClock(29000);
-    EXPECT_TRUE(FrameTimerCheck(35.0f, fps));
-    EXPECT_FALSE(FrameTimerCheck(35.0f, fps));
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 1);
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 0);
     EXPECT_EQ(fps, -1.0f);                       // not a second yet
     plat::AdvanceClock(1000000);
-    FrameTimerCheck(35.0f, fps);
+    FrameTimerDueUpdates(35.0f, fps);
     EXPECT_EQ(fps, 8.0f);                        // every call of the last second, updates or not
     plat::UseVirtualClock(false);
 }
@@ -116,12 +116,13 @@ TEST(FrameTimer, SteppingFramesAtOnceEndsWhereThatManyUpdatesDo)
 
 // Updates keep to a grid of periods from the engine's start, so they fall at the same
 // times whether the calls come every 4 ms (a recording's passes), every 6.9 ms (a 144 Hz
-// display) or every 16.7 ms (60 Hz, as the clock reads it: 16, 33, 50 ms): the same count
-// in a second, never a burst, up to an update rate as high as the call rate.
+// display), every 16.7 ms (60 Hz, as the clock reads it: 16, 33, 50 ms) or slower than the
+// update rate (a slow scene: every update it missed runs in the late call): the same count
+// in a second.
 TEST(FrameTimer, UpdatesFallOnTheSameGridAtAnyCallRate)
 {
     for (const float rate : {35.0f, 60.0f})
-        for (const uint64_t callsPerSecond : {250u, 144u, 60u}) {
+        for (const uint64_t callsPerSecond : {250u, 144u, 60u, 20u, 7u, 2u}) {
             plat::UseVirtualClock(true);
             ResetFrameTimer();
             StartFrameTimer();
@@ -130,7 +131,7 @@ TEST(FrameTimer, UpdatesFallOnTheSameGridAtAnyCallRate)
             const auto callAt = [&](uint64_t call) { return call * 1000000 / callsPerSecond; };   // microseconds
             // Up to 1.01 s: the updates of the first second are due, the next one is not.
             for (uint64_t call = 0; callAt(call) <= 1010000; ++call) {
-                updates += FrameTimerCheck(rate, fps);
+                updates += FrameTimerDueUpdates(rate, fps);
                 plat::AdvanceClock(callAt(call + 1) - callAt(call));
             }
             EXPECT_EQ(updates, int(rate)) << rate << " a second, " << callsPerSecond << " calls a second";
@@ -147,17 +148,68 @@ TEST(FrameTimer, UpdatesFallAtTheSameDistancesFromTheStartWhereverItStarts)
         plat::UseVirtualClock(true);
         plat::AdvanceClock(startMicros);
         StartFrameTimer();
-        std::vector<bool> updated;
+        std::vector<int> updated;
         float fps = 0;
         for (uint64_t frame = 0; frame <= 600; ++frame) {   // ten seconds at 60 frames a second
-            updated.push_back(FrameTimerCheck(35.0f, fps));
+            updated.push_back(FrameTimerDueUpdates(35.0f, fps));
             plat::AdvanceClock((frame + 1) * 1000000 / 60 - frame * 1000000 / 60);
         }
         plat::UseVirtualClock(false);
         return updated;
     };
-    const std::vector<bool> fromZero = updatesFrom(0);
-    EXPECT_EQ(std::count(fromZero.begin(), fromZero.end(), true), 350);
+    const std::vector<int> fromZero = updatesFrom(0);
+    EXPECT_EQ(std::count(fromZero.begin(), fromZero.end(), 1), 350);
     for (const uint64_t start : {uint64_t(2000000), uint64_t(33366667), uint64_t(3600123457)})
         EXPECT_EQ(updatesFrom(start), fromZero) << "started at " << start << " us";
+}
+
+// A call more than a second late (the engine's clock did not run: loading, the start
+// pause) runs one update and starts the grid there, instead of catching the gap up.
+TEST(FrameTimer, ACallMoreThanASecondLateStartsTheGridAnew)
+{
+    plat::UseVirtualClock(true);
+    StartFrameTimer();
+    float fps = 0;
+    plat::AdvanceClock(2000000);
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 1);
+    plat::AdvanceClock(28000);   // one period on from the late call
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 1);
+    plat::AdvanceClock(1000);
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 0);
+    plat::AdvanceClock(900000);   // late, but within a second: caught up
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 31);
+    plat::UseVirtualClock(false);
+}
+
+// A scene drawn five times a second animates as one drawn at 60: each slow frame runs
+// every update that fell due since the last.
+TEST(FrameTimer, SlowFramesLeaveTheSceneWhereFastOnesDo)
+{
+    TempDir dir;
+    ScopedChdir in(dir.path());
+    const std::vector<std::uint8_t> bytes = fixtures::Bytes(fixtures::FullScene());
+    dir.write("s.vek", std::string(bytes.begin(), bytes.end()));
+    auto framesAt = [](Scene& scene, uint64_t framesPerSecond) {
+        plat::UseVirtualClock(true);
+        StartFrameTimer();
+        for (uint64_t frame = 0; frame < 2 * framesPerSecond; ++frame) {   // two seconds
+            scene.update();
+            plat::AdvanceClock((frame + 1) * 1000000 / framesPerSecond - frame * 1000000 / framesPerSecond);
+        }
+        scene.update();
+        plat::UseVirtualClock(false);
+    };
+    auto fast = LoadSceneFile("s.vek", "fast"), slow = LoadSceneFile("s.vek", "slow");
+    ASSERT_TRUE(fast && slow);
+    fast->prepareRecords();
+    slow->prepareRecords();
+    framesAt(*fast, 60);
+    framesAt(*slow, 5);
+    EXPECT_EQ(fast->animationFrame, 70u);   // 35 updates a second
+    EXPECT_EQ(slow->animationFrame, fast->animationFrame);
+    const AnimController* fastOne = fast->findController("Animated");
+    const AnimController* slowOne = slow->findController("Animated");
+    ASSERT_TRUE(fastOne && slowOne);
+    EXPECT_EQ(slowOne->positionFrame(), fastOne->positionFrame());
+    EXPECT_EQ(slowOne->rotationFrame(), fastOne->rotationFrame());
 }

@@ -161,6 +161,75 @@ TEST(PlatformMessages, OnlyAMinimisedWindowIsInactive)
     plat::Quit();
 }
 
+// Clicks queued while the loop was busy (a long seek) reach the frames one by one: each
+// is seen down by one frame and up by a later one, as the editor's buttons count clicks.
+// A program that never reads the buttons still gets every message after them.
+class QueuedClicks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(plat::OpenWindow("clicks", 64, 64, 32, false), plat::WindowResult::ok);
+        while (plat::PollMessage() != plat::Message::none) {}   // what the window system sent itself
+        plat::MouseButtons();
+        plat::KeyTable()['Q'] = 0;
+    }
+    void TearDown() override
+    {
+        plat::KeyTable()['Q'] = 0;
+        plat::CloseWindow();
+        plat::Quit();
+    }
+
+    static void Push(Uint32 type, Uint8 button = SDL_BUTTON_LEFT)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = button;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    static void PushClicks(int clicks)
+    {
+        for (int i = 0; i < clicks; ++i) {
+            Push(SDL_MOUSEBUTTONDOWN);
+            Push(SDL_MOUSEBUTTONUP);
+        }
+    }
+};
+
+TEST_F(QueuedClicks, EachReachesAFrameOfItsOwn)
+{
+    constexpr int kClicks = 5;
+    PushClicks(kClicks);
+    int clicks = 0;
+    bool wasDown = false;
+    for (int frame = 0; frame < 4 * kClicks + 4; ++frame) {
+        while (plat::PollMessage() != plat::Message::none) {}
+        const bool down = (plat::MouseButtons() & 1) != 0;
+        clicks += down && !wasDown;
+        wasDown = down;
+    }
+    EXPECT_EQ(clicks, kClicks);
+}
+
+TEST_F(QueuedClicks, NeverHoldBackWhatFollowsThemWhenNobodyReadsTheButtons)
+{
+    constexpr int kClicks = 5;
+    PushClicks(kClicks);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_q;
+    ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
+    int polls = 0;
+    while (!plat::KeyTable()['Q'] && polls < 100) {
+        plat::PollMessage();
+        ++polls;
+    }
+    EXPECT_EQ(plat::KeyTable()['Q'], 1);
+    EXPECT_LE(polls, 2 * kClicks + 1 + 2 * kClicks * 2) << "a press waits two polls at most";
+}
+
 }  // namespace
 
 namespace {

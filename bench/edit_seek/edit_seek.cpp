@@ -1,0 +1,188 @@
+// bench_edit_seek: the time from an edit, or a seek, to its picture in the sample show,
+// played in this process off screen (virtual clock at 60 frames a second, --watch on, so
+// the authoring keys act and a saved script is read again):
+//   1. a seek: `[` pressed at 40 s, to the frame shown at 35 s;
+//   2. an edit: the script saved at 40 s with the "invert" flash of 38 s moved to 39.5 s,
+//      to the first frame drawn with the edited events (the saves' settling included).
+// Each is timed in wall-clock seconds, best of the rounds, against the goal of 0.25 s.
+//
+//   bench_edit_seek [ROUNDS]   (default 2)
+#include "show/VEK_DemoEngine.h"
+#include "shell/VEK_Player.h"
+#include "vekPlatform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kGoalSeconds = 0.25;
+constexpr float kActAt = 40.0f;
+constexpr float kSeekTo = 35.0f;
+constexpr int kJumpBackKey = 0xDB;   // [ : 5 s back
+constexpr const char* kMovedFlash = "<FX type=\"2d\" class=\"flash\" name=\"invert\" start=\"38\" end=\"38\"";
+constexpr const char* kMovedTo = "<FX type=\"2d\" class=\"flash\" name=\"invert\" start=\"39.5\" end=\"39.5\"";
+constexpr float kMovedStart = 39.5f;
+
+fs::path ProgramFolder()
+{
+    std::vector<char> path(4096);
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    return length > 0 ? fs::path(std::string(path.data(), size_t(length))).parent_path() : fs::path(".");
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Written beside it and moved into place, as an editor saves.
+void SaveFile(const fs::path& path, const std::string& text)
+{
+    const fs::path partial = path.string() + ".saving";
+    std::ofstream(partial, std::ios::binary) << text;
+    fs::rename(partial, path);
+}
+
+bool HasMovedFlash(const DemoEngine& demo)
+{
+    for (int i = 0; i < demo.events.count; ++i)
+        if (demo.events.entries[i].start == kMovedStart) return true;
+    return false;
+}
+
+// Calls `act` on the first frame at kActAt or later, and gives the wall time from then to
+// the first frame that `done` accepts.
+class Stopwatch : public PlayerObserver {
+public:
+    Stopwatch(std::function<void()> act, std::function<bool(const DemoEngine&)> done)
+        : act_(std::move(act)), done_(std::move(done))
+    {
+    }
+    void FrameReady(const DemoEngine& demo, uint64_t) override
+    {
+        if (seconds_ >= 0.0) return;
+        if (!acted_) {
+            if (demo.sound.Position() < kActAt) return;
+            acted_ = true;
+            began_ = Clock::now();
+            act_();
+            return;
+        }
+        if (!done_(demo)) return;
+        seconds_ = std::chrono::duration<double>(Clock::now() - began_).count();
+        plat::PostQuit();
+    }
+    double Seconds() const { return seconds_; }
+
+private:
+    std::function<void()> act_;
+    std::function<bool(const DemoEngine&)> done_;
+    bool acted_ = false;
+    Clock::time_point began_;
+    double seconds_ = -1.0;
+};
+
+PlayerOptions Options(const fs::path& show)
+{
+    PlayerOptions options;
+    options.showDialog = false;
+    options.window = true;
+    options.batch = true;
+    options.directory = show.string();
+    options.keyTrack = "keys.txt";
+    options.fixedFps = 60;
+    options.watch = true;
+    options.startSeconds = kActAt - 0.5;
+    options.frames = 100000;
+    return options;
+}
+
+double Measure(const fs::path& show, Stopwatch& stopwatch)
+{
+    PlayerReport report;
+    if (RunPlayer(Options(show), &report, &stopwatch) != 0) return -1.0;
+    return stopwatch.Seconds();
+}
+
+double SeekSeconds(const fs::path& show)
+{
+    Stopwatch stopwatch(
+        [] {
+            plat::PostKey(kJumpBackKey, true);
+            plat::PostKey(kJumpBackKey, false);
+        },
+                        [](const DemoEngine& demo) { return demo.sound.Position() < kActAt - 1.0f; });
+    return Measure(show, stopwatch);
+}
+
+double EditSeconds(const fs::path& show, const std::string& script)
+{
+    std::string edited = script;
+    edited.replace(edited.find(kMovedFlash), std::string(kMovedFlash).size(), kMovedTo);
+    Stopwatch stopwatch([&] { SaveFile(show / "demotest.xml", edited); }, HasMovedFlash);
+    const double seconds = Measure(show, stopwatch);
+    SaveFile(show / "demotest.xml", script);
+    return seconds;
+}
+
+void Report(const char* what, double seconds)
+{
+    std::printf("  %-52s %6.3f s   ratio/goal %.2f (goal %.2f s)\n", what, seconds, seconds / kGoalSeconds, kGoalSeconds);
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 2;
+    if (rounds < 1) {
+        std::fprintf(stderr, "usage: bench_edit_seek [ROUNDS]\n");
+        return 2;
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const fs::path bin = ProgramFolder();
+    const fs::path show = fs::temp_directory_path() / ("bench_edit_seek-" + std::to_string(getpid()));
+    fs::create_directories(show);
+    for (const char* file : {"demotest.xml", "keys.txt", "sync.xml"})
+        fs::copy_file(fs::path(VEK_SOURCE_DIR) / "content" / file, show / file);
+    const std::string make = "VEK_BIN_DIR='" + bin.string() + "' '" VEK_SOURCE_DIR "/scripts/make-show.sh' '" +
+                             show.string() + "' >/dev/null";
+    const std::string script = ReadFile(show / "demotest.xml");
+    if (std::system(make.c_str()) != 0 || script.find(kMovedFlash) == std::string::npos) {
+        std::fprintf(stderr, "bench_edit_seek: the sample show could not be made\n");
+        return 1;
+    }
+
+    double seek = 1e9, edit = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const double seeking = SeekSeconds(show), editing = EditSeconds(show, script);
+        if (seeking < 0.0 || editing < 0.0) {
+            std::fprintf(stderr, "bench_edit_seek: the show did not play to its picture\n");
+            fs::remove_all(show);
+            return 1;
+        }
+        seek = std::min(seek, seeking);
+        edit = std::min(edit, editing);
+    }
+    fs::remove_all(show);
+    std::printf("The sample show at 800 x 600 on %ld cores, best of %d rounds (wall time to the picture):\n",
+                sysconf(_SC_NPROCESSORS_ONLN), rounds);
+    Report("a seek: [ at 40 s, to the picture at 35 s", seek);
+    Report("an edit: the script saved at 40 s, to its picture", edit);
+    return 0;
+}
