@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const unsigned pick = size > 0 ? data[size - 1] : 0;
     if (count > 0) model.Move(int(pick % unsigned(count)), double(pick % 13));
     if (count > 1) model.Delete(int((pick / 3) % unsigned(count)));
-    if (count > 0) model.Duplicate(int((pick / 7) % unsigned(count)));
+    if (count > 0) model.Duplicate({int((pick / 7) % unsigned(count))}, double(pick % 5) * 0.5);
     EditEvent added;
     added.Set("type", "2d");
     added.Set("start", "1.5");
