@@ -333,10 +333,16 @@ void ShowEditor::Step(int direction, bool toMarker, Requests& requests)
                         FormatSeconds(playHead_) + " s");
     requests.seekTo = *to;
     playHead_ = *to;   // a second press before the jump steps on from there
-    if (!toMarker) {
-        const auto index = std::find(times.begin(), times.end(), *to) - times.begin();
-        Select(int(index));
+    const int index = int(std::find(times.begin(), times.end(), *to) - times.begin());
+    if (toMarker) {
+        Select(-1);
+        selectedMarker_ = index;
+        return Say("the play head to marker \"" + model().Markers()[std::size_t(index)].name + "\" at " + FormatSeconds(*to) + " s");
     }
+    Select(index);
+    const EditEvent& event = model().Events()[std::size_t(index)];
+    Say("the play head to FX " + std::to_string(index + 1) + " (" + event.Lane() + " \"" + event.Value("name") + "\") at " +
+        FormatSeconds(*to) + " s");
 }
 
 void ShowEditor::SetLoopPoint(char point)
@@ -509,7 +515,10 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
     const double previous = std::exchange(playHead_, demo.sound.Position());
     // The loop region, while the show plays through its out point.
     if (!paused)
-        if (const std::optional<double> back = loop_.JumpBack(previous, playHead_)) requests.seekTo = *back;
+        if (const std::optional<double> back = loop_.JumpBack(previous, playHead_)) {
+            requests.seekTo = *back;
+            Say("the loop goes back to " + FormatSeconds(*back) + " s");
+        }
     GlueNewFrame(width, height, kFrameSeconds);
     ImGui::SetNextWindowPos(ImVec2(0.0f, float(height) - kTimelineHeight));
     ImGui::SetNextWindowSize(ImVec2(float(width), kTimelineHeight));
@@ -845,6 +854,16 @@ void ShowEditor::HandlePointer(const Canvas& canvas, Requests& requests)
         drag_.reset();
     }
     if (box_) DragBox(canvas, !ImGui::IsItemActive(), requests);
+    if (ImGui::IsItemDeactivated()) SaySelection();
+}
+
+// Each time the button is let go on the timeline: what is selected now.
+void ShowEditor::SaySelection() const
+{
+    std::string selected;
+    for (const int index : selection_.Indexes()) selected += " FX " + std::to_string(index + 1);
+    if (selectedMarker_ >= 0) selected = " marker \"" + model().Markers()[std::size_t(selectedMarker_)].name + "\"";
+    std::fprintf(stderr, "demo: editor: selected:%s\n", selected.empty() ? " nothing" : selected.c_str());
 }
 
 // A press on blocks: Ctrl takes the top one into the selection or out of it; Shift selects
@@ -896,7 +915,7 @@ void ShowEditor::ReleaseClick()
     Select(picked);
     if (picked == pressed) return;
     const EditEvent& event = model().Events()[std::size_t(picked)];
-    std::fprintf(stderr, "demo: editor: FX %d selected (%s \"%s\" at %s s, under the one before)\n", picked + 1,
+    std::fprintf(stderr, "demo: editor: FX %d selected (%s \"%s\" at %s s, the next one stacked there)\n", picked + 1,
                  event.Lane().c_str(), event.Value("name").c_str(), FormatSeconds(event.Start()).c_str());
 }
 
@@ -951,7 +970,6 @@ void ShowEditor::DragBox(const Canvas& canvas, bool released, Requests& requests
         if (box.adding) selection_.Add(touched);
         else Select(touched);
         selectedMarker_ = -1;
-        std::fprintf(stderr, "demo: editor: %d events selected\n", selection_.Count());
     }
     box_.reset();
 }

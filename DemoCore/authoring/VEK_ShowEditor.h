@@ -101,6 +101,7 @@ private:
     int MarkerUnder(const Canvas& canvas, float x, float y) const;
     void PressOnEvents(const Canvas& canvas, const std::vector<int>& under);
     void ReleaseClick();
+    void SaySelection() const;
     void DragTo(float mouseX);
     void DragBox(const Canvas& canvas, bool released, Requests& requests);
     void DrawEventPanel(const DemoEngine& demo, int width, int height);
