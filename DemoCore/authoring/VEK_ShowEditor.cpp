@@ -493,7 +493,7 @@ void ShowEditor::Answer(char answer, Requests& requests)
 // A new flash at the play head, on the beat, without a hold.
 void ShowEditor::AddEvent(const DemoEngine& demo)
 {
-    const TempoGrid grid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm);
+    const TempoGrid grid = Grid();
     const double start = grid.Snap(demo.sound.Position());
     EditEvent event;
     event.Set("type", "2d");
@@ -698,7 +698,7 @@ void ShowEditor::PlaceLanes(Canvas& canvas) const
 
 void ShowEditor::DrawGrid(const Canvas& canvas) const
 {
-    const TempoGrid grid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm);
+    const TempoGrid grid = Grid();
     const bool beatsShown = grid.BeatSeconds() * canvas.pixelsPerSecond >= 4.0;
     const float top = canvas.origin.y;
     const float bottom = canvas.origin.y + canvas.size.y;
@@ -912,6 +912,7 @@ void ShowEditor::ReleaseClick()
     if (!drag.wasSelected || io.KeyShift || io.KeyCtrl) return;
     const int pressed = drag.indexes[drag.pressed];
     const int picked = selection_.Count() > 1 ? pressed : NextUnderPointer(drag.under, selection_.Single());
+    if (picked < 0 || picked >= model().Count()) return;   // undone while the button was down
     Select(picked);
     if (picked == pressed) return;
     const EditEvent& event = model().Events()[std::size_t(picked)];

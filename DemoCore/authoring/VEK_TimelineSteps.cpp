@@ -2,7 +2,8 @@
 
 namespace {
 constexpr double kSameTime = 0.001;
-}
+constexpr double kLongestPlayedStep = 1.0;
+}  // namespace
 
 std::optional<double> StepTime(const std::vector<double>& times, double now, int direction)
 {
@@ -29,6 +30,6 @@ void LoopRegion::SetOut(double seconds)
 
 std::optional<double> LoopRegion::JumpBack(double from, double to) const
 {
-    if (!Loops() || from >= *out_ || to < *out_) return std::nullopt;
+    if (!Loops() || from >= *out_ || to < *out_ || to - from > kLongestPlayedStep) return std::nullopt;
     return in_;
 }

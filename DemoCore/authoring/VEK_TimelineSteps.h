@@ -24,8 +24,9 @@ public:
     std::optional<double> In() const { return in_; }
     std::optional<double> Out() const { return out_; }
     // Where the show goes when it played from `from` to `to`: the in point when it reached
-    // the out point on the way; nothing otherwise (a show put past the out point by the
-    // maker plays on from there).
+    // the out point on the way; nothing otherwise. A show put past the out point by the
+    // maker plays on from there, and so does one that jumped over it (more than a second
+    // at once: no frame takes that long).
     std::optional<double> JumpBack(double from, double to) const;
 
 private:

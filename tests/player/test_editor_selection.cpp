@@ -288,7 +288,7 @@ TEST(LoopRegion, SendsThePlayHeadBackAtItsOutPointOnlyWhenOn)
     };
     const Case cases[] = {
         {7.9, 8.1, 4}, {7.99, 8, 4}, {5, 7.9, std::nullopt}, {8.2, 8.3, std::nullopt},   // put past it by the maker
-        {1, 2, std::nullopt}, {8.1, 4, std::nullopt},
+        {1, 2, std::nullopt}, {8.1, 4, std::nullopt}, {6, 9, std::nullopt},   // a jump over it
     };
     for (const Case& c : cases) EXPECT_EQ(loop.JumpBack(c.from, c.to), c.back) << c.from << " to " << c.to;
 
