@@ -5,6 +5,8 @@
 #   beat moves both; Ctrl+D duplicates both a beat later.
 # - The flash copied and pasted at the play head lands on the flash: a click on the stack
 #   picks the one under the top one, a click again the top one.
+# - A box drawn from empty lane space selects the blocks it touches; Shift+click selects
+#   every event from the one chosen first to the clicked one in time.
 # - M adds a marker at the play head; Page Down goes to the next event, Shift+Page Up back
 #   to the marker.
 # - I and O set a loop from the marker to the next event, L switches it on, Space plays:
@@ -71,6 +73,20 @@ logged 'FX 5 selected (flash "white" at 4.5 s, the next one stacked there)' ||
   fail "a click on the stack did not pick the flash under the pasted one"
 press "$flash_x" "$press_y" 'FX 5 selected (flash "white" at 4.5 s)' 2
 release "FX 6"
+
+# A box from empty lane space left of the skins to the stacked flashes takes the skin, its
+# copy and both flashes, not the copy of the flash a beat later; Shift+click from the skin
+# to that copy takes every event between them in time.
+xdotool mousemove --window "$window" "$(( skin_x0 - beat_pixels / 2 ))" "$skin_y" mousedown 1
+xdotool mousemove --window "$window" "$(( flash_x - beat_pixels / 4 ))" "$(( (skin_y + press_y) / 2 ))"
+xdotool mousemove --window "$window" "$(( flash_x + 2 ))" "$press_y"
+release "FX 3 FX 4 FX 5 FX 6"
+press "$(( skin_x + beat_pixels / 2 ))" "$skin_y" 'FX 3 selected (skin "plasma" at 1.5 s)'
+release "FX 3"
+xdotool keydown shift
+press "$(( flash_x + beat_pixels ))" "$press_y" 'FX 7 selected (flash "white" at 5 s)'
+release "FX 3 FX 4 FX 5 FX 6 FX 7"
+xdotool keyup shift
 
 # A marker, and the keys that go from event to event and to the marker.
 xdotool key m
