@@ -33,6 +33,19 @@ const scriptscan::Element* Nth(const Found& found, int index, std::string& error
     return &found.scan.elements[std::size_t(found.markers[std::size_t(index)])];
 }
 
+// The edited text must read back with the marker as set: a maker's tag can be written so
+// that an attribute added after it would be read as part of another.
+bool ReadsBack(const std::string& edited, int index, const Marker& marker, std::string& error)
+{
+    Found found;
+    if (!Find(edited, found, error)) return error = "the marker would not read back as set: " + error, false;
+    const std::vector<Marker> read = Read(found.scan, found.project);
+    const bool same = index >= 0 && index < int(read.size()) && read[std::size_t(index)].name == marker.name &&
+                      FormatSeconds(read[std::size_t(index)].start) == FormatSeconds(marker.start);
+    if (!same) error = "the marker would not read back as set";
+    return same;
+}
+
 std::string Attributes(const Marker& marker)
 {
     return " start=\"" + FormatSeconds(marker.start) + "\" name=\"" + scriptscan::EncodeValue(marker.name) + "\"";
@@ -84,7 +97,7 @@ bool Insert(const std::string& text, const Marker& marker, std::string& edited, 
         edited = text.substr(0, lineStart) + indent + element + lineEnd + text.substr(lineStart);
     else
         edited = text.substr(0, close) + element + text.substr(close);
-    return true;
+    return ReadsBack(edited, int(found.markers.size()), marker, error);
 }
 
 bool Change(const std::string& text, int index, const Marker& marker, std::string& edited, std::string& error)
@@ -108,7 +121,7 @@ bool Change(const std::string& text, int index, const Marker& marker, std::strin
     for (const scriptscan::Attribute* attribute : {later, earlier})
         if (attribute) ReplaceValue(tag, begin, *attribute, attribute == start ? FormatSeconds(marker.start) : marker.name);
     edited = text.substr(0, begin) + tag + text.substr(element->start_tag.end);
-    return true;
+    return ReadsBack(edited, index, marker, error);
 }
 
 bool Remove(const std::string& text, int index, std::string& edited, std::string& error)

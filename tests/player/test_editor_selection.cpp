@@ -232,6 +232,21 @@ TEST(Markers, OfAMakerAreChangedKeepingTheirOtherBytes)
     EXPECT_EQ(model.Text(), text) << "setting a marker to what it is was no step of undo";
 }
 
+// An empty value without quotes at the end of the tag would swallow an attribute added
+// after it: such an edit is refused, the script left as it was.
+TEST(Markers, AnEditThatWouldNotReadBackIsRefused)
+{
+    std::string text = kScript;
+    text.insert(text.find("    </engineDEMO>"), "<marker name=\"x\" colour=></marker>\n");
+    EventEdit model = Loaded(text);
+    ASSERT_EQ(model.Markers().size(), 1u);
+    std::string error;
+    EXPECT_FALSE(model.SetMarker(0, {2, "x"}, error));
+    EXPECT_NE(error.find("would not read back"), std::string::npos) << error;
+    EXPECT_EQ(model.Text(), text);
+    EXPECT_FALSE(model.CanUndo());
+}
+
 TEST(Markers, SurviveASaveAndTheCheckerKnowsThem)
 {
     TempDir show;
