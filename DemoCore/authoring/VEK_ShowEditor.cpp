@@ -844,6 +844,7 @@ void ShowEditor::HandlePointer(const Canvas& canvas, Requests& requests)
             PressOnEvents(canvas, under);
         } else if (mouse.x >= canvas.origin.x + kLaneLabelWidth) {
             box_ = std::make_unique<BoxDrag>(BoxDrag{mouse, io.KeyCtrl || io.KeyShift});
+            std::fprintf(stderr, "demo: editor: pressed at %s s, on no event\n", FormatSeconds(canvas.Seconds(mouse.x)).c_str());
         }
     }
     // The release counts where it happens, however few frames the drag lasted.
@@ -880,6 +881,8 @@ void ShowEditor::PressOnEvents(const Canvas& canvas, const std::vector<int>& und
     if (io.KeyCtrl) {
         selectedMarker_ = -1;
         selection_.Toggle(under.back());
+        std::fprintf(stderr, "demo: editor: FX %d %s the selection\n", under.back() + 1,
+                     selection_.Contains(under.back()) ? "added to" : "taken out of");
         return;
     }
     if (io.KeyShift) selection_.ExtendTo(pressed, model().Events());

@@ -42,7 +42,7 @@ release() {
 press "$flash_x" "$press_y" 'FX 4 selected (flash "white" at 4 s)'
 release "FX 4"
 xdotool keydown ctrl
-xdotool mousemove --window "$window" "$skin_x" "$skin_y" mousedown 1
+press "$skin_x" "$skin_y" "FX 3 added to the selection"
 release "FX 3 FX 4"
 xdotool keyup ctrl
 press "$flash_x" "$press_y" 'FX 4 selected (flash "white" at 4 s)' 2
@@ -77,7 +77,7 @@ release "FX 6"
 # A box from empty lane space left of the skins to the stacked flashes takes the skin, its
 # copy and both flashes, not the copy of the flash a beat later; Shift+click from the skin
 # to that copy takes every event between them in time.
-xdotool mousemove --window "$window" "$(( skin_x0 - beat_pixels / 2 ))" "$skin_y" mousedown 1
+press "$(( skin_x0 - beat_pixels / 2 ))" "$skin_y" "on no event"
 xdotool mousemove --window "$window" "$(( flash_x - beat_pixels / 4 ))" "$(( (skin_y + press_y) / 2 ))"
 xdotool mousemove --window "$window" "$(( flash_x + 2 ))" "$press_y"
 release "FX 3 FX 4 FX 5 FX 6"
