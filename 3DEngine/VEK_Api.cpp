@@ -1,4 +1,5 @@
 // The exported calls: a thin facade over the one FrameWork and its current scene.
+#include "VEK_Camera.h"
 #include "VEK_CameraRecorder.h"
 #include "VEK_Collision.h"
 #include "VEK_GLDefaults.h"
@@ -57,6 +58,12 @@ const char* vekCameraRecording(void)
 {
     const Scene* scene = CurrentScene();
     return scene && scene->recording.camera ? scene->recording.name.c_str() : nullptr;
+}
+
+void vekReadCameraSwitch(void)
+{
+    Scene* scene = CurrentScene();
+    if (scene && scene->activeCamera && ReadsKeyboard(*scene->activeCamera)) ReadInputSwitch(*scene->activeCamera);
 }
 
 void vekKill(void)

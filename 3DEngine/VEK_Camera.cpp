@@ -24,19 +24,12 @@ constexpr float kMouseRadiansPerPixel = 1.0f / 500.0f;
 
 bool KeyDown(const unsigned char* keys, int virtualKey) { return keys[virtualKey] != 0; }
 
-// F11 toggles input once per press; the arrows and WASD set this update's step. Later
-// rows win: Down over Up, Right over Left.
+// The arrows and WASD set this update's step. Later rows win: Down over Up, Right over Left.
 void ReadKeyboard(Camera& camera)
 {
     const unsigned char* keys = plat::KeyTable();
     using namespace camerakeys;
-    const bool f11 = KeyDown(keys, kF11);
-    if (f11 && !camera.f11Held) {
-        camera.inputEnabled = !camera.inputEnabled;
-        if (!camera.inputEnabled) plat::ReleasePointer();
-    }
-    camera.f11Held = f11;
-
+    ReadInputSwitch(camera);
     camera.keyMoved = false;
     if (!camera.inputEnabled) return;
     const float speed = camera.halfDistance;
@@ -208,10 +201,22 @@ void SetView(Camera& camera)
     ApplyFog(camera);
 }
 
+void ReadInputSwitch(Camera& camera)
+{
+    const bool f11 = KeyDown(plat::KeyTable(), camerakeys::kF11);
+    if (f11 && !camera.f11Held) {
+        camera.inputEnabled = !camera.inputEnabled;
+        if (!camera.inputEnabled) plat::ReleasePointer();
+    }
+    camera.f11Held = f11;
+}
+
+bool ReadsKeyboard(const Camera& camera) { return !(camera.hasNodeKeys && camera.nodeController); }
+
 void UpdateCamera(Camera& camera)
 {
     if (camera.hasFovKeys && camera.fovController) camera.fov = camera.fovController->fov();
-    const bool animatedEye = camera.hasNodeKeys && camera.nodeController;
+    const bool animatedEye = !ReadsKeyboard(camera);
     const bool animatedTarget = camera.hasTargetKeys && camera.targetController;
     if (!animatedEye)
         ReadKeyboard(camera);

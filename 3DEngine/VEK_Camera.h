@@ -40,6 +40,12 @@ Projection ProjectionFor(float fovDegrees, bool trueView, float viewAspect, floa
 // viewTarget hold the eye and target the camera will be drawn from, so the collision
 // test checks that point.
 void UpdateCamera(Camera& camera);
+// F11, once per press, switches the camera's input (keys and pointer) off and on again; off,
+// the pointer is let go. Read by every update of a camera that reads the keyboard, and by
+// the player while the show is paused (no update runs then), so that a press counts then too.
+void ReadInputSwitch(Camera& camera);
+// A camera without node keys reads the keyboard (and F11).
+bool ReadsKeyboard(const Camera& camera);
 
 // The camera-hit sweep: builds the two offset tables (x = p sin c, y = q cos c, c growing
 // by a little more than pi/256 per entry) and sets the step; the index goes back to 0.

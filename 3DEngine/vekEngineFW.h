@@ -53,6 +53,9 @@ VEK_API void vekGravity(const char* scene, const char* camera, int flag);      /
 /* The name the current scene's camera recording (F8) will be saved under, while one runs;
    null otherwise. The text lives until the recording stops. */
 VEK_API const char* vekCameraRecording(void);
+/* The current scene's free camera reads F11 (its keys and pointer off and on) outside its
+   updates: the player calls it while the show is paused, when no update runs. */
+VEK_API void vekReadCameraSwitch(void);
 /* While set, a recording saved into a camera file the script does not name yet has the
    namer add <camerafile file="cameraFile"/> to the scene element of sceneName (the show
    editor holds the script, so the line is one of its edits) instead of the engine writing

@@ -155,6 +155,14 @@ std::string EditEvent::Lane() const
     return "other";
 }
 
+EditEvent MovedTo(EditEvent event, double start)
+{
+    start = std::max(0.0, start);
+    if (event.Find("end")) event.Set("end", FormatSeconds(event.End() + start - event.Start()));
+    event.Set("start", FormatSeconds(start));
+    return event;
+}
+
 std::string FormatSeconds(double seconds)
 {
     char text[48];
@@ -179,6 +187,7 @@ bool EventEdit::ReadState(std::string text, State& state, std::string& error)
     base->project = std::move(scan.elements[std::size_t(project)]);
     for (const int fx : events) base->elements.push_back(std::move(scan.elements[std::size_t(fx)]));
     base->projectAttributes = AttributesOf(base->project);
+    base->markers = markers::Read(scan, project);
     state = {};
     for (std::size_t i = 0; i < base->elements.size(); ++i)
         state.events.push_back({AttributesOf(base->elements[i]), int(i), int(i)});
@@ -217,14 +226,39 @@ bool EventEdit::AddCameraFile(const std::string& sceneName, const std::string& c
 {
     std::string inserted;
     if (!scriptcamerafile::InsertCameraFile(base().text, sceneName, cameraFile, inserted, error)) return false;
+    return ReplaceBase(std::move(inserted), error);
+}
+
+bool EventEdit::ReplaceBase(std::string text, std::string& error)
+{
     State read;
-    if (!ReadState(std::move(inserted), read, error)) return false;
+    if (!ReadState(std::move(text), read, error)) return false;
     if (read.base->elements.size() != base().elements.size())
-        return error = "the camera file's line would change the show's events", false;
+        return error = "the line would change the show's events", false;
     Record();
     state_.base = std::move(read.base);
     Finish();
     return true;
+}
+
+int EventEdit::AddMarker(const Marker& marker, std::string& error)
+{
+    std::string edited;
+    if (!markers::Insert(base().text, marker, edited, error) || !ReplaceBase(std::move(edited), error)) return -1;
+    return int(Markers().size()) - 1;
+}
+
+bool EventEdit::SetMarker(int index, const Marker& marker, std::string& error)
+{
+    if (index >= 0 && index < int(Markers().size()) && Markers()[std::size_t(index)] == marker) return true;
+    std::string edited;
+    return markers::Change(base().text, index, marker, edited, error) && ReplaceBase(std::move(edited), error);
+}
+
+bool EventEdit::DeleteMarker(int index, std::string& error)
+{
+    std::string edited;
+    return markers::Remove(base().text, index, edited, error) && ReplaceBase(std::move(edited), error);
 }
 
 double EventEdit::Bpm() const { return state_.bpm ? ScriptDouble(state_.bpm->c_str()) : 0.0; }
@@ -252,32 +286,72 @@ void EventEdit::Finish()
     Changed();
 }
 
-int EventEdit::Resort(int index)
+// Puts the events marked in `placing` where their starts belong. A list still in order
+// stays as it is (a drag back to where it began changes nothing); otherwise they are taken
+// out and each goes after the events that start no later. The answer is every event's new
+// index by its old one.
+std::vector<int> EventEdit::Place(const std::vector<bool>& placing)
 {
     std::vector<EditEvent>& events = state_.events;
-    const double start = events[index].Start();
-    const bool afterPrevious = index == 0 || events[index - 1].Start() <= start;
-    const bool beforeNext = index + 1 == Count() || start <= events[index + 1].Start();
-    if (afterPrevious && beforeNext) return index;
-    EditEvent event = std::move(events[index]);
-    events.erase(events.begin() + index);
-    const auto place = std::upper_bound(events.begin(), events.end(), start,
-                                        [](double time, const EditEvent& other) { return time < other.Start(); });
-    const int placed = int(place - events.begin());
-    events.insert(place, std::move(event));
-    return placed;
+    const int count = Count();
+    std::vector<int> where(std::size_t(count), 0);
+    for (int i = 0; i < count; ++i) where[std::size_t(i)] = i;
+    bool inOrder = true;
+    for (int i = 0; i < count && inOrder; ++i) {
+        if (!placing[std::size_t(i)]) continue;
+        const double start = events[std::size_t(i)].Start();
+        inOrder = (i == 0 || events[std::size_t(i) - 1].Start() <= start) &&
+                  (i + 1 == count || start <= events[std::size_t(i) + 1].Start());
+    }
+    if (inOrder) return where;
+    std::vector<int> order, placed;
+    for (int i = 0; i < count; ++i) (placing[std::size_t(i)] ? placed : order).push_back(i);
+    const auto startOf = [&](int i) { return events[std::size_t(i)].Start(); };
+    std::stable_sort(placed.begin(), placed.end(), [&](int a, int b) { return startOf(a) < startOf(b); });
+    for (const int i : placed) {
+        const auto place = std::upper_bound(order.begin(), order.end(), startOf(i),
+                                            [&](double time, int other) { return time < startOf(other); });
+        order.insert(place, i);
+    }
+    std::vector<EditEvent> sorted;
+    sorted.reserve(events.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        where[std::size_t(order[k])] = int(k);
+        sorted.push_back(std::move(events[std::size_t(order[k])]));
+    }
+    events = std::move(sorted);
+    return where;
+}
+
+int EventEdit::Resort(int index)
+{
+    std::vector<bool> placing(state_.events.size(), false);
+    placing[std::size_t(index)] = true;
+    return Place(placing)[std::size_t(index)];
 }
 
 int EventEdit::Move(int index, double start)
 {
-    if (!Valid(index)) return index;
+    const std::vector<int> moved = MoveAll({index}, {start});
+    return moved.empty() ? index : moved.front();
+}
+
+std::vector<int> EventEdit::MoveAll(const std::vector<int>& indexes, const std::vector<double>& starts)
+{
+    std::vector<bool> placing(state_.events.size(), false);
     Record();
-    EditEvent& event = state_.events[index];
-    start = std::max(0.0, start);
-    if (event.Find("end")) event.Set("end", FormatSeconds(event.End() + start - event.Start()));
-    event.Set("start", FormatSeconds(start));
+    for (std::size_t k = 0; k < indexes.size() && k < starts.size(); ++k) {
+        if (!Valid(indexes[k])) continue;
+        EditEvent& event = state_.events[std::size_t(indexes[k])];
+        event = MovedTo(std::move(event), starts[k]);
+        placing[std::size_t(indexes[k])] = true;
+    }
+    const std::vector<int> where = Place(placing);
     Finish();
-    return Resort(index);
+    std::vector<int> moved;
+    for (std::size_t k = 0; k < indexes.size() && k < starts.size(); ++k)
+        if (Valid(indexes[k])) moved.push_back(where[std::size_t(indexes[k])]);
+    return moved;
 }
 
 int EventEdit::SetStart(int index, double start)
@@ -311,37 +385,85 @@ int EventEdit::SetAttribute(int index, const std::string& name, const std::strin
 
 int EventEdit::Add(const EditEvent& event)
 {
-    // An engineDEMO that closes itself has no place for children without rewriting it.
-    if (base().project.self_closing) return -1;
-    Record();
     EditEvent added = event;
-    added.origin = added.content = -1;
-    const double start = added.Start();
-    std::vector<EditEvent>& events = state_.events;
-    const auto place = std::upper_bound(events.begin(), events.end(), start,
-                                        [](double time, const EditEvent& other) { return time < other.Start(); });
-    const int placed = int(place - events.begin());
-    events.insert(place, std::move(added));
-    Finish();
-    return placed;
+    added.content = -1;
+    const std::vector<int> placed = AddAll({added});
+    return placed.empty() ? -1 : placed.front();
 }
 
-int EventEdit::Duplicate(int index)
+std::vector<int> EventEdit::AddAll(const std::vector<EditEvent>& events)
 {
-    if (!Valid(index) || base().project.self_closing) return -1;
-    Record();
-    EditEvent copy = state_.events[index];
-    copy.origin = -1;
-    state_.events.insert(state_.events.begin() + index + 1, std::move(copy));
-    Finish();
-    return index + 1;
+    std::vector<EditEvent> added = events;
+    for (EditEvent& event : added) event.content = -1;
+    return Insert(std::move(added));
 }
 
-void EventEdit::Delete(int index)
+// Each copy goes right after its original, then where its start puts it.
+std::vector<int> EventEdit::Duplicate(const std::vector<int>& indexes, double offset)
 {
-    if (!Valid(index)) return;
+    std::vector<int> copyOf(state_.events.size(), -1);   // where each original's copy is
+    bool any = false;
+    for (const int index : indexes) any = any || Valid(index);
+    if (!any || base().project.self_closing) return {};
     Record();
-    state_.events.erase(state_.events.begin() + index);
+    std::vector<EditEvent> events;
+    std::vector<bool> placing;
+    std::vector<bool> copied(state_.events.size(), false);
+    for (const int index : indexes)
+        if (Valid(index)) copied[std::size_t(index)] = true;
+    for (std::size_t i = 0; i < state_.events.size(); ++i) {
+        events.push_back(state_.events[i]);
+        placing.push_back(false);
+        if (!copied[i]) continue;
+        copyOf[i] = int(events.size());
+        EditEvent copy = MovedTo(state_.events[i], state_.events[i].Start() + offset);
+        copy.origin = -1;
+        events.push_back(std::move(copy));
+        placing.push_back(offset != 0.0);
+    }
+    state_.events = std::move(events);
+    const std::vector<int> where = Place(placing);
+    Finish();
+    std::vector<int> copies;
+    for (const int index : indexes)
+        if (index >= 0 && index < int(copyOf.size()) && copyOf[std::size_t(index)] >= 0) {
+            copies.push_back(where[std::size_t(copyOf[std::size_t(index)])]);
+            copyOf[std::size_t(index)] = -1;   // asked twice, copied once
+        }
+    return copies;
+}
+
+// New events (their content an element of this script's, or none) placed by their starts.
+std::vector<int> EventEdit::Insert(std::vector<EditEvent> events)
+{
+    // An engineDEMO that closes itself has no place for children without rewriting it.
+    if (base().project.self_closing || events.empty()) return {};
+    Record();
+    const std::size_t first = state_.events.size();
+    for (EditEvent& event : events) {
+        event.origin = -1;
+        state_.events.push_back(std::move(event));
+    }
+    std::vector<bool> placing(state_.events.size(), false);
+    std::fill(placing.begin() + std::ptrdiff_t(first), placing.end(), true);
+    const std::vector<int> where = Place(placing);
+    Finish();
+    return std::vector<int>(where.begin() + std::ptrdiff_t(first), where.end());
+}
+
+void EventEdit::Delete(int index) { DeleteAll({index}); }
+
+void EventEdit::DeleteAll(const std::vector<int>& indexes)
+{
+    std::vector<bool> deleted(state_.events.size(), false);
+    for (const int index : indexes)
+        if (Valid(index)) deleted[std::size_t(index)] = true;
+    if (std::find(deleted.begin(), deleted.end(), true) == deleted.end()) return;
+    Record();
+    std::vector<EditEvent> kept;
+    for (std::size_t i = 0; i < state_.events.size(); ++i)
+        if (!deleted[i]) kept.push_back(std::move(state_.events[i]));
+    state_.events = std::move(kept);
     Finish();
 }
 
@@ -359,6 +481,13 @@ void EventEdit::BeginGesture()
 {
     gesture_ = true;
     gestureRecorded_ = false;
+}
+
+void EventEdit::RewindGesture()
+{
+    if (!gesture_ || !gestureRecorded_ || undo_.empty() || undo_.back() == state_) return;
+    state_ = undo_.back();
+    Changed();
 }
 
 void EventEdit::EndGesture()

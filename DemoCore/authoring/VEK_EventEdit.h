@@ -5,6 +5,7 @@
 // an edit changes only the bytes it must.
 #pragma once
 
+#include "VEK_Markers.h"
 #include "VEK_ScriptScanner.h"
 
 #include <memory>
@@ -40,6 +41,8 @@ struct EditEvent {
 
 // Times as the script writes them: at most three decimals, no trailing zeros ("4.5").
 std::string FormatSeconds(double seconds);
+// The event moved in time to `start` (not before 0), its end along with it.
+EditEvent MovedTo(EditEvent event, double start);
 
 class EventEdit {
 public:
@@ -57,21 +60,43 @@ public:
     int Count() const { return int(state_.events.size()); }
     // The project's tempo; 0 when the script gives none.
     double Bpm() const;
+    // The script's markers, in its order (see VEK_Markers.h).
+    const std::vector<Marker>& Markers() const { return base().markers; }
 
     // Each edit below is one step of undo. Indexes are positions in Events(); edits that
     // change a start keep the list sorted by start (an event moved past its neighbours
-    // moves in the list) and return the event's new index.
+    // moves in the list; events that stay in order stay where they are) and return the
+    // events' new indexes, in the order asked for. Events placed at the same start go after
+    // the ones there already, in their own order.
     int Move(int index, double start);                 // the end moves with the start
+    // Several events to their starts (each end along), as one step; invalid indexes are
+    // left out of the answer.
+    std::vector<int> MoveAll(const std::vector<int>& indexes, const std::vector<double>& starts);
     int SetStart(int index, double start);             // the end stays (not before the start)
     void SetEnd(int index, double end);                // the hold; not before the start
     int SetAttribute(int index, const std::string& name, const std::string& value);
     int Add(const EditEvent& event);                   // placed by its start
-    int Duplicate(int index);                          // right after the original
+    // Events placed by their starts, as one step; empty when the script's engineDEMO closes
+    // itself (nothing can go into it).
+    std::vector<int> AddAll(const std::vector<EditEvent>& events);
+    // Copies of the events `offset` seconds after them (with the content of an FX written
+    // with children), as one step; empty when nothing can be added.
+    std::vector<int> Duplicate(const std::vector<int>& indexes, double offset);
     void Delete(int index);
+    void DeleteAll(const std::vector<int>& indexes);
     void SetBpm(double bpm);
+    // Markers: each one step of undo, the events' edits kept. False (or -1) with the
+    // reason, nothing changed, when the script cannot take it.
+    int AddMarker(const Marker& marker, std::string& error);   // its index in Markers()
+    bool SetMarker(int index, const Marker& marker, std::string& error);
+    bool DeleteMarker(int index, std::string& error);
 
     // The edits between Begin and End (a drag) are one step of undo.
     void BeginGesture();
+    // The events as the gesture found them, its step of undo kept: a drag applies each of
+    // its positions to them, so that one that ends where it began leaves the list as it
+    // was (events at one time in their order), however far it went meanwhile.
+    void RewindGesture();
     void EndGesture();
 
     bool Undo();
@@ -99,6 +124,7 @@ private:
         scriptscan::Element project;               // the first demoproject/engineDEMO
         std::vector<scriptscan::Element> elements;  // its FX children, in document order
         std::vector<EditAttribute> projectAttributes;
+        std::vector<Marker> markers;
     };
     struct State {
         std::shared_ptr<const Base> base;
@@ -108,12 +134,17 @@ private:
     };
     // The state of a script's text as it stands, without edits.
     static bool ReadState(std::string text, State& state, std::string& error);
+    // The text the events are spliced into replaced by one with the same FX elements (a
+    // line added elsewhere), as one step of undo.
+    bool ReplaceBase(std::string text, std::string& error);
     const Base& base() const { return *state_.base; }
     void Record();
     void Finish();
     bool StepBack(std::vector<State>& from, std::vector<State>& to);
     void Changed() { ++revision_; }
     int Resort(int index);
+    std::vector<int> Place(const std::vector<bool>& placing);
+    std::vector<int> Insert(std::vector<EditEvent> events);
     bool Valid(int index) const { return index >= 0 && index < Count(); }
     std::string SpliceTag(const scriptscan::Element& element, const std::vector<EditAttribute>& after) const;
     std::string ElementText(const EditEvent& event) const;

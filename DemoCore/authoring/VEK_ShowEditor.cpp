@@ -6,6 +6,7 @@
 #include "VEK_ImGuiGlue.h"
 #include "VEK_ScriptNumber.h"
 #include "VEK_ShowFiles.h"
+#include "VEK_TimelineLabels.h"
 #include "vekEngineFW.h"
 #include "vekPlatform.h"
 
@@ -28,6 +29,8 @@ constexpr int kEscapeKey = 0x1B;
 constexpr int kShiftKey = 0x10;
 constexpr int kControlKey = 0x11;
 constexpr int kAltKey = 0x12;
+constexpr int kPageUpKey = 0x21;
+constexpr int kPageDownKey = 0x22;
 
 // Timeline geometry, in pixels.
 constexpr float kRulerHeight = 14.0f;
@@ -41,6 +44,10 @@ constexpr double kMostZoom = 4000.0;
 constexpr float kWheelZoomStep = 1.25f;
 constexpr float kProgressHeight = 12.0f;
 constexpr float kLeastLaneHeight = 8.0f;
+constexpr float kMarkerGrip = 4.0f;       // a click this near a marker's line in the ruler takes it
+constexpr ImU32 kMarkerColour = IM_COL32(120, 230, 250, 255);
+constexpr ImU32 kLoopColour = IM_COL32(90, 200, 255, 60);
+constexpr ImU32 kBoxColour = IM_COL32(255, 255, 255, 160);
 
 struct Lane {
     const char* name;
@@ -69,15 +76,37 @@ int LaneIndex(const std::string& lane)
     return -1;
 }
 
+// The side panel's window, right of the show and above the timeline.
+void BeginSidePanel(const char* title, int width, int height)
+{
+    ImGui::SetNextWindowPos(ImVec2(float(width) - ShowEditor::kSidePanelWidth, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(ShowEditor::kSidePanelWidth, float(height) - ShowEditor::kTimelineHeight));
+    // Appearing, it must not take the focus: that would end the drag that selected the event.
+    ImGui::Begin(title, nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoFocusOnAppearing);
+}
+
 }  // namespace
 
-// Where a press on a block took hold of it, and the block as it was then.
+// Where a press on a block took hold of it, and the blocks as they were then: a body
+// drag moves every selected event as one, an edge drag changes the pressed event's hold.
 struct ShowEditor::Drag {
     enum class Part { body, startEdge, endEdge } part;
-    int index;
+    std::vector<int> indexes;    // the events dragged, where they were at the press
+    std::vector<double> starts;  // their starts then
+    std::size_t pressed;         // the pressed one among them: it snaps to the grid
     float pressX;
-    double start;
-    double end;
+    double end;                  // the pressed event's end at the press
+    std::vector<int> under;      // every event under the pointer at the press
+    bool wasSelected;            // the pressed event was selected before the press
+    bool moved = false;
+};
+
+// A press on empty lane space: a click jumps there, a drag selects the blocks its box
+// touches (added to the selection with Ctrl or Shift).
+struct ShowEditor::BoxDrag {
+    ImVec2 from;
+    bool adding;
     bool moved = false;
 };
 
@@ -121,8 +150,9 @@ bool ShowEditor::Open(const DemoEngine& demo, std::string& error)
         if (demo.musicEnabled && demo.musicFile[0]) waveform_.Start(demo.musicFile, kWaveBucketsPerSecond);
         OfferAutosave();
     }
-    selected_ = -1;
+    Select(-1);
     drag_.reset();
+    box_.reset();
     if (!glueReady_) GlueInit();
     glueReady_ = true;
     plat::ShowCursor(true);
@@ -150,6 +180,7 @@ void ShowEditor::Close()
     open_ = false;
     wantsKeyboard_ = false;
     drag_.reset();
+    box_.reset();
     plat::ShowCursor(false);
 }
 
@@ -169,8 +200,10 @@ bool ShowEditor::TakeKey(int key, bool control, bool shift)
     if (key == kShiftKey || key == kControlKey || key == kAltKey) return false;
     if (question_ != Question::none) return AnswerKey(key, answered_), true;
     const bool everywhere = control && (key == 'Z' || key == 'Y' || key == 'S' || key == 'D');
-    const bool outsideFields = (control && (key == 'C' || key == 'V')) || key == kEscapeKey ||
-                               (key == kDeleteKey && selected_ >= 0);
+    const bool plain = !control && (key == 'M' || key == 'I' || key == 'O' || key == 'L');
+    const bool outsideFields = (control && (key == 'C' || key == 'V')) || key == kEscapeKey || plain ||
+                               key == kPageUpKey || key == kPageDownKey ||
+                               (key == kDeleteKey && (!selection_.Empty() || selectedMarker_ >= 0));
     if (everywhere || (outsideFields && !wantsKeyboard_)) {
         shortcuts_.push_back({key, control, shift});
         return true;
@@ -202,14 +235,21 @@ void ShowEditor::RunShortcuts(Requests& requests)
         case 'Z': shortcut.shift ? Redo() : Undo(); break;
         case 'Y': Redo(); break;
         case 'S': Save(); break;
-        case 'D':
-            if (selected_ >= 0) Select(model().Duplicate(selected_));
-            break;
+        case 'D': DuplicateSelected(); break;
         case 'C': CopySelected(); break;
         case 'V': Paste(); break;
+        case 'M': AddMarker(); break;
+        case 'I':
+        case 'O': SetLoopPoint(char(shortcut.key)); break;
+        case 'L':
+            loop_.Toggle();
+            Say(loop_.On() ? "the loop is on" : "the loop is off");
+            break;
+        case kPageUpKey:
+        case kPageDownKey: Step(shortcut.key == kPageDownKey ? 1 : -1, shortcut.shift, requests); break;
         case kDeleteKey:
-            if (selected_ >= 0) model().Delete(selected_);
-            Select(-1);
+            if (selectedMarker_ >= 0) DeleteMarker();
+            else DeleteSelected();
             break;
         case kEscapeKey:
         case kCloseRequest:
@@ -223,26 +263,94 @@ void ShowEditor::RunShortcuts(Requests& requests)
     }
 }
 
+TempoGrid ShowEditor::Grid() const { return TempoGrid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm); }
+
 void ShowEditor::CopySelected()
 {
-    if (selected_ < 0) return Say("nothing is selected to copy");
-    copied_ = model().Events()[std::size_t(selected_)];
-    Say("copied FX " + std::to_string(selected_ + 1) + " (" + copied_->Lane() + " \"" + copied_->Value("name") + "\")");
+    if (selection_.Empty()) return Say("nothing is selected to copy");
+    copied_.clear();
+    for (const int index : selection_.Indexes()) copied_.push_back(model().Events()[std::size_t(index)]);
+    if (copied_.size() > 1) return Say("copied " + std::to_string(copied_.size()) + " events");
+    Say("copied FX " + std::to_string(selection_.Single() + 1) + " (" + copied_[0].Lane() + " \"" + copied_[0].Value("name") + "\")");
 }
 
-// The copy starts at the play head, on the beat, with the hold it had.
+// The copies start at the play head, on the beat, each as far from the first as it was,
+// with the holds they had.
 void ShowEditor::Paste()
 {
-    if (!copied_) return Say("nothing is copied to paste");
-    const TempoGrid grid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm);
-    const double start = grid.Snap(playHead_);
-    EditEvent pasted = *copied_;
-    if (pasted.Find("end")) pasted.Set("end", FormatSeconds(start + pasted.End() - pasted.Start()));
-    pasted.Set("start", FormatSeconds(start));
-    const int index = model().Add(pasted);
-    if (index < 0) return Say("the script's engineDEMO closes itself: nothing can be added to it");
+    if (copied_.empty()) return Say("nothing is copied to paste");
+    const double start = Grid().Snap(playHead_);
+    const std::vector<int> pasted = model().AddAll(PlacedFrom(copied_, start));
+    if (pasted.empty()) return Say("the script's engineDEMO closes itself: nothing can be added to it");
+    Select(pasted);
+    if (pasted.size() > 1) return Say("pasted " + std::to_string(pasted.size()) + " events at " + FormatSeconds(start) + " s");
+    Say("pasted FX " + std::to_string(pasted[0] + 1) + " at " + FormatSeconds(start) + " s");
+}
+
+// A beat later, so that the copies do not hide their originals.
+void ShowEditor::DuplicateSelected()
+{
+    if (selection_.Empty()) return;
+    const std::vector<int> copies = model().Duplicate(selection_.Indexes(), Grid().BeatSeconds());
+    if (copies.empty()) return Say("the script's engineDEMO closes itself: nothing can be added to it");
+    Select(copies);
+}
+
+void ShowEditor::DeleteSelected()
+{
+    model().DeleteAll(selection_.Indexes());
+    Select(-1);
+}
+
+void ShowEditor::AddMarker()
+{
+    std::string error;
+    const Marker marker{Grid().Snap(playHead_), "marker " + std::to_string(model().Markers().size() + 1)};
+    const int index = model().AddMarker(marker, error);
+    if (index < 0) return Say("no marker added: " + error);
+    Select(-1);
+    selectedMarker_ = index;
+    Say("marker \"" + marker.name + "\" at " + FormatSeconds(marker.start) + " s (name it in the side panel)");
+}
+
+void ShowEditor::DeleteMarker()
+{
+    std::string error;
+    if (!model().DeleteMarker(selectedMarker_, error)) Say("the marker is not deleted: " + error);
+    selectedMarker_ = -1;
+}
+
+// The play head to the next or previous event (which is selected) or marker.
+void ShowEditor::Step(int direction, bool toMarker, Requests& requests)
+{
+    std::vector<double> times;
+    if (toMarker)
+        for (const Marker& marker : model().Markers()) times.push_back(marker.start);
+    else
+        for (const EditEvent& event : model().Events()) times.push_back(event.Start());
+    const std::optional<double> to = StepTime(times, playHead_, direction);
+    if (!to) return Say(std::string("no ") + (toMarker ? "marker" : "event") + (direction > 0 ? " after " : " before ") +
+                        FormatSeconds(playHead_) + " s");
+    requests.seekTo = *to;
+    playHead_ = *to;   // a second press before the jump steps on from there
+    const int index = int(std::find(times.begin(), times.end(), *to) - times.begin());
+    if (toMarker) {
+        Select(-1);
+        selectedMarker_ = index;
+        return Say("the play head to marker \"" + model().Markers()[std::size_t(index)].name + "\" at " + FormatSeconds(*to) + " s");
+    }
     Select(index);
-    Say("pasted FX " + std::to_string(index + 1) + " at " + FormatSeconds(start) + " s");
+    const EditEvent& event = model().Events()[std::size_t(index)];
+    Say("the play head to FX " + std::to_string(index + 1) + " (" + event.Lane() + " \"" + event.Value("name") + "\") at " +
+        FormatSeconds(*to) + " s");
+}
+
+void ShowEditor::SetLoopPoint(char point)
+{
+    if (point == 'I') loop_.SetIn(playHead_);
+    else loop_.SetOut(playHead_);
+    const auto said = [](std::optional<double> time) { return time ? FormatSeconds(*time) + " s" : std::string("not set"); };
+    Say("loop from " + said(loop_.In()) + " to " + said(loop_.Out()) + (loop_.On() ? "" : " (L loops)"));
 }
 
 void ShowEditor::Undo()
@@ -385,7 +493,7 @@ void ShowEditor::Answer(char answer, Requests& requests)
 // A new flash at the play head, on the beat, without a hold.
 void ShowEditor::AddEvent(const DemoEngine& demo)
 {
-    const TempoGrid grid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm);
+    const TempoGrid grid = Grid();
     const double start = grid.Snap(demo.sound.Position());
     EditEvent event;
     event.Set("type", "2d");
@@ -404,7 +512,13 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
 {
     Requests requests = std::exchange(answered_, Requests{});
     if (!open_) return requests;
-    playHead_ = demo.sound.Position();
+    const double previous = std::exchange(playHead_, demo.sound.Position());
+    // The loop region, while the show plays through its out point.
+    if (!paused)
+        if (const std::optional<double> back = loop_.JumpBack(previous, playHead_)) {
+            requests.seekTo = *back;
+            Say("the loop goes back to " + FormatSeconds(*back) + " s");
+        }
     GlueNewFrame(width, height, kFrameSeconds);
     ImGui::SetNextWindowPos(ImVec2(0.0f, float(height) - kTimelineHeight));
     ImGui::SetNextWindowSize(ImVec2(float(width), kTimelineHeight));
@@ -415,8 +529,11 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
     DrawToolbar(demo, paused, requests);
     DrawTimeline(demo, paused, requests);
     ImGui::End();
-    if (selected_ >= model().Count()) Select(-1);
-    if (selected_ >= 0) DrawEventPanel(demo, width, height);
+    selection_.KeepWithin(model().Count());
+    if (selectedMarker_ >= int(model().Markers().size())) selectedMarker_ = -1;
+    if (selectedMarker_ >= 0) DrawMarkerPanel(width, height);
+    else if (selection_.Single() >= 0) DrawEventPanel(demo, width, height);
+    else if (!selection_.Empty()) DrawSelectionPanel(width, height);
     // Keys typed into a field before a shortcut reach it first (Enter, then Ctrl+S, saves
     // the value entered).
     if (!GlueKeysPending()) RunShortcuts(requests);
@@ -449,12 +566,9 @@ void ShowEditor::DrawToolbar(const DemoEngine& demo, bool paused, Requests& requ
     ImGui::SameLine();
     if (ImGui::Button("Add")) AddEvent(demo);
     ImGui::SameLine();
-    if (ImGui::Button("Duplicate") && selected_ >= 0) Select(model().Duplicate(selected_));
+    if (ImGui::Button("Duplicate")) DuplicateSelected();
     ImGui::SameLine();
-    if (ImGui::Button("Delete") && selected_ >= 0) {
-        model().Delete(selected_);
-        Select(-1);
-    }
+    if (ImGui::Button("Delete")) DeleteSelected();
     ImGui::SameLine();
     double bpm = model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm;
     ImGui::SetNextItemWidth(70.0f);
@@ -463,6 +577,9 @@ void ShowEditor::DrawToolbar(const DemoEngine& demo, bool paused, Requests& requ
     fieldActive_ = fieldActive_ || ImGui::IsItemActive();
     ImGui::SameLine();
     ImGui::Text("%.2f / %.2f s", double(demo.sound.Position()), double(demo.sound.lengthSeconds));
+    ImGui::SameLine();
+    bool looping = loop_.On();
+    if (ImGui::Checkbox("loop (I, O, L)", &looping)) loop_.Toggle();
     // The camera recorder (F8) says what it records here too, as the time bar does.
     if (const char* recording = vekCameraRecording()) {
         ImGui::SameLine();
@@ -558,6 +675,8 @@ void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& req
     DrawGrid(canvas);
     DrawWaveform(canvas);
     DrawEvents(canvas);
+    DrawLoop(canvas);
+    DrawMarkers(canvas);
     const float head = canvas.X(position);
     canvas.draw->AddLine(ImVec2(head, canvas.origin.y), ImVec2(head, canvas.origin.y + canvas.size.y),
                          IM_COL32(255, 60, 60, 255), 2.0f);
@@ -579,7 +698,7 @@ void ShowEditor::PlaceLanes(Canvas& canvas) const
 
 void ShowEditor::DrawGrid(const Canvas& canvas) const
 {
-    const TempoGrid grid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm);
+    const TempoGrid grid = Grid();
     const bool beatsShown = grid.BeatSeconds() * canvas.pixelsPerSecond >= 4.0;
     const float top = canvas.origin.y;
     const float bottom = canvas.origin.y + canvas.size.y;
@@ -616,22 +735,88 @@ void ShowEditor::DrawWaveform(const Canvas& canvas) const
 
 void ShowEditor::DrawEvents(const Canvas& canvas) const
 {
+    // Each label runs up to the next block on its lane: the blocks are drawn from the
+    // last, so that the next one's left edge on each lane is known.
+    float nextLeft[kLaneCount];
+    std::fill(std::begin(nextLeft), std::end(nextLeft), canvas.origin.x + canvas.size.x);
+    const auto widthOf = [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; };
+    struct Drawn {
+        ImVec2 min, max;
+        int lane;
+        std::string label;
+    };
+    std::vector<Drawn> drawn(std::size_t(model().Count()));
+    for (int i = model().Count() - 1; i >= 0; --i) {
+        const EditEvent& event = model().Events()[std::size_t(i)];
+        Drawn& block = drawn[std::size_t(i)];
+        block.lane = LaneIndex(event.Lane());
+        if (block.lane < 0) continue;
+        canvas.Block(event, block.lane, block.min, block.max);
+        const float room = std::max(block.max.x, nextLeft[block.lane]) - block.min.x - 3.0f;
+        block.label = FitLabel(event.Value("name"), room, widthOf);
+        nextLeft[block.lane] = std::min(nextLeft[block.lane], block.min.x);
+    }
+    for (int i = 0; i < model().Count(); ++i) {
+        const Drawn& block = drawn[std::size_t(i)];
+        if (block.lane < 0) continue;
+        if (block.max.x < canvas.origin.x || block.min.x > canvas.origin.x + canvas.size.x) continue;
+        canvas.draw->AddRectFilled(block.min, block.max, kLanes[block.lane].colour);
+        if (!TimeProblem(model().Events()[std::size_t(i)], canvas.musicSeconds).empty())
+            canvas.draw->AddRect(block.min, block.max, kOutOfTimeColour, 0.0f, 0, 2.0f);
+        if (selection_.Contains(i)) canvas.draw->AddRect(block.min, block.max, IM_COL32(255, 255, 255, 255), 0.0f, 0, 2.0f);
+        canvas.draw->AddText(ImVec2(block.min.x + 2.0f, block.min.y - 1.0f), IM_COL32(255, 255, 255, 255), block.label.c_str());
+    }
+}
+
+// Each marker is a line across the timeline with its name in the ruler.
+void ShowEditor::DrawMarkers(const Canvas& canvas) const
+{
+    const std::vector<Marker>& markers = model().Markers();
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        const float x = canvas.X(markers[i].start);
+        const ImU32 colour = int(i) == selectedMarker_ ? IM_COL32(255, 255, 255, 255) : kMarkerColour;
+        canvas.draw->AddLine(ImVec2(x, canvas.origin.y), ImVec2(x, canvas.origin.y + canvas.size.y), colour,
+                             int(i) == selectedMarker_ ? 2.0f : 1.0f);
+        canvas.draw->AddRectFilled(ImVec2(x, canvas.origin.y), ImVec2(x + kMarkerGrip, canvas.origin.y + kRulerHeight), colour);
+        canvas.draw->AddText(ImVec2(x + kMarkerGrip + 2.0f, canvas.origin.y + kRulerHeight), colour, markers[i].name.c_str());
+    }
+}
+
+void ShowEditor::DrawLoop(const Canvas& canvas) const
+{
+    const float top = canvas.origin.y;
+    const float bottom = canvas.origin.y + canvas.size.y;
+    if (loop_.In() && loop_.Out())
+        canvas.draw->AddRectFilled(ImVec2(canvas.X(*loop_.In()), top), ImVec2(canvas.X(*loop_.Out()), top + kRulerHeight),
+                                   loop_.On() ? IM_COL32(90, 200, 255, 160) : kLoopColour);
+    for (const std::optional<double> point : {loop_.In(), loop_.Out()})
+        if (point) canvas.draw->AddLine(ImVec2(canvas.X(*point), top), ImVec2(canvas.X(*point), bottom), IM_COL32(90, 200, 255, 200));
+}
+
+std::vector<int> ShowEditor::EventsUnder(const Canvas& canvas, float x0, float y0, float x1, float y1) const
+{
+    std::vector<int> under;
     for (int i = 0; i < model().Count(); ++i) {
         const EditEvent& event = model().Events()[std::size_t(i)];
         const int lane = LaneIndex(event.Lane());
         if (lane < 0) continue;
         ImVec2 min, max;
         canvas.Block(event, lane, min, max);
-        if (max.x < canvas.origin.x || min.x > canvas.origin.x + canvas.size.x) continue;
-        canvas.draw->AddRectFilled(min, max, kLanes[lane].colour);
-        if (!TimeProblem(event, canvas.musicSeconds).empty())
-            canvas.draw->AddRect(min, max, kOutOfTimeColour, 0.0f, 0, 2.0f);
-        if (i == selected_) canvas.draw->AddRect(min, max, IM_COL32(255, 255, 255, 255), 0.0f, 0, 2.0f);
-        const std::string label = event.Value("name");
-        canvas.draw->PushClipRect(min, ImVec2(std::max(max.x, min.x + 60.0f), max.y), true);
-        canvas.draw->AddText(ImVec2(min.x + 2.0f, min.y - 1.0f), IM_COL32(255, 255, 255, 255), label.c_str());
-        canvas.draw->PopClipRect();
+        if (x1 >= min.x && x0 <= max.x && y1 >= min.y && y0 <= max.y) under.push_back(i);
     }
+    return under;
+}
+
+// A marker is taken by its line in the ruler and the waveform above the lanes.
+int ShowEditor::MarkerUnder(const Canvas& canvas, float x, float y) const
+{
+    if (y > canvas.origin.y + kRulerHeight + kWaveHeight) return -1;
+    const std::vector<Marker>& markers = model().Markers();
+    for (int i = int(markers.size()) - 1; i >= 0; --i) {
+        const float at = canvas.X(markers[std::size_t(i)].start);
+        if (x >= at - 1.0f && x <= at + kMarkerGrip + 1.0f) return i;
+    }
+    return -1;
 }
 
 void ShowEditor::HandlePointer(const Canvas& canvas, Requests& requests)
@@ -649,66 +834,156 @@ void ShowEditor::HandlePointer(const Canvas& canvas, Requests& requests)
         viewStart_ = std::max(0.0, viewStart_ - double(io.MouseDelta.x) / pixelsPerSecond_);
     if (ImGui::IsItemActivated()) {
         const ImVec2 mouse = io.MousePos;
-        int hit = -1;
-        Drag::Part part = Drag::Part::body;
-        for (int i = model().Count() - 1; i >= 0 && hit < 0; --i) {
-            const EditEvent& event = model().Events()[std::size_t(i)];
-            const int lane = LaneIndex(event.Lane());
-            if (lane < 0) continue;
-            ImVec2 min, max;
-            canvas.Block(event, lane, min, max);
-            if (mouse.x < min.x || mouse.x > max.x || mouse.y < min.y || mouse.y > max.y) continue;
-            hit = i;
-            if (event.HasHold() && max.x - min.x > 3.0f * kEdgeGrip) {
-                if (mouse.x >= max.x - kEdgeGrip) part = Drag::Part::endEdge;
-                else if (mouse.x <= min.x + kEdgeGrip) part = Drag::Part::startEdge;
-            }
-        }
-        if (hit >= 0) {
-            Select(hit);
-            const EditEvent& event = model().Events()[std::size_t(hit)];
-            std::fprintf(stderr, "demo: editor: FX %d selected (%s \"%s\" at %s s)\n", hit + 1, event.Lane().c_str(),
-                         event.Value("name").c_str(), FormatSeconds(event.Start()).c_str());
-            drag_ = std::make_unique<Drag>(Drag{part, hit, mouse.x, event.Start(), event.End()});
-            model().BeginGesture();
+        const int marker = MarkerUnder(canvas, mouse.x, mouse.y);
+        const std::vector<int> under = marker >= 0 ? std::vector<int>{} : EventsUnder(canvas, mouse.x, mouse.y, mouse.x, mouse.y);
+        if (marker >= 0) {
+            Select(-1);
+            selectedMarker_ = marker;
+            requests.seekTo = model().Markers()[std::size_t(marker)].start;
+        } else if (!under.empty()) {
+            PressOnEvents(canvas, under);
         } else if (mouse.x >= canvas.origin.x + kLaneLabelWidth) {
-            requests.seekTo = std::max(0.0, canvas.Seconds(mouse.x));
+            box_ = std::make_unique<BoxDrag>(BoxDrag{mouse, io.KeyCtrl || io.KeyShift});
+            std::fprintf(stderr, "demo: editor: pressed at %s s, on no event\n", FormatSeconds(canvas.Seconds(mouse.x)).c_str());
         }
     }
     // The release counts where it happens, however few frames the drag lasted.
     if (drag_) DragTo(io.MousePos.x);
     if (drag_ && !ImGui::IsItemActive()) {
         model().EndGesture();
+        if (!drag_->moved) ReleaseClick();
         drag_.reset();
     }
+    if (box_) DragBox(canvas, !ImGui::IsItemActive(), requests);
+    if (ImGui::IsItemDeactivated()) SaySelection();
 }
 
-// Beats snap the dragged time; Shift leaves the grid.
+// Each time the button is let go on the timeline: what is selected now.
+void ShowEditor::SaySelection() const
+{
+    std::string selected;
+    for (const int index : selection_.Indexes()) selected += " FX " + std::to_string(index + 1);
+    if (selectedMarker_ >= 0) selected = " marker \"" + model().Markers()[std::size_t(selectedMarker_)].name + "\"";
+    std::fprintf(stderr, "demo: editor: selected:%s\n", selected.empty() ? " nothing" : selected.c_str());
+}
+
+// A press on blocks: Ctrl takes the top one into the selection or out of it; Shift selects
+// the range from the first chosen to it; a press on a selected block holds the selection
+// for a drag; otherwise the top block alone is selected.
+void ShowEditor::PressOnEvents(const Canvas& canvas, const std::vector<int>& under)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 mouse = io.MousePos;
+    int pressed = under.back();
+    for (const int index : under)
+        if (selection_.Contains(index)) pressed = index;
+    const bool wasSelected = selection_.Contains(pressed);
+    if (io.KeyCtrl) {
+        selectedMarker_ = -1;
+        selection_.Toggle(under.back());
+        std::fprintf(stderr, "demo: editor: FX %d %s the selection\n", under.back() + 1,
+                     selection_.Contains(under.back()) ? "added to" : "taken out of");
+        return;
+    }
+    if (io.KeyShift) selection_.ExtendTo(pressed, model().Events());
+    else if (!wasSelected) Select(pressed);
+    selectedMarker_ = -1;
+    const EditEvent& event = model().Events()[std::size_t(pressed)];
+    std::fprintf(stderr, "demo: editor: FX %d selected (%s \"%s\" at %s s)\n", pressed + 1, event.Lane().c_str(),
+                 event.Value("name").c_str(), FormatSeconds(event.Start()).c_str());
+    Drag::Part part = Drag::Part::body;
+    ImVec2 min, max;
+    canvas.Block(event, LaneIndex(event.Lane()), min, max);
+    if (event.HasHold() && max.x - min.x > 3.0f * kEdgeGrip) {
+        if (mouse.x >= max.x - kEdgeGrip) part = Drag::Part::endEdge;
+        else if (mouse.x <= min.x + kEdgeGrip) part = Drag::Part::startEdge;
+    }
+    std::vector<int> dragged = part == Drag::Part::body ? selection_.Indexes() : std::vector<int>{pressed};
+    std::vector<double> starts;
+    for (const int index : dragged) starts.push_back(model().Events()[std::size_t(index)].Start());
+    const std::size_t at = std::size_t(std::find(dragged.begin(), dragged.end(), pressed) - dragged.begin());
+    drag_ = std::make_unique<Drag>(Drag{part, std::move(dragged), std::move(starts), at, mouse.x, event.End(), under, wasSelected});
+    model().BeginGesture();
+}
+
+// A click that did not drag, on a block that was selected already: of several selected it
+// keeps that one; on a stack of blocks it picks the next one down.
+void ShowEditor::ReleaseClick()
+{
+    const Drag& drag = *drag_;
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!drag.wasSelected || io.KeyShift || io.KeyCtrl) return;
+    const int pressed = drag.indexes[drag.pressed];
+    const int picked = selection_.Count() > 1 ? pressed : NextUnderPointer(drag.under, selection_.Single());
+    if (picked < 0 || picked >= model().Count()) return;   // undone while the button was down
+    Select(picked);
+    if (picked == pressed) return;
+    const EditEvent& event = model().Events()[std::size_t(picked)];
+    std::fprintf(stderr, "demo: editor: FX %d selected (%s \"%s\" at %s s, the next one stacked there)\n", picked + 1,
+                 event.Lane().c_str(), event.Value("name").c_str(), FormatSeconds(event.Start()).c_str());
+}
+
+// Beats snap the pressed block's time, and the others keep their distance from it; Shift
+// leaves the grid. The earliest dragged block stops at the music's start. Each position
+// applies to the events as the press found them.
 void ShowEditor::DragTo(float mouseX)
 {
     Drag& drag = *drag_;
     if (!drag.moved && std::fabs(mouseX - drag.pressX) < kDragThreshold) return;
     drag.moved = true;
-    const TempoGrid grid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm);
+    const TempoGrid grid = Grid();
     const bool offGrid = ImGui::GetIO().KeyShift;
     const double delta = double(mouseX - drag.pressX) / pixelsPerSecond_;
+    const double pressedStart = drag.starts[drag.pressed];
+    const int pressed = drag.indexes[drag.pressed];
+    model().RewindGesture();
     switch (drag.part) {
-    case Drag::Part::body: drag.index = model().Move(drag.index, grid.Place(drag.start + delta, offGrid)); break;
-    case Drag::Part::startEdge: drag.index = model().SetStart(drag.index, grid.Place(drag.start + delta, offGrid)); break;
-    case Drag::Part::endEdge: model().SetEnd(drag.index, grid.Place(drag.end + delta, offGrid)); break;
+    case Drag::Part::body: {
+        const double earliest = *std::min_element(drag.starts.begin(), drag.starts.end());
+        const double shift = std::max(grid.Place(pressedStart + delta, offGrid) - pressedStart, -earliest);
+        std::vector<double> starts;
+        for (const double start : drag.starts) starts.push_back(start + shift);
+        Select(model().MoveAll(drag.indexes, starts));
+        return;
     }
-    Select(drag.index);
+    case Drag::Part::startEdge: Select(model().SetStart(pressed, grid.Place(pressedStart + delta, offGrid))); return;
+    case Drag::Part::endEdge:
+        model().SetEnd(pressed, grid.Place(drag.end + delta, offGrid));
+        Select(pressed);
+        return;
+    }
+}
+
+// Drawn while the button is held; let go, it selects what it touches, or, not moved, is a
+// click that jumps there.
+void ShowEditor::DragBox(const Canvas& canvas, bool released, Requests& requests)
+{
+    BoxDrag& box = *box_;
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    box.moved = box.moved || std::fabs(mouse.x - box.from.x) >= kDragThreshold || std::fabs(mouse.y - box.from.y) >= kDragThreshold;
+    const ImVec2 min(std::min(box.from.x, mouse.x), std::min(box.from.y, mouse.y));
+    const ImVec2 max(std::max(box.from.x, mouse.x), std::max(box.from.y, mouse.y));
+    if (!released) {
+        if (box.moved) ImGui::GetWindowDrawList()->AddRect(min, max, kBoxColour);
+        return;
+    }
+    if (!box.moved) {
+        requests.seekTo = std::max(0.0, canvas.Seconds(box.from.x));
+    } else {
+        const std::vector<int> touched = EventsUnder(canvas, min.x, min.y, max.x, max.y);
+        if (box.adding) selection_.Add(touched);
+        else Select(touched);
+        selectedMarker_ = -1;
+    }
+    box_.reset();
 }
 
 void ShowEditor::DrawEventPanel(const DemoEngine& demo, int width, int height)
 {
-    ImGui::SetNextWindowPos(ImVec2(float(width) - kSidePanelWidth, 0.0f));
-    ImGui::SetNextWindowSize(ImVec2(kSidePanelWidth, float(height) - kTimelineHeight));
-    // Appearing, it must not take the focus: that would end the drag that selected the event.
-    ImGui::Begin("event", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
-                                       ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoFocusOnAppearing);
-    const EditEvent event = model().Events()[std::size_t(selected_)];
-    ImGui::Text("FX %d of %d: %s", selected_ + 1, model().Count(), event.Lane().c_str());
+    BeginSidePanel("event", width, height);
+    const int selected = selection_.Single();
+    const EditEvent event = model().Events()[std::size_t(selected)];
+    ImGui::Text("FX %d of %d: %s", selected + 1, model().Count(), event.Lane().c_str());
     ImGui::TextDisabled("Enter sets a value; an empty one removes it");
     if (const std::string problem = TimeProblem(event, demo.musicEnabled ? double(demo.sound.lengthSeconds) : 0.0);
         !problem.empty())
@@ -726,13 +1001,63 @@ void ShowEditor::DrawEventPanel(const DemoEngine& demo, int width, int height)
         } else if (const std::string refusal = ValueRefusal(attribute, value); !refusal.empty()) {
             Say("not set: " + refusal);
         } else if (std::string(attribute.name) == "start" && value[0]) {
-            Select(model().Move(selected_, ScriptDouble(value)));   // a typed start moves the hold along, as a drag does
+            Select(model().Move(selected, ScriptDouble(value)));   // a typed start moves the hold along, as a drag does
         } else {
-            Select(model().SetAttribute(selected_, attribute.name, value));
+            Select(model().SetAttribute(selected, attribute.name, value));
         }
         ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(160, 160, 170, 255));
         ImGui::TextWrapped("%s", attribute.meaning);
         ImGui::PopStyleColor();
     }
     ImGui::End();
+}
+
+// Several events selected: their list, each a click away from being selected alone.
+void ShowEditor::DrawSelectionPanel(int width, int height)
+{
+    BeginSidePanel("events", width, height);
+    ImGui::Text("%d events selected", selection_.Count());
+    ImGui::TextDisabled("Delete, Ctrl+C, Ctrl+D and a drag act on all");
+    int chosen = -1;
+    for (const int index : selection_.Indexes()) {
+        const EditEvent& event = model().Events()[std::size_t(index)];
+        const std::string line = "FX " + std::to_string(index + 1) + " " + FormatSeconds(event.Start()) + " s  " + event.Lane() +
+                                 " \"" + event.Value("name") + "\"";
+        ImGui::PushID(index);
+        if (ImGui::Selectable(line.c_str())) chosen = index;
+        ImGui::PopID();
+    }
+    ImGui::End();
+    if (chosen >= 0) Select(chosen);
+}
+
+// The selected marker: its name and time, typed; and its deletion.
+void ShowEditor::DrawMarkerPanel(int width, int height)
+{
+    BeginSidePanel("marker", width, height);
+    const Marker marker = model().Markers()[std::size_t(selectedMarker_)];
+    ImGui::Text("marker %d of %d", selectedMarker_ + 1, int(model().Markers().size()));
+    ImGui::TextDisabled("Enter sets a value; kept in the script, the show ignores it");
+    Marker changed = marker;
+    char name[64];
+    std::snprintf(name, sizeof name, "%s", marker.name.c_str());
+    ImGui::SetNextItemWidth(150.0f);
+    if (ImGui::InputText("name", name, sizeof name, ImGuiInputTextFlags_EnterReturnsTrue)) changed.name = name;
+    fieldActive_ = fieldActive_ || ImGui::IsItemActive();
+    char start[32];
+    std::snprintf(start, sizeof start, "%s", FormatSeconds(marker.start).c_str());
+    ImGui::SetNextItemWidth(150.0f);
+    if (ImGui::InputText("start", start, sizeof start, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
+        const EventAttribute time{"start", "*", "", true};
+        if (const std::string refusal = ValueRefusal(time, start); !refusal.empty() || !start[0])
+            Say("not set: " + (start[0] ? refusal : std::string("a marker needs its start")));
+        else
+            changed.start = std::max(0.0, ScriptDouble(start));
+    }
+    fieldActive_ = fieldActive_ || ImGui::IsItemActive();
+    const bool deleted = ImGui::Button("Delete marker");
+    ImGui::End();
+    std::string error;
+    if (deleted) DeleteMarker();
+    else if (!(changed == marker) && !model().SetMarker(selectedMarker_, changed, error)) Say("not set: " + error);
 }

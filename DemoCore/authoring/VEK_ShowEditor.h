@@ -1,13 +1,16 @@
 // ShowEditor: the show editor drawn with Dear ImGui over the running show (demo --edit, or
 // F2 while authoring): a timeline along the bottom with the music's waveform, the beats
 // and bars of its tempo, the play head and every FX event as a block on the lane of its
-// class; a side panel with the selected event's attributes. The editing itself is
+// class, the script's markers along the ruler and the loop region; a side panel with the
+// selected event's attributes (or the selected events, or the marker). The editing itself is
 // EventEdit's; this is its view. It is drawn after the frame is finished and captured, so
 // the show's picture outside the panels is the show's own.
 #pragma once
 
 #include "VEK_EditedScript.h"
+#include "VEK_Selection.h"
 #include "VEK_TempoGrid.h"
+#include "VEK_TimelineSteps.h"
 #include "VEK_WaveformPeaks.h"
 
 #include <memory>
@@ -47,9 +50,11 @@ public:
 
     // A key pressed while the editor is open. True when it is the editor's: its shortcuts
     // (Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, Ctrl+S save, Ctrl+D duplicate, Ctrl+C and
-    // Ctrl+V copy and paste an event, Delete, Escape with unsaved edits), every key while a
-    // text field has the keyboard, and every key while a question waits. The show's keys
-    // are false.
+    // Ctrl+V copy and paste the selected events, Delete, Escape with unsaved edits; outside
+    // the fields M adds a marker, Page Down and Page Up go to the next and previous event
+    // (with Shift: marker), I and O set the loop's in and out points, L loops), every key
+    // while a text field has the keyboard, and every key while a question waits. The
+    // show's keys are false.
     bool TakeKey(int key, bool control, bool shift);
 
     Requests Draw(const DemoEngine& demo, bool paused, int width, int height);
@@ -81,6 +86,7 @@ public:
 private:
     enum class Question { none, quit, changedOnDisk, autosave };
     struct Drag;
+    struct BoxDrag;
     struct Canvas;
     void DrawToolbar(const DemoEngine& demo, bool paused, Requests& requests);
     void DrawTimeline(const DemoEngine& demo, bool paused, Requests& requests);
@@ -88,13 +94,39 @@ private:
     void DrawGrid(const Canvas& canvas) const;
     void DrawWaveform(const Canvas& canvas) const;
     void DrawEvents(const Canvas& canvas) const;
+    void DrawMarkers(const Canvas& canvas) const;
+    void DrawLoop(const Canvas& canvas) const;
     void HandlePointer(const Canvas& canvas, Requests& requests);
+    std::vector<int> EventsUnder(const Canvas& canvas, float x0, float y0, float x1, float y1) const;
+    int MarkerUnder(const Canvas& canvas, float x, float y) const;
+    void PressOnEvents(const Canvas& canvas, const std::vector<int>& under);
+    void ReleaseClick();
+    void SaySelection() const;
     void DragTo(float mouseX);
+    void DragBox(const Canvas& canvas, bool released, Requests& requests);
     void DrawEventPanel(const DemoEngine& demo, int width, int height);
+    void DrawSelectionPanel(int width, int height);
+    void DrawMarkerPanel(int width, int height);
     void Save();
     void Say(const std::string& status);
     void AddEvent(const DemoEngine& demo);
-    void Select(int index) { selected_ = index; }
+    void Select(int index)
+    {
+        selection_.Set(index);
+        selectedMarker_ = -1;
+    }
+    void Select(std::vector<int> indexes)
+    {
+        selection_.Set(std::move(indexes));
+        selectedMarker_ = -1;
+    }
+    TempoGrid Grid() const;
+    void DuplicateSelected();
+    void DeleteSelected();
+    void AddMarker();
+    void DeleteMarker();
+    void Step(int direction, bool toMarker, Requests& requests);
+    void SetLoopPoint(char point);
     void Undo();
     void Redo();
     void RunShortcuts(Requests& requests);
@@ -112,13 +144,16 @@ private:
     bool glueReady_ = false;
     EditedScript script_;   // read once, when the editor first opens
     WaveformJob waveform_;
-    int selected_ = -1;
+    Selection selection_;
+    int selectedMarker_ = -1;   // in Model().Markers(); its panel instead of the events'
+    LoopRegion loop_;
     unsigned appliedRevision_ = 0;
     std::vector<EditEvent> appliedEvents_;   // as the show plays them
     double appliedBpm_ = 0.0;
     double viewStart_ = 0.0;         // seconds at the timeline's left edge
     double pixelsPerSecond_ = 0.0;   // 0: fit the music on the first frame
     std::unique_ptr<Drag> drag_;
+    std::unique_ptr<BoxDrag> box_;   // a press on empty lane space: a box, or a click that jumps
     std::string status_;
     bool wantsKeyboard_ = false;   // a text field held the keyboard as the last frame ended
     bool fieldActive_ = false;     // one does in the frame being drawn
@@ -129,8 +164,8 @@ private:
         bool shift;
     };
     std::vector<Shortcut> shortcuts_;   // typed since the last frame, run after its pointer
-    std::optional<EditEvent> copied_;   // Ctrl+C outside the fields
-    double playHead_ = 0.0;             // the show's time as last drawn: where Ctrl+V pastes
+    std::vector<EditEvent> copied_;   // Ctrl+C outside the fields
+    double playHead_ = 0.0;           // the show's time as last drawn: where Ctrl+V pastes
     Question question_ = Question::none;
     std::string theirs_;            // the file's text the question is about
     bool saveAfterAnswer_ = false;  // a save waits for the answer about a change on disk

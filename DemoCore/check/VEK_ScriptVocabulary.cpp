@@ -15,6 +15,7 @@ const std::vector<ElementWords> kElements = {
      "type class name start end fadein fadeout blendfunc maxalpha blur strenght alphamax alphamin passes power "
      "usemotion motionx motiony motiongen motioncx motioncy",
      "one timed event"},
+    {"engineDEMO", "marker", "start name", "a named place on the show editor's timeline; the player passes it by"},
     {"demoproject", "engine2D", "", "flashes, skins and render-target layers"},
     {"engine2D", "object", "name class z file import texturefile texturemaskfile fadein fadeout blendfunc alpha",
      "one flash, skin, shader or layer (a shader's other attributes are values of its float uniforms)"},

@@ -68,6 +68,7 @@ private:
     void CheckEngineFiles();
     void CheckTracks(const TiXmlElement* demo);
     void CheckTrackUses(const std::string& file, bool read);
+    void CheckKeysInMusic(const TiXmlElement& demo, const std::string& file);
 
     const LoadedScript& loaded_;
     std::string script_;

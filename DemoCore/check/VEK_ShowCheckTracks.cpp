@@ -1,11 +1,14 @@
 // The show checker's part on value tracks: the tracks file reads, every value that names a
-// track names one the file has and may name one at all, and every track is used.
+// track names one the file has and may name one at all, every track is used, and no key
+// lies after the music's end.
+#include "VEK_ScriptNumber.h"
 #include "VEK_ScriptVocabulary.h"
 #include "VEK_ShowCheckParts.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace showcheck {
 
@@ -29,6 +32,28 @@ void Checker::CheckTracks(const TiXmlElement* demo)
             report_.findings.push_back({file, problem.line, problem.column, Severity::error, problem.text});
     }
     CheckTrackUses(file, read);
+    if (read) CheckKeysInMusic(*demo, file);
+}
+
+// Rows count by the script's tempo, as the player counts them.
+void Checker::CheckKeysInMusic(const TiXmlElement& demo, const std::string& file)
+{
+    if (musicSeconds_ <= 0) return;
+    tracks::RowClock clock;
+    if (const double bpm = ScriptDouble(demo.Attribute("bpm")); bpm > 0.0) clock.bpm = bpm;
+    if (const int rows = ScriptInt(demo.Attribute("rowsperbeat")); rows > 0) clock.rowsPerBeat = rows;
+    for (std::size_t i = 0; i < tracks_.Count(); ++i) {
+        const tracks::Track& track = tracks_.At(int(i));
+        if (track.Keys().empty()) continue;
+        const int last = track.Keys().back().row;
+        const double seconds = clock.Seconds(last);
+        if (seconds <= musicSeconds_) continue;
+        char text[160];
+        std::snprintf(text, sizeof text, "has a key at row %d (%.2f s), after the music's end at %.2f s: it is never reached",
+                      last, seconds, musicSeconds_);
+        const tracks::Problem place = trackFile_.PlaceOf(track.Name());
+        report_.findings.push_back({file, place.line, place.column, Severity::warning, "the track \"" + track.Name() + "\" " + text});
+    }
 }
 
 void Checker::CheckTrackUses(const std::string& file, bool read)

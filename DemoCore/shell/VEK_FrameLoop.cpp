@@ -1,6 +1,7 @@
 #include "VEK_FrameLoop.h"
 
 #include "show/VEK_DemoEngine.h"
+#include "vekEngineFW.h"
 #include "vekPlatform.h"
 
 #include <algorithm>
@@ -156,6 +157,8 @@ void FrameLoop::PausedPass()
 {
     authoring_.DrawHeldFrame();
     DrawOverlay();
+    // No engine update runs while paused: F11 is read here, so that it lets the pointer go.
+    vekReadCameraSwitch();
     if (EscapePressed()) return;
     Present();
     authoring_.AfterPausedFrame();

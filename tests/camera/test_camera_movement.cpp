@@ -147,6 +147,28 @@ TEST_F(FreeCamera, F11TogglesInputOncePerPress)
     EXPECT_LT(camera->eye.z, kEye.z);
 }
 
+// As while the show is paused: F11 read without an update switches the input once, and
+// the updates after it, the key still held, do not switch it back.
+TEST_F(FreeCamera, F11ReadWithoutAnUpdateCountsOncePerPress)
+{
+    auto camera = MakeCamera(kEye, kTarget);
+    {
+        HeldKeys f11{kF11};
+        ReadInputSwitch(*camera);
+        ReadInputSwitch(*camera);
+        EXPECT_FALSE(camera->inputEnabled);
+        UpdateCamera(*camera);
+        EXPECT_FALSE(camera->inputEnabled) << "the update saw the press that was counted already";
+    }
+    ReadInputSwitch(*camera);
+    {
+        HeldKeys f11{kF11};
+        ReadInputSwitch(*camera);
+    }
+    EXPECT_TRUE(camera->inputEnabled);
+    EXPECT_TRUE(ReadsKeyboard(*camera));
+}
+
 TEST_F(AnimatedCamera, NodeKeysDriveTheEyeAndIgnoreKeysAndMouse)
 {
     auto camera = MakeCamera(kEye, kTarget);

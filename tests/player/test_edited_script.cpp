@@ -244,8 +244,8 @@ TEST(EditSelection, UndoAndRedoSelectWhatTheyChanged)
         {"a move past its neighbour, redone", [](EventEdit& m) { m.Move(0, 3.5); }, true, "a@3.5"},
         {"a delete undone brings the event back", [](EventEdit& m) { m.Delete(0); }, false, "a@1"},
         {"a delete redone selects nothing", [](EventEdit& m) { m.Delete(1); }, true, ""},
-        {"an add undone selects nothing", [](EventEdit& m) { m.Duplicate(2); }, false, ""},
-        {"a duplicate's move redone is the copy", [](EventEdit& m) { m.Move(m.Duplicate(0), 5); }, true, "a@5"},
+        {"an add undone selects nothing", [](EventEdit& m) { m.Duplicate({2}, 0); }, false, ""},
+        {"a duplicate's move redone is the copy", [](EventEdit& m) { m.Move(m.Duplicate({0}, 0).front(), 5); }, true, "a@5"},
         {"an attribute", [](EventEdit& m) { m.SetAttribute(1, "name", "hall"); }, false, "room@2"},
         {"the tempo changes no event", [](EventEdit& m) { m.SetBpm(90); }, false, ""},
     };

@@ -80,8 +80,23 @@ const EditCase kEditCases[] = {
      "a@1-1.5 b@2 x@2.5 c@3-4"},
     {"added first and last", [](EventEdit& m) { m.Add(Flash("x", "0")); m.Add(Flash("y", "9")); },
      "x@0 a@1-1.5 b@2 c@3-4 y@9"},
-    {"a duplicate follows its original", [](EventEdit& m) { m.Duplicate(1); }, "a@1-1.5 b@2 b@2 c@3-4"},
-    {"a duplicate moved away", [](EventEdit& m) { m.Move(m.Duplicate(0), 5); }, "a@1-1.5 b@2 c@3-4 a@5-5.5"},
+    {"a duplicate follows its original", [](EventEdit& m) { m.Duplicate({1}, 0); }, "a@1-1.5 b@2 b@2 c@3-4"},
+    {"a duplicate moved away", [](EventEdit& m) { m.Move(m.Duplicate({0}, 0).front(), 5); }, "a@1-1.5 b@2 c@3-4 a@5-5.5"},
+    {"several moved as one keep their distances", [](EventEdit& m) { m.MoveAll({0, 1}, {1.5, 2.5}); },
+     "a@1.5-2 b@2.5 c@3-4"},
+    {"several moved past a neighbour", [](EventEdit& m) { m.MoveAll({0, 1}, {3.5, 4.5}); }, "c@3-4 a@3.5-4 b@4.5"},
+    {"several moved to one time keep their order", [](EventEdit& m) { m.MoveAll({1, 0}, {5, 5}); }, "c@3-4 a@5-5.5 b@5"},
+    {"a move of several is one step of undo", [](EventEdit& m) { m.MoveAll({0, 1, 2}, {4, 5, 6}); m.Undo(); },
+     "a@1-1.5 b@2 c@3-4"},
+    {"duplicates land the offset later, each after its original",
+     [](EventEdit& m) { m.Duplicate({0, 1}, 0.5); }, "a@1-1.5 a@1.5-2 b@2 b@2.5 c@3-4"},
+    {"a duplicate placed past its neighbours", [](EventEdit& m) { m.Duplicate({0}, 2.5); }, "a@1-1.5 b@2 c@3-4 a@3.5-4"},
+    {"several duplicated are one step of undo", [](EventEdit& m) { m.Duplicate({0, 2}, 0.5); m.Undo(); },
+     "a@1-1.5 b@2 c@3-4"},
+    {"several added at once", [](EventEdit& m) { m.AddAll({Flash("y", "2.5"), Flash("x", "0.5")}); },
+     "x@0.5 a@1-1.5 b@2 y@2.5 c@3-4"},
+    {"several deleted at once", [](EventEdit& m) { m.DeleteAll({2, 0}); }, "b@2"},
+    {"several deleted are one step of undo", [](EventEdit& m) { m.DeleteAll({0, 2}); m.Undo(); }, "a@1-1.5 b@2 c@3-4"},
     {"delete", [](EventEdit& m) { m.Delete(1); }, "a@1-1.5 c@3-4"},
     {"delete them all", [](EventEdit& m) { m.Delete(0); m.Delete(0); m.Delete(0); }, ""},
     {"delete all, then add", [](EventEdit& m) { m.Delete(0); m.Delete(0); m.Delete(0); m.Add(Flash("x", "1")); }, "x@1"},
@@ -341,8 +356,8 @@ const ShapeEdit kShapeEdits[] = {
     {"delete", [](EventEdit& m) { m.Delete(1); }, "a@1 c@3", 0},
     {"move past its neighbour", [](EventEdit& m) { m.Move(1, 5); }, "a@1 c@3 b@5", 1},
     {"move to the front", [](EventEdit& m) { m.Move(1, 0.5); }, "b@0.5 a@1 c@3", 1},
-    {"duplicate", [](EventEdit& m) { m.Duplicate(1); }, "a@1 b@2 b@2 c@3", 2},
-    {"duplicate moved away", [](EventEdit& m) { m.Move(m.Duplicate(1), 4); }, "a@1 b@2 c@3 b@4", 2},
+    {"duplicate", [](EventEdit& m) { m.Duplicate({1}, 0); }, "a@1 b@2 b@2 c@3", 2},
+    {"duplicate moved away", [](EventEdit& m) { m.Move(m.Duplicate({1}, 0).front(), 4); }, "a@1 b@2 c@3 b@4", 2},
     {"add after it", [](EventEdit& m) { m.Add(Flash("x", "2.5")); }, "a@1 b@2 x@2.5 c@3", 1},
     {"delete the others, add", [](EventEdit& m) { m.Delete(2); m.Delete(0); m.Add(Flash("x", "0")); }, "x@0 b@2", 1},
 };
@@ -388,7 +403,7 @@ TEST(EventEdit, ReadsCharacterReferencesAsThePlayerDoes)
     EventEdit model = Loaded(text);
     EXPECT_EQ(model.Events()[0].Value("name"), "white");
     EXPECT_EQ(model.Events()[0].Start(), 4.0);
-    model.Duplicate(0);
+    model.Duplicate({0}, 0);
     const EventEdit again = Loaded(model.Text());
     ASSERT_EQ(again.Count(), 4);
     EXPECT_EQ(again.Events()[1].Value("name"), "white");

@@ -1,9 +1,10 @@
 // demo --check on value tracks: a value naming a track the file lacks (with the nearest
 // name), a value that takes no track, a track nothing uses, a tracks file that does not read;
-// each with its file, line and column.
+// a key after the music's end; each with its file, line and column.
 #include "check/VEK_ShowCheck.h"
 
 #include "TempDir.h"
+#include "../sound/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,41 @@ TEST(TrackCheck, EachFaultIsNamedWhereItIs)
         const std::string found = Listed(TrackFindings(showcheck::CheckShow("demotest.xml")));
         for (const std::string& expected : c.expected)
             EXPECT_NE(found.find(expected), std::string::npos) << c.what << ": expected\n" << expected << "\nin\n" << found;
+    }
+}
+
+// Rows count by the script's tempo: at 120 beats a minute and 8 rows a beat, 16 rows a
+// second, so row 40 is at 2.5 s, after the music's 2 s.
+TEST(TrackCheck, AKeyAfterTheMusicsEndIsNamed)
+{
+    const struct {
+        const char* tempo;
+        int lastRow;
+        const char* expected;   // "" for none
+    } cases[] = {
+        {"", 40, "sync.xml:3:1: warning: the track \"flash.alpha\" has a key at row 40 (2.50 s), after the music's end at "
+                 "2.00 s: it is never reached"},
+        {"", 32, ""},
+        {" bpm=\"60\" rowsperbeat=\"4\"", 9, "the track \"flash.alpha\" has a key at row 9 (2.25 s)"},
+        {" bpm=\"240\"", 40, ""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        ScopedChdir in(dir.path());
+        soundtest::Tone tone;
+        tone.seconds = 2;
+        ASSERT_TRUE(soundtest::WriteTone((dir / "music.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, tone));
+        std::string tracks = kTracks;
+        tracks.insert(tracks.find("</track>"), "<key row=\"" + std::to_string(c.lastRow) + "\" value=\"0\"/>");
+        dir.write("sync.xml", tracks);
+        const std::string demo = std::string(R"(<engineDEMO name="t" v="0" h="0" loadactions="1" tracks="sync.xml" mp3="1" )") +
+                                 R"(mp3name="music.wav")" + c.tempo + ">";
+        dir.write("demotest.xml", Script(demo, kFlash, kLayer, kEvent));
+        const std::string found = Listed(TrackFindings(showcheck::CheckShow("demotest.xml")));
+        if (*c.expected)
+            EXPECT_NE(found.find(c.expected), std::string::npos) << c.lastRow << c.tempo << ": expected\n" << c.expected << "\nin\n" << found;
+        else
+            EXPECT_EQ(found.find("never reached"), std::string::npos) << c.lastRow << c.tempo << "\n" << found;
     }
 }
 
