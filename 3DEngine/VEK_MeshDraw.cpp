@@ -147,6 +147,23 @@ struct FacePass {
 
     std::uint32_t FaceId(const MeshFace& face) const { return UsableId(material, face.subMaterial); }
 
+    // A vertex colour multiplies the ambient and diffuse colours (and the alpha) of the
+    // material the face is lit with: true-colour sub-materials light their own faces.
+    void Tint(std::uint32_t v) const
+    {
+        if (v >= object.vertexColours.size() || material.bump) return;   // bump's colours carry light vectors
+        const Material& lit = material.trueColours ? ForId(material, currentId) : material;
+        const Colour& c = object.vertexColours[v];
+        Colour ambient = lit.colours.ambient, diffuse = lit.colours.diffuse;
+        for (int i = 0; i < 3; ++i) {
+            ambient[i] *= c[i];
+            diffuse[i] *= c[i];
+        }
+        diffuse[3] = (lit.trueColours ? lit.opacity : diffuse[3]) * c[3];
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient.data());
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse.data());
+    }
+
     // The opaque / translucent pass: sub-material switching and the switch into and out
     // of additive drawing, which follows the opacity of the face before.
     void DrawFaces()
@@ -181,6 +198,7 @@ struct FacePass {
                 const std::uint32_t v = corners[c];
                 Corner(f, c);
                 if (bump) glColor4fv(vertices[v].colour.data());
+                Tint(v);
                 if (!faceted) glNormal3fv(&vertices[v].normal.x);
                 const Vector3 position = DrawnPosition(object, v);
                 glVertex3fv(&position.x);
@@ -205,6 +223,7 @@ struct FacePass {
                     glColor4f(1, 1, 1, ForId(material, currentId).opacity);
                 else if (material.bump)
                     glColor4fv(vertices[v].colour.data());
+                Tint(v);
                 glNormal3fv(&vertices[v].normal.x);
                 const Vector3 position = DrawnPosition(object, v);
                 glVertex3fv(&position.x);

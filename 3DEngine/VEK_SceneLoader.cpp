@@ -291,6 +291,8 @@ SceneObject* MakeObject(std::size_t index, scenefile::ObjectRecord& record)
         object->textureFaces[2][i] = record.textureFaces[i].c;
     }
     object->materialRef = record.material;
+    object->vertexColours.reserve(record.vertexColours.size());
+    for (const scenefile::Rgba& c : record.vertexColours) object->vertexColours.push_back({c.r, c.g, c.b, c.a});
     return object;
 }
 

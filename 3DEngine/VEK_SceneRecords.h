@@ -157,6 +157,9 @@ public:
     std::vector<std::uint32_t> textureFaces[3];   // texture vertex of corner a, b, c per face
     std::vector<float> textureVertices[3];        // u, v, w per texture vertex
     std::uint32_t textureVertexCount = 0;
+    // Empty, or one colour per vertex (the file's vertex colours): it multiplies the ambient
+    // and diffuse colours of the material the vertex is lit with.
+    std::vector<Colour> vertexColours;
 };
 
 class Material : public Thing {

@@ -28,6 +28,17 @@ constexpr unsigned kPostProcess = aiProcess_Triangulate | aiProcess_GenSmoothNor
                                   aiProcess_SplitLargeMeshes | aiProcess_ValidateDataStructure |
                                   aiProcess_FindInvalidData | aiProcess_FlipUVs;
 
+// A file made Z up: the whole scene is turned about x so that its Z is assimp's Y, which
+// the conversion then takes as up. The importer's scene is its own to change.
+void TurnZUp(const aiScene& scene, ImportLog& log)
+{
+    if (!scene.mRootNode) return;
+    const aiMatrix4x4 zToY(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
+    aiNode& root = *const_cast<aiNode*>(scene.mRootNode);
+    root.mTransformation = zToY * root.mTransformation;
+    log.write("\nThe file's Z axis is taken as up");
+}
+
 // FBX files say how many centimetres one of their units is; everything else is taken as metres.
 float UnitScale(const aiScene& scene)
 {
@@ -139,6 +150,7 @@ AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log)
         log.write("\nRead %s: %u meshes, %u materials, %u cameras, %u lights, %u animations", options.inputPath.c_str(),
                   source->mNumMeshes, source->mNumMaterials, source->mNumCameras, source->mNumLights,
                   source->mNumAnimations);
+        if (options.zUp) TurnZUp(*source, log);
         AssimpContext context(*source, options, log, result.scene);
         // Rotation keys and a camera's turn as orientations, materials as they are meant,
         // fields of view horizontal and the picture's own aspect.

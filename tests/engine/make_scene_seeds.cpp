@@ -17,7 +17,8 @@ int main(int argc, char** argv)
     const struct {
         const char* name;
         scenefile::SceneRecords scene;
-    } seeds[] = {{"empty.bin", {}}, {"small.bin", small}, {"full.bin", fixtures::FullScene()}};
+    } seeds[] = {{"empty.bin", {}}, {"small.bin", small}, {"full.bin", fixtures::FullScene()},
+                  {"coloured.bin", fixtures::ColouredScene()}};
     for (const auto& seed : seeds)
         if (!scenefile::WriteFileAtomically((folder / seed.name).string(), fixtures::Bytes(seed.scene))) return 1;
     return 0;

@@ -210,6 +210,29 @@ TEST_F(SceneLoading, ObjectsGetConvertedGeometryAndTracks)
     EXPECT_FALSE(scene->findObject("Root")->controller);
 }
 
+// A file with vertex colours gives its coloured objects one colour per vertex, as written;
+// the others, and every object of a file without them, have none.
+TEST_F(SceneLoading, VertexColoursComeWithTheirObjects)
+{
+    const SceneRecords coloured = fixtures::ColouredScene();
+    for (const SceneRecords& records : {coloured, fixtures::FullScene()}) {
+        const bool withColours = records.header.has(scenefile::feature::kVertexColours);
+        SCOPED_TRACE(withColours ? "coloured" : "plain");
+        auto scene = Load(records);
+        ASSERT_TRUE(scene);
+        for (const scenefile::ObjectRecord& record : records.objects) {
+            const SceneObject* object = scene->findObject(record.name);
+            ASSERT_TRUE(object);
+            ASSERT_EQ(object->vertexColours.size(), record.vertexColours.size()) << record.name;
+            for (std::size_t v = 0; v < record.vertexColours.size(); ++v) {
+                const scenefile::Rgba& c = record.vertexColours[v];
+                EXPECT_EQ(object->vertexColours[v], (Colour{c.r, c.g, c.b, c.a})) << record.name << " " << v;
+            }
+        }
+    }
+    EXPECT_FALSE(coloured.objects[0].vertexColours.empty());
+}
+
 TEST_F(SceneLoading, MaterialsInvertColoursAndMapShineAndTransparency)
 {
     SceneRecords records;

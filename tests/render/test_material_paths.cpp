@@ -53,6 +53,41 @@ TEST_F(MaterialPaths, SingleTextureModulatesTheLitColour)
     EXPECT_TRUE(Near(Centre(), kOwnTexel * Lit(kAmbient, kDiffuse)));
 }
 
+// A vertex colour multiplies the ambient and diffuse colours the face is lit with: the
+// material's own, or a true-colour sub-material's on its faces; the texture modulates the
+// result as without colours.
+TEST_F(MaterialPaths, VertexColoursMultiplyTheLitAmbientAndDiffuse)
+{
+    const RGBA tint{1.0f, 0.5f, 0.25f, 1};
+    const RGBA subAmbient{0.3f, 0.6f, 0.9f, 1}, subDiffuse{0.8f, 0.2f, 0.5f, 1};
+    struct Case {
+        const char* what;
+        bool trueColours;
+        std::uint32_t subMaterial;
+    };
+    for (const Case& c : {Case{"loaded colours", false, 0}, Case{"true colours", true, 0},
+                          Case{"true-colour sub-material", true, 1}}) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        UseLight(kLightAmbient, kLightDiffuse);
+        auto material = Textured();
+        material->trueColours = c.trueColours;
+        RGBA ambient = kAmbient, diffuse = kDiffuse, texel = kOwnTexel;
+        if (c.subMaterial != 0) {
+            Material* sub = AddSub(*material, c.subMaterial, kSubTexel);
+            sub->trueColours = true;
+            sub->colours.ambient = {subAmbient.r, subAmbient.g, subAmbient.b, 1};
+            sub->colours.diffuse = {subDiffuse.r, subDiffuse.g, subDiffuse.b, 1};
+            ambient = subAmbient, diffuse = subDiffuse, texel = kSubTexel;
+        }
+        UploadMaterialTexture(*material);
+        auto quad = MakeQuads("quad", {{-1, -1, 1, 1, 0, c.subMaterial}}, material.get());
+        quad->vertexColours.assign(quad->vertexCount, {tint.r, tint.g, tint.b, tint.a});
+        DrawObject(*quad);
+        EXPECT_TRUE(Near(Centre(), texel * Lit(ambient * tint, diffuse * tint)));
+    }
+}
+
 TEST_F(MaterialPaths, DisabledMaterialDrawsItsTextureWithoutLightingMaterial)
 {
     auto material = Textured();

@@ -1,0 +1,225 @@
+// What a converted scene keeps of its source besides the shapes: vertex colours (glTF's
+// COLOR_0, an OBJ's vertex colours) and the up axis of a file whose format names none.
+// Every source is written by the test itself.
+#include "DemoRun.h"
+#include "GltfBuffer.h"
+#include "PngPicture.h"
+#include "TempDir.h"
+#include "assimp/VEK_AssimpImport.h"
+#include "VEK_SceneFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+using scenefile::Rgba;
+
+// The colour of each corner of the triangle (0,0,0) (1,0,0) (0,1,0) in the tests below.
+const Rgba kCornerColours[3] = {{1, 0, 0, 1}, {0.25f, 0.5f, 1, 1}, {0.5f, 1, 0, 0.5f}};
+
+// The corner a converted vertex (scene file axes, centimetres) stands for.
+int CornerOf(const scenefile::Vec3& v) { return v.x > 50 ? 1 : v.z > 50 ? 2 : 0; }
+
+// A triangle or square in glTF, its vertices in the buffer with their COLOR_0 when colours
+// are given (one per vertex), and one material of the base colour given, no highlight.
+std::string GltfMesh(const std::vector<float>& positions, const std::vector<std::uint16_t>& indices,
+                     const std::vector<Rgba>& colours, const Rgba& base)
+{
+    std::string buffer;
+    for (float p : positions) gltftest::Put<float>(buffer, {p});
+    const std::size_t colourAt = buffer.size();
+    for (const Rgba& c : colours) gltftest::Put<float>(buffer, {c.r, c.g, c.b, c.a});
+    const std::size_t indexAt = buffer.size();
+    for (std::uint16_t i : indices) gltftest::Put<std::uint16_t>(buffer, {i});
+    while (buffer.size() % 4) buffer += '\0';
+    const std::string count = std::to_string(positions.size() / 3);
+    const std::string attributes =
+        colours.empty() ? R"({"POSITION":0})" : R"({"POSITION":0,"COLOR_0":2})";
+    std::string accessors = R"([{"bufferView":0,"componentType":5126,"count":)" + count +
+                            R"(,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
+{"bufferView":1,"componentType":5123,"count":)" + std::to_string(indices.size()) + R"(,"type":"SCALAR"})";
+    std::string views = R"([{"buffer":0,"byteOffset":0,"byteLength":)" + std::to_string(colourAt) +
+                        R"(},{"buffer":0,"byteOffset":)" + std::to_string(indexAt) + R"(,"byteLength":)" +
+                        std::to_string(indices.size() * 2) + "}";
+    if (!colours.empty()) {
+        accessors += R"(,{"bufferView":2,"componentType":5126,"count":)" + count + R"(,"type":"VEC4"})";
+        views += R"(,{"buffer":0,"byteOffset":)" + std::to_string(colourAt) + R"(,"byteLength":)" +
+                 std::to_string(indexAt - colourAt) + "}";
+    }
+    char baseText[96];
+    std::snprintf(baseText, sizeof baseText, "[%g,%g,%g,%g]", double(base.r), double(base.g), double(base.b),
+                  double(base.a));
+    return std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+"nodes":[{"name":"Painted","mesh":0}],
+"meshes":[{"primitives":[{"attributes":)") + attributes + R"(,"indices":1,"material":0}]}],
+"materials":[{"name":"Paint","doubleSided":true,"pbrMetallicRoughness":{"baseColorFactor":)" + baseText +
+           R"(,"metallicFactor":0,"roughnessFactor":1}}],
+"accessors":)" + accessors + R"(],"bufferViews":)" + views + R"(],
+"buffers":[{"byteLength":)" + std::to_string(buffer.size()) +
+           R"(,"uri":"data:application/octet-stream;base64,)" + gltftest::Base64(buffer) + R"("}]})";
+}
+
+std::string GltfTriangle(bool coloured)
+{
+    return GltfMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2},
+                    coloured ? std::vector<Rgba>(std::begin(kCornerColours), std::end(kCornerColours))
+                             : std::vector<Rgba>{},
+                    {1, 1, 1, 1});
+}
+
+// OBJ writes a vertex's colour after its position (r g b, no alpha).
+std::string ObjTriangle()
+{
+    std::string text;
+    const float corners[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        char line[160];
+        std::snprintf(line, sizeof line, "v %g %g %g %g %g %g\n", double(corners[i][0]), double(corners[i][1]),
+                      double(corners[i][2]), double(kCornerColours[i].r), double(kCornerColours[i].g),
+                      double(kCornerColours[i].b));
+        text += line;
+    }
+    return text + "f 1 2 3\n";
+}
+
+aseimport::AssimpResult Convert(const fs::path& file, bool zUp = false)
+{
+    aseimport::AssimpOptions options;
+    options.inputPath = file.string();
+    options.readable = {file.parent_path().string()};
+    options.zUp = zUp;
+    aseimport::ImportLog silent;
+    return aseimport::ImportWithAssimp(options, silent);
+}
+
+// Vertex colours come through per vertex and ask for the file's vertex colour feature; a
+// mesh without them leaves the file as it was (no feature, no colours).
+TEST(AssimpSurfaces, VertexColoursAreKeptPerVertex)
+{
+    TempDir dir;
+    const struct {
+        const char* file;
+        std::string text;
+        bool colours;
+        bool alpha;   // the format carries alpha (OBJ's colours are opaque)
+    } cases[] = {{"painted.gltf", GltfTriangle(true), true, true},
+                 {"painted.obj", ObjTriangle(), true, false},
+                 {"plain.gltf", GltfTriangle(false), false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dir.write(c.file, c.text);
+        const aseimport::AssimpResult result = Convert(dir / c.file);
+        ASSERT_TRUE(result.ok) << result.message;
+        const scenefile::SceneRecords& records = result.scene.records;
+        ASSERT_EQ(records.objects.size(), 1u);
+        const scenefile::ObjectRecord& object = records.objects[0];
+        EXPECT_EQ(records.header.has(scenefile::feature::kVertexColours), c.colours);
+        if (!c.colours) {
+            EXPECT_TRUE(object.vertexColours.empty());
+            continue;
+        }
+        ASSERT_EQ(object.vertexColours.size(), object.vertices.size());
+        for (std::size_t v = 0; v < object.vertices.size(); ++v) {
+            Rgba expected = kCornerColours[CornerOf(object.vertices[v])];
+            if (!c.alpha) expected.a = 1;
+            EXPECT_EQ(object.vertexColours[v], expected) << "vertex " << v;
+        }
+        const std::vector<std::uint8_t> bytes = scenefile::WriteScene(records);
+        scenefile::SceneRecords back;
+        scenefile::ReadError error;
+        ASSERT_TRUE(scenefile::ReadScene(bytes.data(), bytes.size(), back, &error, true)) << error.what;
+        EXPECT_EQ(back.objects, records.objects);
+    }
+}
+
+// The centre pixel of the scene file drawn by vekview (through its preview camera).
+bool CentreOf(const fs::path& show, const std::string& scene, unsigned char rgb[3])
+{
+    const std::string bin = VEK_TEST_BIN_DIR;
+    const fs::path picture = show / (scene + ".png");
+    const std::string command = "SDL_VIDEODRIVER=offscreen '" + bin + "/vekview' '" + (show / scene).string() +
+                                "' --size 64x64 --out '" + picture.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    if (!ReadPngRgb(picture, width, height, pixels) || width != 64 || height != 64) return false;
+    const std::size_t at = (std::size_t(32) * 64 + 32) * 3;
+    for (int i = 0; i < 3; ++i) rgb[i] = pixels[at + i];
+    return true;
+}
+
+// The same lit square three times: without colours, in white and in one tint. Lighting is
+// linear in the material's ambient and diffuse colours (no highlight, no emission), so the
+// tinted square is the white one times the tint, channel by channel, and white is the
+// square without colours.
+TEST(AssimpView, VertexColoursTintThePictureAsColourTimesDiffuse)
+{
+    TempDir show;
+    const Rgba base{0.6f, 0.6f, 0.6f, 1}, tint{1.0f, 0.5f, 0.25f, 1};
+    const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const std::vector<std::uint16_t> triangles = {0, 1, 2, 0, 2, 3};
+    const struct {
+        const char* name;
+        std::vector<Rgba> colours;
+    } squares[] = {{"none", {}}, {"white", std::vector<Rgba>(4, Rgba{})}, {"tinted", std::vector<Rgba>(4, tint)}};
+    unsigned char centre[3][3] = {};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(squares[i].name);
+        const std::string source = std::string(squares[i].name) + ".gltf", scene = std::string(squares[i].name) + ".vek";
+        show.write(source, GltfMesh(square, triangles, squares[i].colours, base));
+        const DemoRun run = RunTool(show.path(), "vekimport", source + " " + scene);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_TRUE(CentreOf(show.path(), scene, centre[i]));
+    }
+    const float channels[3] = {tint.r, tint.g, tint.b};
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE("channel " + std::to_string(c));
+        EXPECT_GT(centre[1][c], 40) << "the square is lit";
+        EXPECT_LT(centre[1][c], 250) << "and not saturated, so the product can be seen";
+        EXPECT_NEAR(centre[1][c], centre[0][c], 2);
+        EXPECT_NEAR(centre[2][c], centre[1][c] * channels[c], 3);
+    }
+}
+
+// OBJ has no up axis: Y is up unless the maker says Z (--up z), which turns the scene so
+// that a point above the ground on Z stands above it in the engine (+y, the scene file's
+// +z); a bad axis is refused.
+TEST(AssimpTool, UpZTurnsTheFilesZUp)
+{
+    TempDir show;
+    show.write("mast.obj", "v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n");
+    const struct {
+        const char* options;
+        scenefile::Vec3 top;   // where the source's (0, 0, 1) lands, scene file axes
+    } cases[] = {{"", {0, -100, 0}}, {"--up y", {0, -100, 0}}, {"--up z", {0, 0, 100}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        fs::remove(show / "mast.vek");
+        const DemoRun run = RunTool(show.path(), "vekimport", std::string("mast.obj mast.vek ") + c.options);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(scenefile::ReadWholeFile((show / "mast.vek").string(), bytes));
+        scenefile::SceneRecords records;
+        scenefile::ReadError error;
+        ASSERT_TRUE(scenefile::ReadScene(bytes.data(), bytes.size(), records, &error, true)) << error.what;
+        ASSERT_EQ(records.objects.size(), 1u);
+        bool found = false;
+        for (const scenefile::Vec3& v : records.objects[0].vertices)
+            if (std::fabs(v.x) < 1e-3f && (std::fabs(v.y) > 50 || std::fabs(v.z) > 50)) {
+                found = true;
+                EXPECT_NEAR(v.y, c.top.y, 1e-3f);
+                EXPECT_NEAR(v.z, c.top.z, 1e-3f);
+            }
+        EXPECT_TRUE(found) << "the mast's top is converted";
+    }
+    for (const char* bad : {"--up x", "--up"})
+        EXPECT_EQ(RunTool(show.path(), "vekimport", std::string("mast.obj other.vek ") + bad).exitCode, 2) << bad;
+}
+}  // namespace
