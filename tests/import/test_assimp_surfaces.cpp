@@ -1,6 +1,7 @@
 // What a converted scene keeps of its source besides the shapes: vertex colours (glTF's
-// COLOR_0, an OBJ's vertex colours) and the up axis of a file whose format names none.
-// Every source is written by the test itself.
+// COLOR_0, an OBJ's vertex colours), the up axis of a file whose format names none, and
+// the meshes of a skin that assimp's check refuses. Every source is written by the test
+// itself (a real model only where the test models have it).
 #include "DemoRun.h"
 #include "GltfBuffer.h"
 #include "PngPicture.h"
@@ -221,5 +222,81 @@ TEST(AssimpTool, UpZTurnsTheFilesZUp)
     }
     for (const char* bad : {"--up x", "--up"})
         EXPECT_EQ(RunTool(show.path(), "vekimport", std::string("mast.obj other.vek ") + bad).exitCode, 2) << bad;
+}
+
+// A glTF triangle on a node with a skin. joints is the skin's list of joints (node indices);
+// the triangle's vertices are bound to its first joint when it has one.
+std::string SkinnedTriangle(const std::string& joints, bool bound)
+{
+    std::string buffer;
+    gltftest::Put<float>(buffer, {0, 0, 0, 1, 0, 0, 0, 1, 0});                    // 0: positions, 36 bytes
+    gltftest::Put<std::uint16_t>(buffer, {0, 1, 2, 0});                           // 36: indices (and padding)
+    gltftest::Put<float>(buffer, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});   // 44: inverse bind matrix
+    gltftest::Put<std::uint8_t>(buffer, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});      // 108: JOINTS_0
+    gltftest::Put<float>(buffer, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});            // 120: WEIGHTS_0
+    const std::string attributes =
+        bound ? R"({"POSITION":0,"JOINTS_0":3,"WEIGHTS_0":4})" : R"({"POSITION":0})";
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],
+"nodes":[{"name":"Figure","mesh":0,"skin":0},{"name":"Bone"}],
+"skins":[{"joints":)" + joints + R"(,"inverseBindMatrices":2}],
+"meshes":[{"primitives":[{"attributes":)" + attributes + R"(,"indices":1}]}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
+{"bufferView":1,"componentType":5123,"count":3,"type":"SCALAR"},
+{"bufferView":2,"componentType":5126,"count":1,"type":"MAT4"},
+{"bufferView":3,"componentType":5121,"count":3,"type":"VEC4"},
+{"bufferView":4,"componentType":5126,"count":3,"type":"VEC4"}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":6},
+{"buffer":0,"byteOffset":44,"byteLength":64},{"buffer":0,"byteOffset":108,"byteLength":12},
+{"buffer":0,"byteOffset":120,"byteLength":48}],
+"buffers":[{"byteLength":168,"uri":"data:application/octet-stream;base64,)" + gltftest::Base64(buffer) + R"("}]})";
+}
+
+// A skin without joints leaves its mesh an empty list of bones, which assimp's check
+// refuses: the file converts all the same, the mesh as it stands, and the console says
+// that its bones were dropped. A skin with joints keeps its bones and says nothing.
+TEST(AssimpTool, ASkinWithoutJointsConvertsWithoutBones)
+{
+    TempDir show;
+    const struct {
+        const char* what;
+        std::string gltf;
+        bool dropped;
+    } cases[] = {{"no joints", SkinnedTriangle("[]", false), true}, {"one joint", SkinnedTriangle("[1]", true), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        show.write("figure.gltf", c.gltf);
+        fs::remove(show / "figure.vek");
+        const DemoRun run = RunTool(show.path(), "vekimport", "figure.gltf figure.vek");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("figure.gltf: 1 of its meshes have a skin without joints") != std::string::npos,
+                  c.dropped)
+            << run.output;
+        EXPECT_EQ(run.output.find("converted as they stand, without bones") != std::string::npos, c.dropped)
+            << run.output;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(scenefile::ReadWholeFile((show / "figure.vek").string(), bytes));
+        scenefile::SceneRecords records;
+        ASSERT_TRUE(scenefile::ReadScene(bytes.data(), bytes.size(), records, nullptr, true));
+        ASSERT_EQ(records.objects.size(), 1u);
+        EXPECT_EQ(records.objects[0].faces.size(), 1u);
+    }
+}
+
+// The glTF sample RiggedFigure, whose skin assimp's check refuses, where the test models
+// have it.
+TEST(AssimpTool, RiggedFigureConverts)
+{
+    const fs::path models = "/usr/share/assimp/models";
+    fs::path figure;
+    std::error_code error;
+    if (fs::is_directory(models, error))
+        for (const auto& entry : fs::recursive_directory_iterator(models, error))
+            if (entry.path().filename() == "RiggedFigure.gltf") figure = entry.path();
+    if (figure.empty()) GTEST_SKIP() << "no RiggedFigure.gltf in " << models << " (Debian package assimp-testmodels)";
+    TempDir show;
+    const DemoRun run = RunTool(show.path(), "vekimport",
+                                "'" + figure.string() + "' figure.vek --allow '" + figure.parent_path().string() + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(show / "figure.vek"));
 }
 }  // namespace
