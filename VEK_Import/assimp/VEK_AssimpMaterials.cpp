@@ -215,6 +215,35 @@ bool EveryMaterialFullyTransparent(const aiScene& source)
 }
 }  // namespace
 
+void TextureTransform::apply(float& u, float& v) const
+{
+    const float c = std::cos(rotation), s = std::sin(rotation);
+    const float su = scale[0] * u, sv = scale[1] * v;
+    u = offset[0] + c * su + s * sv;
+    v = offset[1] - s * su + c * sv;
+}
+
+bool TextureTransformOf(const AssimpContext& context, const aiMaterial& material, TextureTransform& transform)
+{
+    if (context.format != SourceFormat::gltf2) return false;
+    aiUVTransform read;
+    if (material.Get(AI_MATKEY_UVTRANSFORM(aiTextureType_BASE_COLOR, 0), read) != AI_SUCCESS &&
+        material.Get(AI_MATKEY_UVTRANSFORM(aiTextureType_DIFFUSE, 0), read) != AI_SUCCESS)
+        return false;
+    // assimp's glTF reader keeps scale and rotation as the file has them and folds the
+    // offset into a translation about the texture's centre, in its own V-flipped terms;
+    // this undoes that fold. The conversion's coordinates are glTF's again (FlipUVs).
+    const float r = read.mRotation, c = std::cos(r), s = std::sin(r);
+    const float su = read.mScaling.x, sv = read.mScaling.y;
+    transform.scale[0] = su;
+    transform.scale[1] = sv;
+    transform.rotation = r;
+    transform.offset[0] = read.mTranslation.x - 0.5f * su * (1 - c + s);
+    transform.offset[1] = read.mTranslation.y - 0.5f * sv * (1 - s - c) - (sv - 1);
+    return std::isfinite(transform.offset[0]) && std::isfinite(transform.offset[1]) && std::isfinite(r) &&
+           std::isfinite(su) && std::isfinite(sv);
+}
+
 void ConvertMaterials(AssimpContext& context)
 {
     TextureWriter textures(context);

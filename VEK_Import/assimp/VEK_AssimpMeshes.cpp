@@ -70,8 +70,17 @@ void WriteGeometry(AssimpContext& context, const aiMesh& mesh, const aiMatrix4x4
     }
     const aiVector3D* uv = mesh.mTextureCoords[0];
     if (uv) {
+        // A texture transform is baked into the coordinates: the file has nowhere to keep it.
+        TextureTransform transform;
+        const aiMaterial* material =
+            mesh.mMaterialIndex < context.source.mNumMaterials ? context.source.mMaterials[mesh.mMaterialIndex] : nullptr;
+        const bool transformed = material && TextureTransformOf(context, *material, transform);
         object.textureVertices.reserve(mesh.mNumVertices);
-        for (unsigned i = 0; i < mesh.mNumVertices; ++i) object.textureVertices.push_back({uv[i].x, uv[i].y, 0});
+        for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
+            float u = uv[i].x, v = uv[i].y;
+            if (transformed) transform.apply(u, v);
+            object.textureVertices.push_back({u, v, 0});
+        }
     } else {
         object.textureVertices.push_back({});   // the format wants one; every corner uses it
     }

@@ -10,6 +10,7 @@
 #include "VEK_SceneFile.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -298,5 +299,120 @@ TEST(AssimpTool, RiggedFigureConverts)
                                 "'" + figure.string() + "' figure.vek --allow '" + figure.parent_path().string() + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(fs::exists(show / "figure.vek"));
+}
+
+// A 16 x 16 PNG in four quadrants: red top left, blue top right, green bottom left, white.
+bool WriteQuadrants(const fs::path& path)
+{
+    std::vector<unsigned char> rgba(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            unsigned char* p = &rgba[std::size_t(y * 16 + x) * 4];
+            const bool right = x >= 8, bottom = y >= 8;
+            p[0] = bottom == right ? 255 : 0;   // red top left, and in the white
+            p[1] = bottom ? 255 : 0;
+            p[2] = right ? 255 : 0;
+            p[3] = 255;
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = image.height = 16;
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+// Which quadrant of WriteQuadrants a lit pixel shows, by its strong channels.
+const char* QuadrantOf(const unsigned char rgb[3])
+{
+    const bool r = rgb[0] > 60, g = rgb[1] > 60, b = rgb[2] > 60;
+    if (r && g && b) return "white";
+    if (r && !g && !b) return "red";
+    if (!r && !g && b) return "blue";
+    if (!r && g && !b) return "green";
+    return "mixed";
+}
+
+const char* QuadrantAt(float u, float v)
+{
+    u -= std::floor(u);
+    v -= std::floor(v);
+    const bool right = u >= 0.5f, bottom = v >= 0.5f;   // glTF: v = 0 is the picture's top row
+    return bottom ? (right ? "white" : "green") : (right ? "blue" : "red");
+}
+
+// A textured square in glTF whose base colour texture has the KHR_texture_transform given.
+std::string TransformedSquareGltf(const std::string& transform)
+{
+    std::string buffer;
+    gltftest::Put<float>(buffer, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});   // 0: positions
+    gltftest::Put<float>(buffer, {0, 1, 1, 1, 1, 0, 0, 0});               // 48: texture coordinates
+    gltftest::Put<std::uint16_t>(buffer, {0, 1, 2, 0, 2, 3});             // 80: indices
+    return R"({"asset":{"version":"2.0"},"extensionsUsed":["KHR_texture_transform"],"scene":0,"scenes":[{"nodes":[0]}],
+"nodes":[{"name":"Square","mesh":0}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]}],
+"materials":[{"name":"Quadrants","doubleSided":true,"pbrMetallicRoughness":{"metallicFactor":0,"roughnessFactor":1,
+"baseColorTexture":{"index":0,"extensions":{"KHR_texture_transform":)" + transform + R"(}}}}],
+"textures":[{"source":0}],"images":[{"uri":"quadrants.png"}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
+{"bufferView":1,"componentType":5126,"count":4,"type":"VEC2"},
+{"bufferView":2,"componentType":5123,"count":6,"type":"SCALAR"}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":32},
+{"buffer":0,"byteOffset":80,"byteLength":12}],
+"buffers":[{"byteLength":92,"uri":"data:application/octet-stream;base64,)" + gltftest::Base64(buffer) + R"("}]})";
+}
+
+// KHR_texture_transform is baked into the texture coordinates, as glTF defines it
+// (offset + rotation * scale * uv): each corner's coordinates are the transformed ones,
+// and the square's centre shows the quadrant of the texture at the transformed centre.
+TEST(AssimpView, TextureTransformsMoveTheTexture)
+{
+    TempDir show;
+    ASSERT_TRUE(WriteQuadrants(show / "quadrants.png"));
+    const float quarter = 1.5707964f;
+    const struct {
+        const char* transform;
+        float offset[2], rotation, scale[2];
+    } cases[] = {
+        {R"({"offset":[0.25,0.25]})", {0.25f, 0.25f}, 0, {1, 1}},
+        {R"({"scale":[0.5,0.5]})", {0, 0}, 0, {0.5f, 0.5f}},
+        {R"({"offset":[0.5,0.5],"rotation":1.5707964,"scale":[0.5,0.5]})", {0.5f, 0.5f}, quarter, {0.5f, 0.5f}},
+        {R"({"offset":[-0.5,1.5],"rotation":0.3,"scale":[2,3]})", {-0.5f, 1.5f}, 0.3f, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transform);
+        const auto transformed = [&](float u, float v, float& tu, float& tv) {
+            const float su = c.scale[0] * u, sv = c.scale[1] * v;
+            tu = c.offset[0] + std::cos(c.rotation) * su + std::sin(c.rotation) * sv;
+            tv = c.offset[1] - std::sin(c.rotation) * su + std::cos(c.rotation) * sv;
+        };
+        show.write("square.gltf", TransformedSquareGltf(c.transform));
+        fs::remove(show / "square.vek");
+        const DemoRun run = RunTool(show.path(), "vekimport", "square.gltf square.vek");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(scenefile::ReadWholeFile((show / "square.vek").string(), bytes));
+        scenefile::SceneRecords records;
+        ASSERT_TRUE(scenefile::ReadScene(bytes.data(), bytes.size(), records, nullptr, true));
+        ASSERT_EQ(records.objects.size(), 1u);
+        const scenefile::ObjectRecord& square = records.objects[0];
+        for (std::size_t f = 0; f < square.faces.size(); ++f) {
+            const std::uint16_t corners[3] = {square.faces[f].a, square.faces[f].b, square.faces[f].c};
+            const std::uint32_t mapped[3] = {square.textureFaces[f].a, square.textureFaces[f].b, square.textureFaces[f].c};
+            for (int k = 0; k < 3; ++k) {
+                // The source's coordinates of a corner: u along x, v down from the top (y = 1).
+                const scenefile::Vec3& p = square.vertices[corners[k]];
+                float tu = 0, tv = 0;
+                transformed(p.x > 50 ? 1.0f : 0.0f, p.z > 50 ? 0.0f : 1.0f, tu, tv);
+                EXPECT_NEAR(square.textureVertices[mapped[k]].x, tu, 1e-4f);
+                EXPECT_NEAR(square.textureVertices[mapped[k]].y, tv, 1e-4f);
+            }
+        }
+        float cu = 0, cv = 0;
+        transformed(0.5f, 0.5f, cu, cv);
+        unsigned char centre[3] = {};
+        ASSERT_TRUE(CentreOf(show.path(), "square.vek", centre));
+        EXPECT_STREQ(QuadrantOf(centre), QuadrantAt(cu, cv)) << int(centre[0]) << " " << int(centre[1]) << " "
+                                                              << int(centre[2]);
+    }
 }
 }  // namespace
