@@ -125,14 +125,17 @@ ColourSet MaterialColours(const Vec3& ambient, const Vec3& diffuse, const Vec3& 
 }
 
 // A scene file asking for true materials says in the shine field, as a whole number of
-// flags, whether a material is drawn from both sides and whether its texture's alpha cuts
-// it out.
-void ApplyTrueMaterial(Material& material, float shine)
+// flags, whether a material is drawn from both sides, whether its texture's alpha cuts
+// it out and (when the file has mirrored tiling) whether its texture tiles mirrored.
+void ApplyTrueMaterial(Material& material, float shine, std::uint16_t features)
 {
     const unsigned flags = scenefile::ShineFlags(shine);
     material.trueColours = true;
     material.twoside = (flags & scenefile::kShineTwoSided) != 0;
     material.cutout = (flags & scenefile::kShineCutout) != 0;
+    if (!(features & scenefile::feature::kMirroredTiling)) return;
+    material.mirrorU = (flags & scenefile::kShineMirrorU) != 0;
+    material.mirrorV = (flags & scenefile::kShineMirrorV) != 0;
 }
 
 float Shininess(float shineStrength)
@@ -397,7 +400,7 @@ bool SceneLoader::readMaterials(ThingList& materials)
                                       MaterialColours(record.ambient, record.diffuse, record.specular),
                                       Shininess(record.shineStrength), Opacity(record.transparency));
         const bool trueMaterials = (header_.features & scenefile::kTrueMaterials) != 0;
-        if (trueMaterials) ApplyTrueMaterial(*material, record.shine);
+        if (trueMaterials) ApplyTrueMaterial(*material, record.shine, header_.features);
         material->emission = record.multi ? 0.0f : record.selfIllumination;
         material->setSlots(record.multi, std::uint32_t(record.subMaterials.size()));
         if (!record.multi) material->setTextureFile(0, record.bitmap);
@@ -408,7 +411,7 @@ bool SceneLoader::readMaterials(ThingList& materials)
             auto* subMaterial = new Material(sub.name, std::int32_t(j),
                                              MaterialColours(sub.ambient, sub.diffuse, sub.specular),
                                              Shininess(sub.shineStrength), Opacity(sub.transparency));
-            if (trueMaterials) ApplyTrueMaterial(*subMaterial, sub.shine);
+            if (trueMaterials) ApplyTrueMaterial(*subMaterial, sub.shine, header_.features);
             material->setSubMaterial(j, subMaterial);
             material->setTextureFile(j, sub.bitmap);
         }

@@ -200,6 +200,8 @@ public:
     // Pixels whose texture alpha is under half are not drawn (leaves, fences): the texture
     // keeps its alpha (a PNG) and the faces are drawn with an alpha test (true materials).
     bool cutout = false;
+    // The texture tiles mirrored along u (S) and v (T): every other repeat is flipped.
+    bool mirrorU = false, mirrorV = false;
     std::int32_t index;
     bool hasSubMaterials = false;
     std::uint32_t subMaterialCount = 1;

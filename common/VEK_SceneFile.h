@@ -32,6 +32,10 @@
 //                     the diffuse and ambient colours of the object's material at that
 //                     vertex (glTF's COLOR_0 times its base colour). The converter sets
 //                     the bit only when some mesh has colours.
+//   kMirroredTiling   with kTrueMaterials, the shine flags 4 and 8 tile a material's
+//                     texture mirrored along u and along v (every other repeat flipped,
+//                     as Max's mirror and glTF's MIRRORED_REPEAT); without the bit they
+//                     mean nothing. Set only when some material mirrors.
 #pragma once
 
 #include <bit>
@@ -70,13 +74,16 @@ constexpr std::uint16_t kOrientationKeys = 1u << 0;
 constexpr std::uint16_t kTrueView = 1u << 1;
 constexpr std::uint16_t kTrueMaterials = 1u << 2;
 constexpr std::uint16_t kVertexColours = 1u << 3;
-constexpr std::uint16_t kKnown = kOrientationKeys | kTrueView | kTrueMaterials | kVertexColours;
+constexpr std::uint16_t kMirroredTiling = 1u << 4;
+constexpr std::uint16_t kKnown = kOrientationKeys | kTrueView | kTrueMaterials | kVertexColours | kMirroredTiling;
 }  // namespace feature
 using feature::kTrueMaterials;
 
 // The flags a material's shine field holds under kTrueMaterials, as a whole number.
 constexpr unsigned kShineTwoSided = 1u << 0;
 constexpr unsigned kShineCutout = 1u << 1;
+constexpr unsigned kShineMirrorU = 1u << 2;   // with feature::kMirroredTiling
+constexpr unsigned kShineMirrorV = 1u << 3;
 inline unsigned ShineFlags(float shine)
 {
     return shine >= 0.5f && shine < 256.0f ? static_cast<unsigned>(shine + 0.5f) : 0u;

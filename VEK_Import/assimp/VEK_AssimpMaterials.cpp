@@ -78,6 +78,24 @@ ToolSurface SurfaceOf(const aiMaterial& material, const aiColor4D& base, float o
     return surface;
 }
 
+// The shine flags that tile the texture mirrored: along u, along v (glTF's MIRRORED_REPEAT,
+// the mirror flags of a 3DS map).
+unsigned MirrorFlags(const aiMaterial& material)
+{
+    const auto mirrored = [&](aiTextureType type, bool u) {
+        int mode = aiTextureMapMode_Wrap;
+        const aiReturn found = u ? material.Get(AI_MATKEY_MAPPINGMODE_U(type, 0), mode)
+                                 : material.Get(AI_MATKEY_MAPPINGMODE_V(type, 0), mode);
+        return found == AI_SUCCESS && mode == aiTextureMapMode_Mirror;
+    };
+    unsigned flags = 0;
+    for (aiTextureType type : {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE}) {
+        if (mirrored(type, true)) flags |= scenefile::kShineMirrorU;
+        if (mirrored(type, false)) flags |= scenefile::kShineMirrorV;
+    }
+    return flags;
+}
+
 float Emission(const aiMaterial& material)
 {
     aiColor4D emissive(0, 0, 0, 1);
@@ -191,6 +209,12 @@ scenefile::MaterialRecord ConvertMaterial(AssimpContext& context, TextureWriter&
     material.diffuse = stored.diffuse;
     material.specular = stored.specular;
     material.shine = stored.shine;
+    if (const unsigned mirror = material.bitmap.empty() ? 0u : MirrorFlags(source)) {
+        material.shine = float(scenefile::ShineFlags(stored.shine) | mirror);
+        context.out.records.header.features |= scenefile::feature::kMirroredTiling;
+        context.log.write("\nMaterial %s tiles its texture mirrored%s%s", material.name.c_str(),
+                          mirror & scenefile::kShineMirrorU ? " along u" : "", mirror & scenefile::kShineMirrorV ? " along v" : "");
+    }
     material.shineStrength = stored.shineStrength;
     material.transparency = stored.transparency;
     material.wireSize = 1;

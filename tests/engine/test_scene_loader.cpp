@@ -300,6 +300,39 @@ TEST_F(SceneLoading, TrueMaterialsAreMarkedAndReadTheirTwoSidedFlag)
     }
 }
 
+// The mirror flags of the shine field (u 4, v 8) count only in a file with mirrored
+// tiling and true materials: a file without the bit, whatever its shine holds, tiles by
+// repeating as always.
+TEST_F(SceneLoading, MirrorFlagsCountOnlyWithMirroredTiling)
+{
+    const std::uint16_t trueMaterials = scenefile::kTrueMaterials, mirrored = scenefile::feature::kMirroredTiling;
+    const struct {
+        const char* what;
+        std::uint16_t features;
+        float shine;
+        bool u, v, twoSided;
+    } cases[] = {
+        {"plain file", 0, 13, false, false, false},
+        {"true materials without the bit", trueMaterials, 13, false, false, true},
+        {"mirrored along u and v, two-sided", std::uint16_t(trueMaterials | mirrored), 13, true, true, true},
+        {"mirrored along v", std::uint16_t(trueMaterials | mirrored), 8, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneRecords records = fixtures::FullScene();
+        records.header.features = c.features;
+        records.materials.push_back(fixtures::PlainMaterial(std::uint32_t(records.materials.size()), "Tiled", "t.jpg"));
+        records.materials.back().shine = c.shine;
+        auto scene = Load(records);
+        ASSERT_TRUE(scene);
+        const Material* tiled = scene->findMaterial("Tiled");
+        ASSERT_TRUE(tiled);
+        EXPECT_EQ(tiled->mirrorU, c.u);
+        EXPECT_EQ(tiled->mirrorV, c.v);
+        EXPECT_EQ(tiled->twoside, c.twoSided);
+    }
+}
+
 TEST_F(SceneLoading, MultiMaterialFillsItsSlots)
 {
     auto scene = Load(fixtures::FullScene());

@@ -340,8 +340,9 @@ const char* QuadrantAt(float u, float v)
     return bottom ? (right ? "white" : "green") : (right ? "blue" : "red");
 }
 
-// A textured square in glTF whose base colour texture has the KHR_texture_transform given.
-std::string TransformedSquareGltf(const std::string& transform)
+// A square in glTF textured with "quadrants.png": the texture's KHR_texture_transform (none
+// when empty) and its sampler (JSON, none when empty) as given.
+std::string QuadrantSquareGltf(const std::string& transform, const std::string& sampler = "")
 {
     std::string buffer;
     gltftest::Put<float>(buffer, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});   // 0: positions
@@ -351,8 +352,10 @@ std::string TransformedSquareGltf(const std::string& transform)
 "nodes":[{"name":"Square","mesh":0}],
 "meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]}],
 "materials":[{"name":"Quadrants","doubleSided":true,"pbrMetallicRoughness":{"metallicFactor":0,"roughnessFactor":1,
-"baseColorTexture":{"index":0,"extensions":{"KHR_texture_transform":)" + transform + R"(}}}}],
-"textures":[{"source":0}],"images":[{"uri":"quadrants.png"}],
+"baseColorTexture":{"index":0)" +
+           (transform.empty() ? "" : R"(,"extensions":{"KHR_texture_transform":)" + transform + "}") + R"(}}}],
+"textures":[{"source":0)" + (sampler.empty() ? "" : R"(,"sampler":0)") + R"(}],"images":[{"uri":"quadrants.png"}],
+"samplers":[)" + sampler + R"(],
 "accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
 {"bufferView":1,"componentType":5126,"count":4,"type":"VEC2"},
 {"bufferView":2,"componentType":5123,"count":6,"type":"SCALAR"}],
@@ -385,7 +388,7 @@ TEST(AssimpView, TextureTransformsMoveTheTexture)
             tu = c.offset[0] + std::cos(c.rotation) * su + std::sin(c.rotation) * sv;
             tv = c.offset[1] - std::sin(c.rotation) * su + std::cos(c.rotation) * sv;
         };
-        show.write("square.gltf", TransformedSquareGltf(c.transform));
+        show.write("square.gltf", QuadrantSquareGltf(c.transform));
         fs::remove(show / "square.vek");
         const DemoRun run = RunTool(show.path(), "vekimport", "square.gltf square.vek");
         ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -413,6 +416,37 @@ TEST(AssimpView, TextureTransformsMoveTheTexture)
         ASSERT_TRUE(CentreOf(show.path(), "square.vek", centre));
         EXPECT_STREQ(QuadrantOf(centre), QuadrantAt(cu, cv)) << int(centre[0]) << " " << int(centre[1]) << " "
                                                               << int(centre[2]);
+    }
+}
+
+// glTF's MIRRORED_REPEAT (33648) on either axis of the base colour texture's sampler is
+// kept as the material's mirror flag of that axis, in a file with mirrored tiling; a
+// texture that repeats leaves the file without it.
+TEST(AssimpSurfaces, MirroredSamplersAreKeptPerAxis)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteQuadrants(dir / "quadrants.png"));
+    const struct {
+        const char* sampler;
+        unsigned flags;
+    } cases[] = {{"", 0},
+                 {R"({"wrapS":10497,"wrapT":10497})", 0},
+                 {R"({"wrapS":33648})", scenefile::kShineMirrorU},
+                 {R"({"wrapT":33648})", scenefile::kShineMirrorV},
+                 {R"({"wrapS":33648,"wrapT":33648})", scenefile::kShineMirrorU | scenefile::kShineMirrorV}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sampler);
+        dir.write("square.gltf", QuadrantSquareGltf("", c.sampler));
+        const aseimport::AssimpResult result = Convert(dir / "square.gltf");
+        ASSERT_TRUE(result.ok) << result.message;
+        const scenefile::SceneRecords& records = result.scene.records;
+        EXPECT_EQ(records.header.has(scenefile::feature::kMirroredTiling), c.flags != 0);
+        ASSERT_FALSE(records.materials.empty());
+        const scenefile::MaterialRecord& material = records.materials[0];
+        EXPECT_EQ(material.name, "Quadrants");
+        const unsigned mirror = scenefile::ShineFlags(material.shine) & (scenefile::kShineMirrorU | scenefile::kShineMirrorV);
+        EXPECT_EQ(mirror, c.flags);
+        EXPECT_TRUE(scenefile::ShineFlags(material.shine) & scenefile::kShineTwoSided) << "the other flags stay";
     }
 }
 }  // namespace

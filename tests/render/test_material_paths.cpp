@@ -88,6 +88,44 @@ TEST_F(MaterialPaths, VertexColoursMultiplyTheLitAmbientAndDiffuse)
     }
 }
 
+// A mirrored material tiles its texture flipped every other repeat: at 1.25 along a
+// mirrored axis it shows the texel at 0.75, where repeating shows the one at 0.25. The
+// texture is red in its first half along the axis and blue in its second.
+TEST_F(MaterialPaths, MirroredTilingFlipsEveryOtherRepeat)
+{
+    const RGBA red = Bytes(230, 20, 20), blue = Bytes(20, 20, 230);
+    struct Case {
+        const char* what;
+        bool alongU, mirrorU, mirrorV;
+        RGBA texel;
+    };
+    for (const Case& c : {Case{"u repeated", true, false, false, red}, Case{"u mirrored", true, true, false, blue},
+                          Case{"v repeated", false, false, false, red}, Case{"v mirrored", false, false, true, blue},
+                          Case{"v repeated, u mirrored", false, true, false, red}}) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        UseLight(kLightAmbient, kLightDiffuse);
+        auto material = MakeMaterial("tiled", kAmbient, kDiffuse);
+        material->mirrorU = c.mirrorU;
+        material->mirrorV = c.mirrorV;
+        FillImage(*material, red, 8, 8);
+        TextureImage& image = material->image;
+        for (std::uint32_t y = 0; y < 8; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x)
+                if ((c.alongU ? x : y) >= 4) {
+                    std::uint8_t* p = &image.pixels[(y * 8 + x) * 3];
+                    p[0] = 20, p[1] = 20, p[2] = 230;
+                }
+        UploadMaterialTexture(*material);
+        auto quad = MakeQuads("quad", {{-1, -1, 1, 1}}, material.get());
+        // Coordinates from 1 to 1.5 along the axis: 1.25 at the centre.
+        auto& along = quad->textureVertices[c.alongU ? 0 : 1];
+        for (float& t : along) t = 1.0f + 0.5f * t;
+        DrawObject(*quad);
+        EXPECT_TRUE(Near(Centre(), c.texel * Lit(kAmbient, kDiffuse)));
+    }
+}
+
 TEST_F(MaterialPaths, DisabledMaterialDrawsItsTextureWithoutLightingMaterial)
 {
     auto material = Textured();
