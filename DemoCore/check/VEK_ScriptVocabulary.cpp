@@ -24,7 +24,7 @@ const std::vector<ElementWords> kElements = {
     {"engine2D/object", "layer", "z xres yres blenda blendb blendc blendd blur strenght",
      "the render target of a layer"},
     {"demoproject", "engine3D", "", "the 3D scenes"},
-    {"engine3D", "scene", "name file ASE import animation near far showfps fps", "one scene file and its settings"},
+    {"engine3D", "scene", "name file ASE import animation up near far showfps fps", "one scene file and its settings"},
     {"scene", "camerafile", "file", "a file of recorded cameras added to the scene"},
     {"scene", "camera", "name current gravity fov walltest radius jumpforce x y width height", "a camera of the scene"},
     {"camera", "hitcam", "p q speed", "the camera sweep"},
