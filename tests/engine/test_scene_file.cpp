@@ -510,37 +510,45 @@ TEST(SceneFileFeatures, StrictReadingWantsUnitQuaternionsForOrientationKeys)
 // with it carries a flag byte per object and the colours of the objects that have them.
 TEST(SceneFileFeatures, VertexColoursEndTheirObjectsOnlyWithTheirBit)
 {
-    const SceneRecords plain = fixtures::FullScene();
-    const SceneRecords coloured = fixtures::ColouredScene();
-    SceneRecords uncoloured = coloured;   // the bit, but no object with colours
-    for (ObjectRecord& object : uncoloured.objects) object.vertexColours.clear();
-    const std::vector<std::uint8_t> plainBytes = fixtures::Bytes(plain);
-    const std::size_t flags = plain.objects.size(), colours = 2 * 3 * sizeof(Rgba);
+    // One triangle (V 3, F 1, T 3) named "A": 56 bytes of header, then its record: names
+    // 3 + 2, flags 6, transform 28, counts and morph flag 6, vertices 36, faces 8, T 4,
+    // texture vertices 36, texture faces 12, face normals 12, vertex normals 36, material 2.
+    constexpr std::size_t kPlainSize = 56 + 191;
+    SceneRecords plain;
+    plain.objects = {fixtures::Triangle("A")};
+    SceneRecords uncoloured = plain;   // the bit, but no object with colours
+    uncoloured.header.features = feature::kVertexColours;
+    SceneRecords coloured = uncoloured;
+    coloured.objects[0].vertexColours = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 0, 1, 0}};
     const struct {
         const char* what;
         const SceneRecords& scene;
         std::size_t size;
-    } cases[] = {{"plain", plain, plainBytes.size()},
-                 {"bit without colours", uncoloured, plainBytes.size() + flags},
-                 {"coloured", coloured, plainBytes.size() + flags + colours}};
+    } cases[] = {{"plain", plain, kPlainSize},
+                 {"bit without colours", uncoloured, kPlainSize + 1},
+                 {"coloured", coloured, kPlainSize + 1 + 3 * 16},
+                 {"every record kind", fixtures::ColouredScene(), 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(ProblemForWriting(c.scene), "");
         const std::vector<std::uint8_t> bytes = fixtures::Bytes(c.scene);
-        EXPECT_EQ(bytes.size(), c.size);
+        if (c.size) {
+            EXPECT_EQ(bytes.size(), c.size);
+        }
         SceneRecords back;
         ReadError error;
         ASSERT_TRUE(Read(bytes, back, &error, true)) << error.what;
         EXPECT_EQ(back.header.features, c.scene.header.features);
         EXPECT_EQ(back.objects, c.scene.objects);
-        EXPECT_EQ(back.lights, c.scene.lights) << "the sections after the objects are found where they are";
+        EXPECT_EQ(back.materials, c.scene.materials) << "the sections after the objects are found where they are";
+        EXPECT_EQ(back.lights, c.scene.lights);
     }
     // The same bytes without the tag are someone else's file: the flag bytes would be taken
     // for the next record, so the file does not read as the coloured scene.
-    std::vector<std::uint8_t> untagged = fixtures::Bytes(coloured);
+    std::vector<std::uint8_t> untagged = fixtures::Bytes(fixtures::ColouredScene());
     std::memset(untagged.data() + kFeatureTagAt, ' ', kFeatureTagSize);
     SceneRecords back;
-    EXPECT_FALSE(Read(untagged, back, nullptr, false) && back.objects == coloured.objects);
+    EXPECT_FALSE(Read(untagged, back, nullptr, false) && back.objects == fixtures::ColouredScene().objects);
 }
 
 TEST(SceneFileReader, VertexColoursRunningPastTheEndAreNamed)
