@@ -3,6 +3,7 @@
 // the meshes of a skin that assimp's check refuses. Every source is written by the test
 // itself (a real model only where the test models have it).
 #include "DemoRun.h"
+#include "DiscreetChunks.h"
 #include "GltfBuffer.h"
 #include "PngPicture.h"
 #include "TempDir.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -447,6 +449,56 @@ TEST(AssimpSurfaces, MirroredSamplersAreKeptPerAxis)
         const unsigned mirror = scenefile::ShineFlags(material.shine) & (scenefile::kShineMirrorU | scenefile::kShineMirrorV);
         EXPECT_EQ(mirror, c.flags);
         EXPECT_TRUE(scenefile::ShineFlags(material.shine) & scenefile::kShineTwoSided) << "the other flags stay";
+    }
+}
+
+// A 3DS triangle whose material's diffuse map "quadrants.png" has the tiling flags given.
+std::string DiscreetTriangle(std::uint16_t tilingFlags)
+{
+    using discreettest::Chunk;
+    std::string vertices, faces, coordinates, flags;
+    gltftest::Put<std::uint16_t>(vertices, {3});
+    gltftest::Put<float>(vertices, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+    gltftest::Put<std::uint16_t>(faces, {1, 0, 1, 2, 0});
+    std::string faceMaterial = std::string("Tiled") + '\0';
+    gltftest::Put<std::uint16_t>(faceMaterial, {1, 0});
+    gltftest::Put<std::uint16_t>(coordinates, {3});
+    gltftest::Put<float>(coordinates, {0, 0, 1, 0, 0, 1});
+    gltftest::Put<std::uint16_t>(flags, {tilingFlags});
+    const std::string mesh =
+        Chunk(0x4000, std::string("Tri") + '\0' +
+                          Chunk(0x4100, Chunk(0x4110, vertices) + Chunk(0x4120, faces + Chunk(0x4130, faceMaterial)) +
+                                            Chunk(0x4140, coordinates)));
+    const std::string material =
+        Chunk(0xAFFF, Chunk(0xA000, std::string("Tiled") + '\0') +
+                          Chunk(0xA200, Chunk(0xA300, std::string("quadrants.png") + '\0') + Chunk(0xA351, flags)));
+    std::string version;
+    gltftest::Put<std::uint32_t>(version, {3});
+    return Chunk(0x4D4D, Chunk(0x0002, version) + Chunk(0x3D3D, material + mesh));
+}
+
+// A 3DS map's mirror flag (2 in its tiling flags, as 3ds Max writes its Mirror boxes)
+// mirrors the texture along both axes; a map without it repeats.
+TEST(AssimpSurfaces, A3dsMapsMirrorFlagMirrorsBothAxes)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteQuadrants(dir / "quadrants.png"));
+    const struct {
+        std::uint16_t tiling;
+        unsigned flags;
+    } cases[] = {{0, 0}, {2, scenefile::kShineMirrorU | scenefile::kShineMirrorV}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tiling);
+        dir.write("tiled.3ds", DiscreetTriangle(c.tiling));
+        const aseimport::AssimpResult result = Convert(dir / "tiled.3ds");
+        ASSERT_TRUE(result.ok) << result.message;
+        const scenefile::SceneRecords& records = result.scene.records;
+        EXPECT_EQ(records.header.has(scenefile::feature::kMirroredTiling), c.flags != 0);
+        const auto tiled = std::find_if(records.materials.begin(), records.materials.end(),
+                                        [](const scenefile::MaterialRecord& m) { return m.name == "Tiled"; });
+        ASSERT_NE(tiled, records.materials.end());
+        EXPECT_FALSE(tiled->bitmap.empty());
+        EXPECT_EQ(scenefile::ShineFlags(tiled->shine) & (scenefile::kShineMirrorU | scenefile::kShineMirrorV), c.flags);
     }
 }
 }  // namespace
