@@ -93,6 +93,24 @@ std::string ObjTriangle()
     return text + "f 1 2 3\n";
 }
 
+// PLY gives each vertex its colour as properties, alpha included.
+std::string PlyTriangle()
+{
+    std::string text =
+        "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+        "property float red\nproperty float green\nproperty float blue\nproperty float alpha\n"
+        "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    const float corners[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        char line[160];
+        const Rgba& c = kCornerColours[i];
+        std::snprintf(line, sizeof line, "%g %g %g %g %g %g %g\n", double(corners[i][0]), double(corners[i][1]),
+                      double(corners[i][2]), double(c.r), double(c.g), double(c.b), double(c.a));
+        text += line;
+    }
+    return text + "3 0 1 2\n";
+}
+
 aseimport::AssimpResult Convert(const fs::path& file, bool zUp = false)
 {
     aseimport::AssimpOptions options;
@@ -103,8 +121,9 @@ aseimport::AssimpResult Convert(const fs::path& file, bool zUp = false)
     return aseimport::ImportWithAssimp(options, silent);
 }
 
-// Vertex colours come through per vertex and ask for the file's vertex colour feature; a
-// mesh without them leaves the file as it was (no feature, no colours).
+// Vertex colours (glTF's COLOR_0, OBJ's and PLY's vertex colours) come through per vertex
+// and ask for the file's vertex colour feature; a mesh without them leaves the file as it
+// was (no feature, no colours).
 TEST(AssimpSurfaces, VertexColoursAreKeptPerVertex)
 {
     TempDir dir;
@@ -115,6 +134,7 @@ TEST(AssimpSurfaces, VertexColoursAreKeptPerVertex)
         bool alpha;   // the format carries alpha (OBJ's colours are opaque)
     } cases[] = {{"painted.gltf", GltfTriangle(true), true, true},
                  {"painted.obj", ObjTriangle(), true, false},
+                 {"painted.ply", PlyTriangle(), true, true},
                  {"plain.gltf", GltfTriangle(false), false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
