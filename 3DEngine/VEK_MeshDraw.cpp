@@ -160,6 +160,23 @@ struct FacePass {
         return lastUsableId;
     }
 
+    // A vertex colour multiplies the ambient and diffuse colours (and the alpha) of the
+    // material the face is lit with: true-colour sub-materials light their own faces.
+    void Tint(std::uint32_t v) const
+    {
+        if (v >= object.vertexColours.size() || material.bump) return;   // bump's colours carry light vectors
+        const Material& lit = material.trueColours ? ForId(material, currentId) : material;
+        const Colour& c = object.vertexColours[v];
+        Colour ambient = lit.colours.ambient, diffuse = lit.colours.diffuse;
+        for (int i = 0; i < 3; ++i) {
+            ambient[i] *= c[i];
+            diffuse[i] *= c[i];
+        }
+        diffuse[3] = (lit.trueColours ? lit.opacity : diffuse[3]) * c[3];
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient.data());
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse.data());
+    }
+
     // The opaque / translucent pass: sub-material switching and the switch into and out
     // of additive drawing, which follows the opacity of the face before.
     void DrawFaces()
@@ -194,6 +211,7 @@ struct FacePass {
                 const std::uint32_t v = corners[c];
                 Corner(f, c);
                 if (bump) glColor4fv(vertices[v].colour.data());
+                Tint(v);
                 if (!faceted) glNormal3fv(&vertices[v].normal.x);
                 const Vector3 position = DrawnPosition(object, v);
                 glVertex3fv(&position.x);
@@ -218,6 +236,7 @@ struct FacePass {
                     glColor4f(1, 1, 1, currentOpacity);
                 else if (material.bump)
                     glColor4fv(vertices[v].colour.data());
+                Tint(v);
                 glNormal3fv(&vertices[v].normal.x);
                 const Vector3 position = DrawnPosition(object, v);
                 glVertex3fv(&position.x);
@@ -342,6 +361,8 @@ std::uint64_t FacePassSignature(const SceneObject& object, const Material& mater
     signature.add(object.faces.data());
     for (const auto& corners : object.textureFaces) signature.add(corners.data());
     for (const auto& coordinates : object.textureVertices) signature.add(coordinates.data());
+    signature.add(object.vertexColours.data());
+    signature.add(object.vertexColours.size());
     signature.add(object.faceCount);
     signature.add(object.textureVertexCount);
     signature.add(object.multiMaterial);

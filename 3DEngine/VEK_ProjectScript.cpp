@@ -14,6 +14,7 @@
 #include <tinyxml.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -55,10 +56,8 @@ public:
         }
         return false;
     }
-    bool convert(const char* ase, const char* file, const char* animation) const
+    bool convert(const char* ase, const char* file, const ImportConversion& settings) const
     {
-        ImportConversion settings;
-        if (animation) settings.animation = animation;
         return library_.convert(ase, file, settings);
     }
 
@@ -68,11 +67,21 @@ private:
     bool reported_ = false;
 };
 
+// What a scene element asks of its conversion: the one animation to keep (animation="NAME")
+// and the source's up axis (up="z" for a Z-up file; anything else is Y up).
+ImportConversion ConversionOf(const TiXmlElement& element)
+{
+    ImportConversion settings;
+    if (const char* animation = element.Attribute("animation")) settings.animation = animation;
+    if (const char* up = element.Attribute("up"); up && std::strcmp(up, "z") == 0) settings.upAxis = 'z';
+    return settings;
+}
+
 // Converts ase into file. The plug-in has shown why a conversion failed; what the engine
 // does next goes to the log. False when the conversion failed and no file of an earlier
 // one is there to load.
-bool ConvertScene(PluginLibrary& library, const char* name, const char* ase, const char* file, const char* animation,
-                  ScriptLog& log)
+bool ConvertScene(PluginLibrary& library, const char* name, const char* ase, const char* file,
+                  const ImportConversion& settings, ScriptLog& log)
 {
     const std::string refusal = showfiles::WriteRefusal(file);
     if (!refusal.empty()) {
@@ -84,7 +93,7 @@ bool ConvertScene(PluginLibrary& library, const char* name, const char* ase, con
         return false;
     }
     if (!library.available()) return true;   // the scene loads from its existing file, as without import
-    if (library.convert(ase, file, animation)) return true;
+    if (library.convert(ase, file, settings)) return true;
     const bool earlier = FileExists(file);
     const std::string text = std::string("vek engine: scene '") + (name ? name : "") + "' could not be converted from " +
                              ase + (earlier ? "; it loads from the existing " + std::string(file) + "."
@@ -105,7 +114,7 @@ void ReadSceneElement(FrameWork& frameWork, PluginLibrary& library, const TiXmlE
     const bool wantsImport = import && ScriptInt(import) == 1;
     bool loadable = file != nullptr;   // no file: nothing to write to or load
     if (ase && wantsImport) {
-        if (file) loadable = ConvertScene(library, name, ase, file, element.Attribute("animation"), log);
+        if (file) loadable = ConvertScene(library, name, ase, file, ConversionOf(element), log);
     } else if (wantsImport) {
         plat::ShowMessage(kCaption, "vek engine: Fatal Error, ASE file does not exist!");
     }

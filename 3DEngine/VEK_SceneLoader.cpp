@@ -129,14 +129,17 @@ ColourSet MaterialColours(const Vec3& ambient, const Vec3& diffuse, const Vec3& 
 }
 
 // A scene file asking for true materials says in the shine field, as a whole number of
-// flags, whether a material is drawn from both sides and whether its texture's alpha cuts
-// it out.
-void ApplyTrueMaterial(Material& material, float shine)
+// flags, whether a material is drawn from both sides, whether its texture's alpha cuts
+// it out and (when the file has mirrored tiling) whether its texture tiles mirrored.
+void ApplyTrueMaterial(Material& material, float shine, std::uint16_t features)
 {
     const unsigned flags = scenefile::ShineFlags(shine);
     material.trueColours = true;
     material.twoside = (flags & scenefile::kShineTwoSided) != 0;
     material.cutout = (flags & scenefile::kShineCutout) != 0;
+    if (!(features & scenefile::feature::kMirroredTiling)) return;
+    material.mirrorU = (flags & scenefile::kShineMirrorU) != 0;
+    material.mirrorV = (flags & scenefile::kShineMirrorV) != 0;
 }
 
 float Shininess(float shineStrength)
@@ -311,6 +314,11 @@ SceneObject* MakeObject(std::size_t index, const scenefile::ObjectView& record)
         object->textureFaces[2].push_back(corners.c);
     }
     object->materialRef = record.material;
+    object->vertexColours.reserve(record.vertexColours.size());
+    for (std::size_t v = 0; v < record.vertexColours.size(); ++v) {
+        const scenefile::Rgba c = record.vertexColours[v];
+        object->vertexColours.push_back({c.r, c.g, c.b, c.a});
+    }
     return object;
 }
 
@@ -419,7 +427,7 @@ bool SceneLoader::readMaterials(ThingList& materials)
                                       MaterialColours(record.ambient, record.diffuse, record.specular),
                                       Shininess(record.shineStrength), Opacity(record.transparency));
         const bool trueMaterials = (header_.features & scenefile::kTrueMaterials) != 0;
-        if (trueMaterials) ApplyTrueMaterial(*material, record.shine);
+        if (trueMaterials) ApplyTrueMaterial(*material, record.shine, header_.features);
         material->emission = record.multi ? 0.0f : record.selfIllumination;
         material->setSlots(record.multi, std::uint32_t(record.subMaterials.size()));
         if (!record.multi) material->setTextureFile(0, record.bitmap);
@@ -430,7 +438,7 @@ bool SceneLoader::readMaterials(ThingList& materials)
             auto* subMaterial = new Material(sub.name, std::int32_t(j),
                                              MaterialColours(sub.ambient, sub.diffuse, sub.specular),
                                              Shininess(sub.shineStrength), Opacity(sub.transparency));
-            if (trueMaterials) ApplyTrueMaterial(*subMaterial, sub.shine);
+            if (trueMaterials) ApplyTrueMaterial(*subMaterial, sub.shine, header_.features);
             material->setSubMaterial(j, subMaterial);
             material->setTextureFile(j, sub.bitmap);
         }

@@ -162,6 +162,9 @@ public:
     std::vector<std::uint32_t> textureFaces[3];   // texture vertex of corner a, b, c per face
     std::vector<float> textureVertices[3];        // u, v, w per texture vertex
     std::uint32_t textureVertexCount = 0;
+    // Empty, or one colour per vertex (the file's vertex colours): it multiplies the ambient
+    // and diffuse colours of the material the vertex is lit with.
+    std::vector<Colour> vertexColours;
     FaceList faceList;               // the drawn face pass, recorded for replaying
 };
 
@@ -203,6 +206,8 @@ public:
     // Pixels whose texture alpha is under half are not drawn (leaves, fences): the texture
     // keeps its alpha (a PNG) and the faces are drawn with an alpha test (true materials).
     bool cutout = false;
+    // The texture tiles mirrored along u (S) and v (T): every other repeat is flipped.
+    bool mirrorU = false, mirrorV = false;
     std::int32_t index;
     bool hasSubMaterials = false;
     std::uint32_t subMaterialCount = 1;

@@ -72,6 +72,17 @@ void SetMaterialTextureParameters(bool square)
     rgl::SetTextureEnv(GL_MODULATE);
 }
 
+bool HasMirroredRepeat();
+
+// A mirrored material tiles its texture flipped every other repeat (GL 1.4); a driver
+// without it repeats.
+void SetMirroredWrap(const Material& material)
+{
+    if (!(material.mirrorU || material.mirrorV) || !HasMirroredRepeat()) return;
+    if (material.mirrorU) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+    if (material.mirrorV) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+}
+
 void UploadOne(Material& material)
 {
     if (!material.image.loaded) return;
@@ -79,6 +90,7 @@ void UploadOne(Material& material)
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, material.textureName);
     UploadBoundTexture(material.image, material.image.hasAlpha ? GL_RGBA : GL_RGB);
+    SetMirroredWrap(material);
     glBindTexture(GL_TEXTURE_2D, material.textureName);
 }
 
@@ -109,6 +121,15 @@ const char* Extensions()
 }
 
 bool HasExtension(const char* list, const char* name) { return std::strstr(list, name) != nullptr; }
+
+bool HasMirroredRepeat()
+{
+    const char* extensions = Extensions();
+    if (extensions && HasExtension(extensions, "texture_mirrored_repeat")) return true;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    return version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 1 || (major == 1 && minor >= 4));
+}
 
 template <typename Function>
 void LookUp(Function& function, const char* name)

@@ -32,6 +32,7 @@ public:
         if (folder && *folder) readable_.emplace_back(folder);
     }
     void setAnimation(const char* name) override { animation_ = name ? name : ""; }
+    void setUpAxis(char axis) override { zUp_ = axis == 'z'; }
 
     std::uint8_t convertStep() override
     {
@@ -93,6 +94,7 @@ private:
         if (options.textureStem.empty()) options.textureStem = "scene";
         options.readable = readable();
         options.animation = animation_;
+        options.zUp = zUp_;
         AssimpResult result = ImportIsolated(options, log);
         if (!result.ok) return fail(text::kDllCaption, result.message, log);
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
@@ -163,6 +165,7 @@ private:
     std::string logPath_ = kImportLogFile;
     showfiles::Folders readable_;
     std::string animation_;   // the one animation to keep (empty: every one that moves parts of its own)
+    bool zUp_ = false;        // the source (read through assimp) has Z up
     bool embedTextures_ = false;
     bool consoleMessages_ = false;
     Stage stage_ = Stage::nothing;

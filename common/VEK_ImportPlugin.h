@@ -50,6 +50,10 @@ public:
     // every animation that moves parts of its own is kept, played together. A name the
     // scene does not have fails the conversion. ASE scenes have one animation and ignore it.
     virtual void setAnimation(const char* name) = 0;
+    // The source's up axis: 'y' (the default) or 'z', for a file whose format names none
+    // (OBJ, PLY, STL) made by a Z-up tool; the scene is turned so that its Z is up. It
+    // applies to every format read through assimp; ASE scenes are Z-up and ignore it.
+    virtual void setUpAxis(char axis) = 0;
 };
 
 extern "C" {

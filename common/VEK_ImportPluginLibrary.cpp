@@ -27,6 +27,7 @@ bool ImportPluginLibrary::convert(const std::string& input, const std::string& o
     if (settings.logPath) plugin->setLogPath(settings.logPath);
     for (const std::string& folder : settings.readableFolders) plugin->allowReadsFrom(folder.c_str());
     if (!settings.animation.empty()) plugin->setAnimation(settings.animation.c_str());
+    plugin->setUpAxis(settings.upAxis);
     std::uint8_t status = kImportFailed;
     while ((status = plugin->convertStep()) != kImportDone && status != kImportFailed) {
     }

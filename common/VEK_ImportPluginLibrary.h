@@ -14,6 +14,7 @@ struct ImportConversion {
     const char* logPath = nullptr;              // where the log is written ("" none; null: "debug.log" here)
     std::vector<std::string> readableFolders;   // where the scene may read (none: the working directory)
     std::string animation;                      // the one animation to keep (empty: the plug-in's choice)
+    char upAxis = 'y';                          // the source's up axis, 'y' or 'z'
 };
 
 class ImportPluginLibrary {

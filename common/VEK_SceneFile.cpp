@@ -112,7 +112,8 @@ void WriteCounts(ByteWriter& out, const Header& counts)
 namespace {
 // Arrays of the record structs are written in one piece on a little-endian machine, where
 // the structs have the file's byte layout; elsewhere value by value.
-static_assert(sizeof(Vec3) == 12 && sizeof(AxisAngle) == 16 && sizeof(Face) == 8 && sizeof(TextureFace) == 12);
+static_assert(sizeof(Vec3) == 12 && sizeof(AxisAngle) == 16 && sizeof(Face) == 8 && sizeof(TextureFace) == 12 &&
+              sizeof(Rgba) == 16);
 
 [[maybe_unused]] void WriteValue(ByteWriter& out, const Vec3& value) { out.vec3(value); }
 [[maybe_unused]] void WriteValue(ByteWriter& out, const AxisAngle& value) { out.axisAngle(value); }
@@ -122,6 +123,13 @@ static_assert(sizeof(Vec3) == 12 && sizeof(AxisAngle) == 16 && sizeof(Face) == 8
     out.u16(face.b);
     out.u16(face.c);
     out.u16(face.subMaterial);
+}
+[[maybe_unused]] void WriteValue(ByteWriter& out, const Rgba& colour)
+{
+    out.f32(colour.r);
+    out.f32(colour.g);
+    out.f32(colour.b);
+    out.f32(colour.a);
 }
 [[maybe_unused]] void WriteValue(ByteWriter& out, const TextureFace& face)
 {
@@ -186,6 +194,12 @@ void WriteObject(ByteWriter& out, const ObjectRecord& object)
     if (object.hasRotationKeys) WriteKeys(out, object.rotationKeys);
     if (object.hasScaleKeys) WriteKeys(out, object.scaleKeys);
     for (const auto& frame : object.morphFrames) WriteArray(out, frame);
+}
+
+void WriteVertexColours(ByteWriter& out, const ObjectRecord& object)
+{
+    out.u8(!object.vertexColours.empty());
+    WriteArray(out, object.vertexColours);
 }
 
 void WriteMaterial(ByteWriter& out, const MaterialRecord& material, const EmbeddedTextures* embedded)
@@ -270,7 +284,8 @@ std::size_t SizeOf(const SceneRecords& scene)
     for (const auto& o : scene.objects) {
         size += kFixedPerRecord + Bytes(o.vertices) + Bytes(o.faces) + Bytes(o.textureVertices) +
                 Bytes(o.textureFaces) + Bytes(o.faceNormals) + Bytes(o.vertexNormals) + Bytes(o.positionKeys) +
-                Bytes(o.rotationKeys) + Bytes(o.scaleKeys) + o.morphFrames.size() * Bytes(o.vertices);
+                Bytes(o.rotationKeys) + Bytes(o.scaleKeys) + o.morphFrames.size() * Bytes(o.vertices) +
+                Bytes(o.vertexColours);
     }
     for (const auto& m : scene.materials) size += kFixedPerRecord * (1 + m.subMaterials.size());
     for (const auto& c : scene.cameras)
@@ -286,7 +301,11 @@ std::vector<std::uint8_t> WriteScene(const SceneRecords& scene)
     out.reserve(SizeOf(scene));
     WriteHeaderStart(out);
     WriteSceneInfo(out, scene.header.lastFrame, scene.header.frameSpeed, scene.header.ticksPerFrame);
-    for (const auto& object : scene.objects) WriteObject(out, object);
+    const bool vertexColours = scene.header.has(feature::kVertexColours);
+    for (const auto& object : scene.objects) {
+        WriteObject(out, object);
+        if (vertexColours) WriteVertexColours(out, object);
+    }
     for (const auto& material : scene.materials) WriteMaterial(out, material);
     for (const auto& camera : scene.cameras) WriteCamera(out, camera);
     for (const auto& light : scene.lights) WriteLight(out, light);
@@ -427,7 +446,7 @@ std::string NameProblem(const char* what, const std::string& name)
            std::to_string(kMaxNameLength) + ")";
 }
 
-std::string ObjectProblem(const ObjectRecord& object, std::uint32_t morphFrames)
+std::string ObjectProblem(const ObjectRecord& object, std::uint32_t morphFrames, bool vertexColours)
 {
     const std::size_t v = object.vertices.size(), f = object.faces.size(), t = object.textureVertices.size();
     std::string problem = NameProblem("the name", object.name);
@@ -439,6 +458,10 @@ std::string ObjectProblem(const ObjectRecord& object, std::uint32_t morphFrames)
     if (object.textureFaces.size() != f || object.faceNormals.size() != f)
         return "texture faces and face normals must number one per face";
     if (object.vertexNormals.size() != v) return "vertex normals must number one per vertex";
+    if (!object.vertexColours.empty() && object.vertexColours.size() != v)
+        return "vertex colours must number one per vertex";
+    if (!object.vertexColours.empty() && !vertexColours)
+        return "vertex colours in a file without the vertex colour feature would be lost";
     for (std::size_t i = 0; i < f; ++i) {
         const Face& face = object.faces[i];
         const TextureFace& mapped = object.textureFaces[i];
@@ -514,7 +537,8 @@ std::string ProblemForWriting(const SceneRecords& scene)
     if (scene.header.features & ~feature::kKnown) return "unknown feature bits";
     const std::uint32_t frames = MorphFrameCount(scene.header.lastFrame);
     for (std::size_t i = 0; i < scene.objects.size(); ++i)
-        if (problem = ObjectProblem(scene.objects[i], frames); !problem.empty())
+        if (problem = ObjectProblem(scene.objects[i], frames, scene.header.has(feature::kVertexColours));
+            !problem.empty())
             return Label("object", i, scene.objects[i].name) + problem;
     for (std::size_t i = 0; i < scene.materials.size(); ++i)
         if (problem = MaterialProblem(scene.materials[i]); !problem.empty())
@@ -727,14 +751,22 @@ bool RecordReader::readObject(std::size_t index, ObjectView& object)
     if (object.hasPositionKeys && !keyBlock("position keys", object.positionKeys)) return false;
     if (object.hasRotationKeys && !rotationKeys(object.rotationKeys)) return false;
     if (object.hasScaleKeys && !keyBlock("scale keys", object.scaleKeys)) return false;
-    if (!morph) return true;
+    if (!morph) return vertexColours(object);
     const std::uint32_t frames = MorphFrameCount(header_.lastFrame);
     if (!in_.view(object.morphVertices, std::uint64_t(frames) * v))
         return fail("morph frames (" + std::to_string(frames) + " of " + std::to_string(v) +
                         " vertices) run past the end of the file",
                     in_.offset());
     object.morphFrameCount = frames;
-    return true;
+    return vertexColours(object);
+}
+
+bool RecordReader::vertexColours(ObjectView& object)
+{
+    if (!header_.has(feature::kVertexColours)) return true;
+    bool hasColours = false;
+    if (!flag8("the vertex colour flag", hasColours)) return false;
+    return !hasColours || values("vertex colours", object.vertexColours, object.vertices.size());
 }
 
 bool RecordReader::readObject(std::size_t index, ObjectRecord& object)
@@ -766,6 +798,7 @@ bool RecordReader::readObject(std::size_t index, ObjectRecord& object)
     object.morphFrames.resize(view.morphFrameCount);
     for (std::uint32_t frame = 0; frame < view.morphFrameCount; ++frame)
         object.morphFrames[frame] = view.morphFrame(frame).copy();
+    object.vertexColours = view.vertexColours.copy();
     return true;
 }
 

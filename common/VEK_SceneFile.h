@@ -27,6 +27,15 @@
 //                     whole number: 1 drawn from both sides, 2 cut out by its texture's
 //                     alpha (the texture is then a PNG with alpha; pixels under half
 //                     alpha are not drawn).
+//   kVertexColours    every object record ends with a u8 flag and, when it is 1, one
+//                     colour per vertex (V x 4 f32: r, g, b, a in 0..1), which multiplies
+//                     the diffuse and ambient colours of the object's material at that
+//                     vertex (glTF's COLOR_0 times its base colour). The converter sets
+//                     the bit only when some mesh has colours.
+//   kMirroredTiling   with kTrueMaterials, the shine flags 4 and 8 tile a material's
+//                     texture mirrored along u and along v (every other repeat flipped,
+//                     as Max's mirror and glTF's MIRRORED_REPEAT); without the bit they
+//                     mean nothing. Set only when some material mirrors.
 #pragma once
 
 #include <bit>
@@ -65,13 +74,17 @@ namespace feature {
 constexpr std::uint16_t kOrientationKeys = 1u << 0;
 constexpr std::uint16_t kTrueView = 1u << 1;
 constexpr std::uint16_t kTrueMaterials = 1u << 2;
-constexpr std::uint16_t kKnown = kOrientationKeys | kTrueView | kTrueMaterials;
+constexpr std::uint16_t kVertexColours = 1u << 3;
+constexpr std::uint16_t kMirroredTiling = 1u << 4;
+constexpr std::uint16_t kKnown = kOrientationKeys | kTrueView | kTrueMaterials | kVertexColours | kMirroredTiling;
 }  // namespace feature
 using feature::kTrueMaterials;
 
 // The flags a material's shine field holds under kTrueMaterials, as a whole number.
 constexpr unsigned kShineTwoSided = 1u << 0;
 constexpr unsigned kShineCutout = 1u << 1;
+constexpr unsigned kShineMirrorU = 1u << 2;   // with feature::kMirroredTiling
+constexpr unsigned kShineMirrorV = 1u << 3;
 inline unsigned ShineFlags(float shine)
 {
     return shine >= 0.5f && shine < 256.0f ? static_cast<unsigned>(shine + 0.5f) : 0u;
@@ -111,6 +124,10 @@ struct Face {
 struct TextureFace {
     std::uint32_t a = 0, b = 0, c = 0;
     bool operator==(const TextureFace&) const = default;
+};
+struct Rgba {
+    float r = 1, g = 1, b = 1, a = 1;
+    bool operator==(const Rgba&) const = default;
 };
 
 struct Header {
@@ -177,6 +194,8 @@ struct ObjectRecord {
     std::vector<Vec3> scaleKeys;
     // Empty, or MorphFrameCount(lastFrame) frames of V vertices each (M is not stored).
     std::vector<std::vector<Vec3>> morphFrames;
+    // Empty, or one colour per vertex; stored only in a file with feature::kVertexColours.
+    std::vector<Rgba> vertexColours;
     bool operator==(const ObjectRecord&) const = default;
 };
 
@@ -203,6 +222,7 @@ struct ObjectView {
     ArrayView<Vec3> scaleKeys;
     std::uint32_t morphFrameCount = 0;   // 0, or MorphFrameCount(lastFrame)
     ArrayView<Vec3> morphVertices;    // the frames one after another, V vertices each
+    ArrayView<Rgba> vertexColours;    // none, or V of them (feature::kVertexColours)
     ArrayView<Vec3> morphFrame(std::uint32_t frame) const
     {
         return morphVertices.slice(std::size_t(frame) * vertices.size(), vertices.size());
@@ -313,6 +333,9 @@ void WriteSceneInfo(ByteWriter& out, std::uint16_t lastFrame, std::uint16_t fram
 void WriteCounts(ByteWriter& out, const Header& counts);
 
 void WriteObject(ByteWriter& out, const ObjectRecord& object);
+// The end of an object record in a file with feature::kVertexColours, right after
+// WriteObject: the flag and the object's vertex colours, if it has any.
+void WriteVertexColours(ByteWriter& out, const ObjectRecord& object);
 // Texture files embedded in a scene file for readers other than the loader (which does not
 // read such a file): one per bitmap name of a material, in the order they are written (the
 // material's own, or each sub-material's), each written right after its name as a u32 byte
@@ -514,6 +537,8 @@ private:
     bool keyBlock(const char* field, ArrayView<T>& keys);
     template <typename Keys>
     bool rotationKeys(Keys& keys);
+    // The end of an object record in a file with vertex colours.
+    bool vertexColours(ObjectView& object);
     bool surface(Vec3& ambient, Vec3& diffuse, Vec3& specular, float* scalars);
     bool indices(const ObjectView& object, std::size_t facesAt, std::size_t textureFacesAt);
 

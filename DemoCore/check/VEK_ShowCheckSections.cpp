@@ -196,6 +196,8 @@ void Checker::CheckScene(const TiXmlElement& element)
     if (scene.name.empty()) Problem(&element, Severity::error, "a scene without name: no event can select it");
     scenefile::SceneRecords records;
     std::string problem;
+    if (const std::string up = Text(element, "up"); !up.empty() && up != "y" && up != "z")
+        Problem(&element, Severity::warning, "up=" + Quoted(up) + " is neither y nor z: the file's Y is taken as up");
     if (IsOne(element, "import")) {
         if (ase.empty()) Problem(&element, Severity::error, "import=\"1\" without ASE: there is nothing to convert");
         else if (file.empty()) Problem(&element, Severity::error, "import=\"1\" without file: the conversion has nowhere to go");

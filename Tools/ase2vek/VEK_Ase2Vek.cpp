@@ -26,7 +26,7 @@ enum ExitCode { kSuccess = 0, kConversionFailed = 1, kUsage = 2, kNoPlugin = 3 }
 int Usage(std::FILE* out, int code)
 {
     std::fprintf(out,
-                 "Usage: %s IN OUT.vek [--log] [--allow DIR]... [--animation NAME]\n"
+                 "Usage: %s IN OUT.vek [--log] [--allow DIR]... [--animation NAME] [--up y|z]\n"
                  "Converts a scene into the engine's binary scene file: a 3ds Max ASCII export (.ase)\n"
                  "with our own reader, every other format (.gltf, .glb, .fbx, .obj, .dae, .3ds, .blend\n"
                  "and more) through the Open Asset Import Library. Run it in the show's folder: the\n"
@@ -38,6 +38,9 @@ int Usage(std::FILE* out, int code)
                  "  --animation NAME  keep only this animation of the scene (\"#N\" for the Nth when it\n"
                  "                has no name); without it every animation that moves parts of its own\n"
                  "                is kept and played together, and the others are named\n"
+                 "  --up z        the file's Z axis is up (an OBJ, PLY or STL of a Z-up tool; these\n"
+                 "                formats do not say): the scene is turned so that it stands; y, the\n"
+                 "                default, takes Y as up. ASE scenes are Z-up and ignore it\n"
                  "Exit status: 0 converted, 1 conversion failed (OUT is left as it was),\n"
                  "2 bad arguments, 3 the import plug-in could not be loaded.\n",
                  kTool);
@@ -85,6 +88,7 @@ int main(int argc, char** argv)
     std::vector<const char*> allowed;
     bool printLog = false;
     std::string animation;
+    char upAxis = 'y';
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             vekversion::PrintLine(stdout, kTool);
@@ -95,6 +99,10 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--allow") == 0) return Usage(stderr, kUsage);
         else if (std::strcmp(argv[i], "--animation") == 0 && i + 1 < argc && *argv[i + 1]) animation = argv[++i];
         else if (std::strcmp(argv[i], "--animation") == 0) return Usage(stderr, kUsage);
+        else if (std::strcmp(argv[i], "--up") == 0 && i + 1 < argc &&
+                 (std::strcmp(argv[i + 1], "y") == 0 || std::strcmp(argv[i + 1], "z") == 0))
+            upAxis = argv[++i][0];
+        else if (std::strcmp(argv[i], "--up") == 0) return Usage(stderr, kUsage);
         else paths.push_back(argv[i]);
     }
     if (paths.size() != 2) return Usage(stderr, kUsage);
@@ -126,6 +134,7 @@ int main(int argc, char** argv)
     conversion.readableFolders.push_back(inputFolder.empty() ? "." : inputFolder);
     for (const char* folder : allowed) conversion.readableFolders.emplace_back(folder);
     conversion.animation = animation;
+    conversion.upAxis = upAxis;
     const bool converted = library.convert(paths[0], paths[1], conversion);
     if (printLog) std::printf("%s\n", log.c_str());
 

@@ -35,9 +35,11 @@ void PrintHeader(const Header& h, std::size_t size)
     std::printf("frames: last frame %u (%u frames), %u frames per second, %u ticks per frame\n", h.lastFrame,
                 MorphFrameCount(h.lastFrame), h.frameSpeed, h.ticksPerFrame);
     if (h.features == 0) return;
-    std::printf("features:%s%s%s\n", h.has(feature::kOrientationKeys) ? " orientation keys (quaternions)" : "",
+    std::printf("features:%s%s%s%s%s\n", h.has(feature::kOrientationKeys) ? " orientation keys (quaternions)" : "",
                 h.has(feature::kTrueView) ? " true view (horizontal FOV, aspect of the view)" : "",
-                h.has(feature::kTrueMaterials) ? " true materials" : "");
+                h.has(feature::kTrueMaterials) ? " true materials" : "",
+                h.has(feature::kVertexColours) ? " vertex colours" : "",
+                h.has(feature::kMirroredTiling) ? " mirrored tiling" : "");
 }
 
 void PrintObject(std::size_t i, const ObjectRecord& o)
@@ -48,6 +50,7 @@ void PrintObject(std::size_t i, const ObjectRecord& o)
     std::printf("  tracks: position %s (%zu keys), rotation %s (%zu keys), scale %s (%zu keys), morph frames %zu\n",
                 Flag(o.hasPositionKeys), o.positionKeys.size(), Flag(o.hasRotationKeys), o.rotationKeys.size(),
                 Flag(o.hasScaleKeys), o.scaleKeys.size(), o.morphFrames.size());
+    if (!o.vertexColours.empty()) std::printf("  vertex colours: %zu\n", o.vertexColours.size());
 }
 
 void PrintMaterial(std::size_t i, const MaterialRecord& m)

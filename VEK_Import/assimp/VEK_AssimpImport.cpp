@@ -2,7 +2,9 @@
 // needs (triangles, normals, meshes split to the scene file's 16-bit counts), chooses the
 // units and runs the section converters.
 #include "VEK_AssimpSupport.h"
+#include "VEK_Format.h"
 #include "VEK_ShowFileSystem.h"
+#include "scene/VEK_ImportTexts.h"
 
 #include <assimp/IOStream.hpp>
 #include <assimp/IOSystem.hpp>
@@ -27,6 +29,38 @@ constexpr unsigned kPostProcess = aiProcess_Triangulate | aiProcess_GenSmoothNor
                                   aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
                                   aiProcess_SplitLargeMeshes | aiProcess_ValidateDataStructure |
                                   aiProcess_FindInvalidData | aiProcess_FlipUVs;
+
+// A file made Z up: the whole scene is turned about x so that its Z is assimp's Y, which
+// the conversion then takes as up. The importer's scene is its own to change.
+void TurnZUp(const aiScene& scene, ImportLog& log)
+{
+    if (!scene.mRootNode) return;
+    const aiMatrix4x4 zToY(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
+    aiNode& root = *const_cast<aiNode*>(scene.mRootNode);
+    root.mTransformation = zToY * root.mTransformation;
+    log.write("\nThe file's Z axis is taken as up");
+}
+
+// What assimp's check says of a mesh whose skin has no joints (a glTF skin with an empty
+// joint list leaves one): the one refusal that reading the file again can mend.
+constexpr char kEmptyBoneListRefusal[] = "mBones is non-null although there are no bones";
+
+// Reads the file as its reader makes it, without the check, drops the empty bone lists and
+// then checks and processes the scene as any other. The number of lists dropped goes to
+// emptied; null when the file still does not read.
+const aiScene* ReadWithoutEmptyBoneLists(Assimp::Importer& importer, const std::string& path, unsigned& emptied)
+{
+    const aiScene* raw = importer.ReadFile(path, 0);
+    if (!raw) return nullptr;
+    for (unsigned m = 0; m < raw->mNumMeshes; ++m) {
+        aiMesh* mesh = raw->mMeshes[m];
+        if (!mesh || mesh->mNumBones != 0 || !mesh->mBones) continue;
+        delete[] mesh->mBones;
+        mesh->mBones = nullptr;
+        ++emptied;
+    }
+    return importer.ApplyPostProcessing(kPostProcess);
+}
 
 // FBX files say how many centimetres one of their units is; everything else is taken as metres.
 float UnitScale(const aiScene& scene)
@@ -127,6 +161,10 @@ AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log)
         auto* files = new ShowFileSystem(options.readable);
         importer.SetIOHandler(files);
         const aiScene* source = importer.ReadFile(options.inputPath, kPostProcess);
+        unsigned emptied = 0;
+        if (!source && files->refusals().empty() &&
+            std::string(importer.GetErrorString()).find(kEmptyBoneListRefusal) != std::string::npos)
+            source = ReadWithoutEmptyBoneLists(importer, options.inputPath, emptied);
         // A file the scene names but may not read fails it, whatever assimp made of its
         // absence: a scene without its buffers is no scene, and nothing of it is written.
         if (!source || !files->refusals().empty()) {
@@ -139,7 +177,13 @@ AssimpResult ImportWithAssimp(const AssimpOptions& options, ImportLog& log)
         log.write("\nRead %s: %u meshes, %u materials, %u cameras, %u lights, %u animations", options.inputPath.c_str(),
                   source->mNumMeshes, source->mNumMaterials, source->mNumCameras, source->mNumLights,
                   source->mNumAnimations);
+        if (options.zUp) TurnZUp(*source, log);
         AssimpContext context(*source, options, log, result.scene);
+        if (emptied != 0) {
+            const std::string notice = FormatText(text::kEmptyBoneListsDropped, options.inputPath.c_str(), emptied);
+            log.write("\n%s", notice.c_str());
+            context.notices.push_back(notice);
+        }
         // Rotation keys and a camera's turn as orientations, materials as they are meant,
         // fields of view horizontal and the picture's own aspect.
         result.scene.records.header.features =

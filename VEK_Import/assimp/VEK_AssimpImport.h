@@ -20,6 +20,8 @@ struct AssimpOptions {
     // The one animation to play, by its name ("#N" for the Nth when it has none); empty:
     // every animation that moves nodes of its own, together.
     std::string animation;
+    // The file's Z axis is up (an OBJ of a Z-up tool): the scene is turned so that it is.
+    bool zUp = false;
 };
 
 struct AssimpResult {

@@ -78,6 +78,24 @@ ToolSurface SurfaceOf(const aiMaterial& material, const aiColor4D& base, float o
     return surface;
 }
 
+// The shine flags that tile the texture mirrored: along u, along v (glTF's MIRRORED_REPEAT,
+// the mirror flags of a 3DS map).
+unsigned MirrorFlags(const aiMaterial& material)
+{
+    const auto mirrored = [&](aiTextureType type, bool u) {
+        int mode = aiTextureMapMode_Wrap;
+        const aiReturn found = u ? material.Get(AI_MATKEY_MAPPINGMODE_U(type, 0), mode)
+                                 : material.Get(AI_MATKEY_MAPPINGMODE_V(type, 0), mode);
+        return found == AI_SUCCESS && mode == aiTextureMapMode_Mirror;
+    };
+    unsigned flags = 0;
+    for (aiTextureType type : {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE}) {
+        if (mirrored(type, true)) flags |= scenefile::kShineMirrorU;
+        if (mirrored(type, false)) flags |= scenefile::kShineMirrorV;
+    }
+    return flags;
+}
+
 float Emission(const aiMaterial& material)
 {
     aiColor4D emissive(0, 0, 0, 1);
@@ -191,6 +209,12 @@ scenefile::MaterialRecord ConvertMaterial(AssimpContext& context, TextureWriter&
     material.diffuse = stored.diffuse;
     material.specular = stored.specular;
     material.shine = stored.shine;
+    if (const unsigned mirror = material.bitmap.empty() ? 0u : MirrorFlags(source)) {
+        material.shine = float(scenefile::ShineFlags(stored.shine) | mirror);
+        context.out.records.header.features |= scenefile::feature::kMirroredTiling;
+        context.log.write("\nMaterial %s tiles its texture mirrored%s%s", material.name.c_str(),
+                          mirror & scenefile::kShineMirrorU ? " along u" : "", mirror & scenefile::kShineMirrorV ? " along v" : "");
+    }
     material.shineStrength = stored.shineStrength;
     material.transparency = stored.transparency;
     material.wireSize = 1;
@@ -214,6 +238,35 @@ bool EveryMaterialFullyTransparent(const aiScene& source)
     return any;
 }
 }  // namespace
+
+void TextureTransform::apply(float& u, float& v) const
+{
+    const float c = std::cos(rotation), s = std::sin(rotation);
+    const float su = scale[0] * u, sv = scale[1] * v;
+    u = offset[0] + c * su + s * sv;
+    v = offset[1] - s * su + c * sv;
+}
+
+bool TextureTransformOf(const AssimpContext& context, const aiMaterial& material, TextureTransform& transform)
+{
+    if (context.format != SourceFormat::gltf2) return false;
+    aiUVTransform read;
+    if (material.Get(AI_MATKEY_UVTRANSFORM(aiTextureType_BASE_COLOR, 0), read) != AI_SUCCESS &&
+        material.Get(AI_MATKEY_UVTRANSFORM(aiTextureType_DIFFUSE, 0), read) != AI_SUCCESS)
+        return false;
+    // assimp's glTF reader keeps scale and rotation as the file has them and folds the
+    // offset into a translation about the texture's centre, in its own V-flipped terms;
+    // this undoes that fold. The conversion's coordinates are glTF's again (FlipUVs).
+    const float r = read.mRotation, c = std::cos(r), s = std::sin(r);
+    const float su = read.mScaling.x, sv = read.mScaling.y;
+    transform.scale[0] = su;
+    transform.scale[1] = sv;
+    transform.rotation = r;
+    transform.offset[0] = read.mTranslation.x - 0.5f * su * (1 - c + s);
+    transform.offset[1] = read.mTranslation.y - 0.5f * sv * (1 - s - c) - (sv - 1);
+    return std::isfinite(transform.offset[0]) && std::isfinite(transform.offset[1]) && std::isfinite(r) &&
+           std::isfinite(su) && std::isfinite(sv);
+}
 
 void ConvertMaterials(AssimpContext& context)
 {

@@ -1,6 +1,6 @@
 // Meshes of the source scene as scene file objects: one object per mesh of a node, its
 // vertices in scene space (the engine draws a still object's vertices as they are), its
-// first UV set, face normals and the vertex normals assimp read or made.
+// first UV set and colour set, face normals and the vertex normals assimp read or made.
 #include "VEK_AssimpSupport.h"
 
 #include <algorithm>
@@ -42,6 +42,20 @@ void WritePivot(const aiMatrix4x4& world, scenefile::ObjectRecord& object, const
     object.rotationAngle = float(angle);
 }
 
+float Channel(float value) { return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f; }
+
+// The first colour set (glTF's COLOR_0, the colours of PLY, OBJ and 3DS vertices), which
+// multiplies the material's colour.
+void WriteVertexColours(const aiMesh& mesh, scenefile::ObjectRecord& object)
+{
+    const aiColor4D* colours = mesh.mColors[0];
+    if (!colours) return;
+    object.vertexColours.reserve(mesh.mNumVertices);
+    for (unsigned i = 0; i < mesh.mNumVertices; ++i)
+        object.vertexColours.push_back(
+            {Channel(colours[i].r), Channel(colours[i].g), Channel(colours[i].b), Channel(colours[i].a)});
+}
+
 void WriteGeometry(AssimpContext& context, const aiMesh& mesh, const aiMatrix4x4& world, scenefile::ObjectRecord& object)
 {
     const aiMatrix3x3 normalMatrix = aiMatrix3x3(world).Inverse().Transpose();
@@ -56,8 +70,17 @@ void WriteGeometry(AssimpContext& context, const aiMesh& mesh, const aiMatrix4x4
     }
     const aiVector3D* uv = mesh.mTextureCoords[0];
     if (uv) {
+        // A texture transform is baked into the coordinates: the file has nowhere to keep it.
+        TextureTransform transform;
+        const aiMaterial* material =
+            mesh.mMaterialIndex < context.source.mNumMaterials ? context.source.mMaterials[mesh.mMaterialIndex] : nullptr;
+        const bool transformed = material && TextureTransformOf(context, *material, transform);
         object.textureVertices.reserve(mesh.mNumVertices);
-        for (unsigned i = 0; i < mesh.mNumVertices; ++i) object.textureVertices.push_back({uv[i].x, uv[i].y, 0});
+        for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
+            float u = uv[i].x, v = uv[i].y;
+            if (transformed) transform.apply(u, v);
+            object.textureVertices.push_back({u, v, 0});
+        }
     } else {
         object.textureVertices.push_back({});   // the format wants one; every corner uses it
     }
@@ -89,6 +112,11 @@ void ConvertNode(AssimpContext& context, const aiNode& node, const std::string& 
         object.material = std::uint16_t(std::min<std::size_t>(mesh.mMaterialIndex, materials - 1));
         context.log.write("\n\n* Processing Object: %s (%u vertices, %u faces, material %u)", object.name.c_str(),
                           mesh.mNumVertices, unsigned(object.faces.size()), unsigned(object.material));
+        WriteVertexColours(mesh, object);
+        if (!object.vertexColours.empty()) {
+            context.out.records.header.features |= scenefile::feature::kVertexColours;
+            context.log.write("\nObject %s keeps its vertex colours", object.name.c_str());
+        }
         if (standsFor == parentObject) standsFor = object.name;   // the node's first mesh stands for it
         context.out.records.objects.push_back(std::move(object));
         context.objectSources.push_back({&node, &mesh});

@@ -79,6 +79,18 @@ CameraPose PoseCamera(const AssimpContext& context, const AssimpContext::CameraS
 void CollectNodeTransforms(AssimpContext& context);
 void ConvertMeshes(AssimpContext& context);
 void ConvertMaterials(AssimpContext& context);
+
+// A glTF texture transform (KHR_texture_transform) of texture coordinates, in glTF's own
+// terms: the coordinates are scaled, turned by rotation (radians) and moved by offset.
+struct TextureTransform {
+    float offset[2] = {0, 0};
+    float rotation = 0;
+    float scale[2] = {1, 1};
+    // The transformed coordinates of (u, v) as glTF defines them.
+    void apply(float& u, float& v) const;
+};
+// The transform of the material's base colour texture, when the source is glTF and has one.
+bool TextureTransformOf(const AssimpContext& context, const aiMaterial& material, TextureTransform& transform);
 void ConvertCameras(AssimpContext& context);
 void ConvertLights(AssimpContext& context);
 // Samples the animations played once per frame: objects that move as a whole get position

@@ -82,6 +82,11 @@ constexpr char kHardEdgesSmoothed[] =
 constexpr char kAllMaterialsTransparent[] =
     "Every material of %s is fully transparent (as a transparency written with a decimal comma, \"0,000000\", "
     "reads): they are drawn opaque";
+// The source file and its meshes (at least one), when a skin without joints left them an
+// empty list of bones.
+constexpr char kEmptyBoneListsDropped[] =
+    "%s: %u of its meshes have a skin without joints (an empty list of bones, which assimp's check refuses): "
+    "they are converted as they stand, without bones; the file's other bones are kept";
 constexpr char kTwoSidedFacesTurned[] =
     "\nObject %s: %zu faces of its two-sided material are wound the way their normals point";
 constexpr char kNormalsTurned[] = "\nObject %s: normals given in the node's own space are turned into the scene's";

@@ -128,6 +128,15 @@ scenefile::SceneRecords FullScene()
     return scene;
 }
 
+scenefile::SceneRecords ColouredScene()
+{
+    scenefile::SceneRecords scene = FullScene();
+    scene.header.features |= scenefile::feature::kVertexColours;
+    scene.objects[0].vertexColours = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 0, 1, 0.25f}};
+    scene.objects[2].vertexColours = {{0.5f, 0.5f, 0.5f, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}};
+    return scene;
+}
+
 std::vector<std::uint8_t> Bytes(const scenefile::SceneRecords& scene) { return scenefile::WriteScene(scene); }
 
 }  // namespace fixtures

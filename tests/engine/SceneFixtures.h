@@ -21,6 +21,9 @@ scenefile::LightRecord Omni(const std::string& name);
 // morph frames, parents three deep, plain and multi-materials, a camera with FOV, node and
 // target keys, a target light with both key blocks and an omni light with position keys.
 scenefile::SceneRecords FullScene();
+// FullScene in a file with vertex colours: the morphing object and "Child" have a colour
+// per vertex, the others none.
+scenefile::SceneRecords ColouredScene();
 
 std::vector<std::uint8_t> Bytes(const scenefile::SceneRecords& scene);
 

@@ -210,6 +210,12 @@ TEST(SceneFileWriter, RecordsThatWouldNotReadBackAreNamed)
         {"FOV key count", [](SceneRecords& s) { s.cameras[0].fovKeys.push_back(1); }, "5 FOV keys"},
         {"omni with target", [](SceneRecords& s) { s.lights[1].target = {1, 0, 0}; }, "omni light has no target"},
         {"long parent name", [](SceneRecords& s) { s.objects[2].parent = std::string(256, 'p'); }, "parent name"},
+        {"colours without their feature", [](SceneRecords& s) { s.objects[1].vertexColours.resize(3); },
+         "without the vertex colour feature"},
+        {"colour count", [](SceneRecords& s) {
+             s.header.features |= feature::kVertexColours;
+             s.objects[1].vertexColours.resize(2);
+         }, "vertex colours must number one per vertex"},
     };
     for (const Case& c : cases) {
         SceneRecords scene = fixtures::FullScene();
@@ -373,7 +379,8 @@ TEST(SceneFileReader, LongNamesAndFlagBytesAboveOneAreToleratedOutsideStrictRead
 
 TEST(SceneFileReader, EveryPrefixOfAFileIsRejectedInsideTheBytes)
 {
-    const std::vector<std::uint8_t> bytes = fixtures::Bytes(fixtures::FullScene());
+    for (const SceneRecords& scene : {fixtures::FullScene(), fixtures::ColouredScene()}) {
+    const std::vector<std::uint8_t> bytes = fixtures::Bytes(scene);
     for (std::size_t size = 0; size < bytes.size(); ++size) {
         // A copy of exactly size bytes, so a read past its end is caught by the sanitizer.
         std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
@@ -382,6 +389,7 @@ TEST(SceneFileReader, EveryPrefixOfAFileIsRejectedInsideTheBytes)
         ASSERT_FALSE(ReadScene(prefix.data(), prefix.size(), back, &error, false)) << size;
         EXPECT_LE(error.offset, size) << size << ": " << error.what;
         EXPECT_FALSE(error.what.empty());
+    }
     }
 }
 
@@ -495,4 +503,66 @@ TEST(SceneFileFeatures, StrictReadingWantsUnitQuaternionsForOrientationKeys)
     EXPECT_FALSE(Read(bytes, back, &error, true));
     EXPECT_NE(error.what.find("not a unit quaternion"), std::string::npos) << error.what;
     EXPECT_TRUE(Read(bytes, back, &error, false)) << error.what;
+}
+
+// Vertex colours end an object record only in a file with their feature bit: a file without
+// it (anyone's, or ours without colours) keeps the plain layout byte for byte, and a file
+// with it carries a flag byte per object and the colours of the objects that have them.
+TEST(SceneFileFeatures, VertexColoursEndTheirObjectsOnlyWithTheirBit)
+{
+    // One triangle (V 3, F 1, T 3) named "A": 56 bytes of header, then its record: names
+    // 3 + 2, flags 6, transform 28, counts and morph flag 6, vertices 36, faces 8, T 4,
+    // texture vertices 36, texture faces 12, face normals 12, vertex normals 36, material 2.
+    constexpr std::size_t kPlainSize = 56 + 191;
+    SceneRecords plain;
+    plain.objects = {fixtures::Triangle("A")};
+    SceneRecords uncoloured = plain;   // the bit, but no object with colours
+    uncoloured.header.features = feature::kVertexColours;
+    SceneRecords coloured = uncoloured;
+    coloured.objects[0].vertexColours = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 0, 1, 0}};
+    const struct {
+        const char* what;
+        const SceneRecords& scene;
+        std::size_t size;
+    } cases[] = {{"plain", plain, kPlainSize},
+                 {"bit without colours", uncoloured, kPlainSize + 1},
+                 {"coloured", coloured, kPlainSize + 1 + 3 * 16},
+                 {"every record kind", fixtures::ColouredScene(), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(ProblemForWriting(c.scene), "");
+        const std::vector<std::uint8_t> bytes = fixtures::Bytes(c.scene);
+        if (c.size) {
+            EXPECT_EQ(bytes.size(), c.size);
+        }
+        SceneRecords back;
+        ReadError error;
+        ASSERT_TRUE(Read(bytes, back, &error, true)) << error.what;
+        EXPECT_EQ(back.header.features, c.scene.header.features);
+        EXPECT_EQ(back.objects, c.scene.objects);
+        EXPECT_EQ(back.materials, c.scene.materials) << "the sections after the objects are found where they are";
+        EXPECT_EQ(back.lights, c.scene.lights);
+    }
+    // The same bytes without the tag are someone else's file: the flag bytes would be taken
+    // for the next record, so the file does not read as the coloured scene.
+    std::vector<std::uint8_t> untagged = fixtures::Bytes(fixtures::ColouredScene());
+    std::memset(untagged.data() + kFeatureTagAt, ' ', kFeatureTagSize);
+    SceneRecords back;
+    EXPECT_FALSE(Read(untagged, back, nullptr, false) && back.objects == fixtures::ColouredScene().objects);
+}
+
+TEST(SceneFileReader, VertexColoursRunningPastTheEndAreNamed)
+{
+    SceneRecords scene = fixtures::ColouredScene();
+    scene.objects.resize(1);
+    scene.materials.clear();
+    scene.cameras.clear();
+    scene.lights.clear();
+    std::vector<std::uint8_t> bytes = fixtures::Bytes(scene);
+    bytes.resize(bytes.size() - 1);
+    SceneRecords back;
+    ReadError error;
+    ASSERT_FALSE(Read(bytes, back, &error, false));
+    EXPECT_NE(error.what.find("vertex colours (3) run past the end"), std::string::npos) << error.what;
+    EXPECT_EQ(error.offset, bytes.size() + 1 - 3 * sizeof(Rgba));
 }

@@ -210,6 +210,29 @@ TEST_F(SceneLoading, ObjectsGetConvertedGeometryAndTracks)
     EXPECT_FALSE(scene->findObject("Root")->controller);
 }
 
+// A file with vertex colours gives its coloured objects one colour per vertex, as written;
+// the others, and every object of a file without them, have none.
+TEST_F(SceneLoading, VertexColoursComeWithTheirObjects)
+{
+    const SceneRecords coloured = fixtures::ColouredScene();
+    for (const SceneRecords& records : {coloured, fixtures::FullScene()}) {
+        const bool withColours = records.header.has(scenefile::feature::kVertexColours);
+        SCOPED_TRACE(withColours ? "coloured" : "plain");
+        auto scene = Load(records);
+        ASSERT_TRUE(scene);
+        for (const scenefile::ObjectRecord& record : records.objects) {
+            const SceneObject* object = scene->findObject(record.name);
+            ASSERT_TRUE(object);
+            ASSERT_EQ(object->vertexColours.size(), record.vertexColours.size()) << record.name;
+            for (std::size_t v = 0; v < record.vertexColours.size(); ++v) {
+                const scenefile::Rgba& c = record.vertexColours[v];
+                EXPECT_EQ(object->vertexColours[v], (Colour{c.r, c.g, c.b, c.a})) << record.name << " " << v;
+            }
+        }
+    }
+    EXPECT_FALSE(coloured.objects[0].vertexColours.empty());
+}
+
 TEST_F(SceneLoading, MaterialsInvertColoursAndMapShineAndTransparency)
 {
     SceneRecords records;
@@ -274,6 +297,39 @@ TEST_F(SceneLoading, TrueMaterialsAreMarkedAndReadTheirTwoSidedFlag)
             EXPECT_EQ(sub->trueColours, trueMaterials) << sub->name;
             EXPECT_EQ(sub->twoside, trueMaterials) << sub->name;
         }
+    }
+}
+
+// The mirror flags of the shine field (u 4, v 8) count only in a file with mirrored
+// tiling and true materials: a file without the bit, whatever its shine holds, tiles by
+// repeating as always.
+TEST_F(SceneLoading, MirrorFlagsCountOnlyWithMirroredTiling)
+{
+    const std::uint16_t trueMaterials = scenefile::kTrueMaterials, mirrored = scenefile::feature::kMirroredTiling;
+    const struct {
+        const char* what;
+        std::uint16_t features;
+        float shine;
+        bool u, v, twoSided;
+    } cases[] = {
+        {"plain file", 0, 13, false, false, false},
+        {"true materials without the bit", trueMaterials, 13, false, false, true},
+        {"mirrored along u and v, two-sided", std::uint16_t(trueMaterials | mirrored), 13, true, true, true},
+        {"mirrored along v", std::uint16_t(trueMaterials | mirrored), 8, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneRecords records = fixtures::FullScene();
+        records.header.features = c.features;
+        records.materials.push_back(fixtures::PlainMaterial(std::uint32_t(records.materials.size()), "Tiled", "t.jpg"));
+        records.materials.back().shine = c.shine;
+        auto scene = Load(records);
+        ASSERT_TRUE(scene);
+        const Material* tiled = scene->findMaterial("Tiled");
+        ASSERT_TRUE(tiled);
+        EXPECT_EQ(tiled->mirrorU, c.u);
+        EXPECT_EQ(tiled->mirrorV, c.v);
+        EXPECT_EQ(tiled->twoside, c.twoSided);
     }
 }
 

@@ -213,6 +213,36 @@ TEST_F(EngineApi, TheSceneElementChoosesTheAnimationItsConversionKeeps)
     }
 }
 
+// A scene element's up="z" turns a Z-up OBJ file upright in its conversion: the source's
+// (0, 0, 1) is written at the scene file's +Z (the engine's +y); without it, or with any
+// other value, Y is up and the point lies at -Y.
+TEST_F(EngineApi, TheSceneElementsUpAxisStandsAZUpFileUpright)
+{
+    dir.write("mast.obj", "v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n");
+    struct Case {
+        const char* attribute;
+        float y, z;   // where the source's (0, 0, 1) lands, scene file axes
+    };
+    for (const Case& c : {Case{"", -100, 0}, Case{R"( up="y")", -100, 0}, Case{R"( up="z")", 0, 100}}) {
+        SCOPED_TRACE(c.attribute);
+        std::filesystem::remove(dir / "mast.vek");
+        Script(std::string(R"(<scene name="S" file="mast.vek" ASE="mast.obj" import="1")") + c.attribute + "/>");
+        vekParseXMLScript("demotest.xml");
+        const std::string bytes = dir.read("mast.vek");
+        scenefile::SceneRecords records;
+        ASSERT_TRUE(scenefile::ReadScene(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), records));
+        ASSERT_EQ(records.objects.size(), 1u);
+        int tops = 0;
+        for (const scenefile::Vec3& v : records.objects[0].vertices)
+            if (v.x == 0 && (v.y != 0 || v.z != 0)) {
+                ++tops;
+                EXPECT_NEAR(v.y, c.y, 1e-3f);
+                EXPECT_NEAR(v.z, c.z, 1e-3f);
+            }
+        EXPECT_EQ(tops, 1);
+    }
+}
+
 TEST_F(EngineApi, AFailedConversionStopsAtTheFirstFailure)
 {
     Script(R"(<scene name="S" file="out.vek" ASE="missing.ase" import="1"/>)");

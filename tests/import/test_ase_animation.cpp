@@ -451,7 +451,8 @@ TEST(AseTracks, FileSampledAtEveryFrameConvertsAsBeforeButForItsOrientations)
     const auto converted = ConvertAndRead(Fixture("full-sampling.ase"));
     const std::string reference = Fixture("full-sampling.vek");
     auto before = ReadBack(std::vector<std::uint8_t>(reference.begin(), reference.end()));
-    EXPECT_EQ(converted.header.features, scenefile::feature::kKnown);
+    EXPECT_EQ(converted.header.features,
+              scenefile::feature::kOrientationKeys | scenefile::feature::kTrueView | scenefile::kTrueMaterials);
     EXPECT_EQ(before.header.features, 0) << "the reference's bits at 38 have no tag";
     ASSERT_EQ(converted.objects.size(), before.objects.size());
     for (std::size_t i = 0; i < before.objects.size(); ++i) {

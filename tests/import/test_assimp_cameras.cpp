@@ -3,6 +3,7 @@
 // file's field of view as the whole horizontal angle (the true view); an orthographic
 // camera becomes a perspective one that sees the same width. The 3DS camera chunks are
 // also read on their own, whole, cut short and damaged.
+#include "DiscreetChunks.h"
 #include "GltfBuffer.h"
 #include "PngPicture.h"
 #include "TempDir.h"
@@ -81,14 +82,7 @@ std::string ColladaWithCamera(const std::string& optics)
 </COLLADA>)";
 }
 
-// A 3DS chunk: id, length counting its six-byte header, then the body.
-std::string Chunk(std::uint16_t id, const std::string& body)
-{
-    std::string out;
-    gltftest::Put<std::uint16_t>(out, {id});
-    gltftest::Put<std::uint32_t>(out, {std::uint32_t(body.size() + 6)});
-    return out + body;
-}
+using discreettest::Chunk;
 
 std::string Floats(std::initializer_list<float> values)
 {

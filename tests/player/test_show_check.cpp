@@ -278,6 +278,8 @@ const Case kCases[] = {
     {"NameWithLineBreaksStaysOnItsLine",
      [](auto& s, auto&) { Replace(s, 18, R"(<light name="x&#10;echo INJECTED&#13;"/>)"); },
      R"(demotest.xml:18:1: warning: "x?echo INJECTED?" names no omni light of scene "Scene01": the element is skipped)"},
+    {"UpAxisNeitherYNorZ", [](auto& s, auto&) { Replace(s, 17, R"(<scene name="Scene01" file="escena/scene.vek" up="x">)"); },
+     R"(demotest.xml:17:1: warning: up="x" is neither y nor z: the file's Y is taken as up)"},
 };
 
 // A line of the output that the expected line matches ("…" for any text).

@@ -53,6 +53,79 @@ TEST_F(MaterialPaths, SingleTextureModulatesTheLitColour)
     EXPECT_TRUE(Near(Centre(), kOwnTexel * Lit(kAmbient, kDiffuse)));
 }
 
+// A vertex colour multiplies the ambient and diffuse colours the face is lit with: the
+// material's own, or a true-colour sub-material's on its faces; the texture modulates the
+// result as without colours.
+TEST_F(MaterialPaths, VertexColoursMultiplyTheLitAmbientAndDiffuse)
+{
+    const RGBA tint{1.0f, 0.5f, 0.25f, 1};
+    const RGBA subAmbient{0.3f, 0.6f, 0.9f, 1}, subDiffuse{0.8f, 0.2f, 0.5f, 1};
+    struct Case {
+        const char* what;
+        bool trueColours;
+        std::uint32_t subMaterial;
+    };
+    for (const Case& c : {Case{"loaded colours", false, 0}, Case{"true colours", true, 0},
+                          Case{"true-colour sub-material", true, 1}}) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        UseLight(kLightAmbient, kLightDiffuse);
+        auto material = Textured();
+        material->trueColours = c.trueColours;
+        RGBA ambient = kAmbient, diffuse = kDiffuse, texel = kOwnTexel;
+        if (c.subMaterial != 0) {
+            Material* sub = AddSub(*material, c.subMaterial, kSubTexel);
+            sub->trueColours = true;
+            sub->colours.ambient = {subAmbient.r, subAmbient.g, subAmbient.b, 1};
+            sub->colours.diffuse = {subDiffuse.r, subDiffuse.g, subDiffuse.b, 1};
+            ambient = subAmbient, diffuse = subDiffuse, texel = kSubTexel;
+        }
+        UploadMaterialTexture(*material);
+        auto quad = MakeQuads("quad", {{-1, -1, 1, 1, 0, c.subMaterial}}, material.get());
+        quad->vertexColours.assign(quad->vertexCount, {tint.r, tint.g, tint.b, tint.a});
+        DrawObject(*quad);
+        EXPECT_TRUE(Near(Centre(), texel * Lit(ambient * tint, diffuse * tint)));
+    }
+}
+
+// A mirrored material tiles its texture flipped every other repeat: at 1.25 along a
+// mirrored axis it shows the texel at 0.75, where repeating shows the one at 0.25. The
+// texture is red in its first half along the axis and blue in its second.
+TEST_F(MaterialPaths, MirroredTilingFlipsEveryOtherRepeat)
+{
+    const RGBA red = Bytes(230, 20, 20), blue = Bytes(20, 20, 230);
+    struct Case {
+        const char* what;
+        bool alongU, mirrorU, mirrorV;
+        RGBA texel;
+    };
+    for (const Case& c : {Case{"u repeated", true, false, false, red}, Case{"u mirrored", true, true, false, blue},
+                          Case{"v repeated", false, false, false, red}, Case{"v mirrored", false, false, true, blue},
+                          Case{"v repeated, u mirrored", false, true, false, red}}) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        UseLight(kLightAmbient, kLightDiffuse);
+        auto material = MakeMaterial("tiled", kAmbient, kDiffuse);
+        material->mirrorU = c.mirrorU;
+        material->mirrorV = c.mirrorV;
+        FillImage(*material, red, 8, 8);
+        TextureImage& image = material->image;
+        for (std::uint32_t y = 0; y < 8; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x)
+                if ((c.alongU ? x : y) >= 4) {
+                    std::uint8_t* p = &image.pixels[(y * 8 + x) * 3];
+                    p[0] = 20, p[1] = 20, p[2] = 230;
+                }
+        UploadMaterialTexture(*material);
+        auto quad = MakeQuads("quad", {{-1, -1, 1, 1}}, material.get());
+        // Coordinates from 1 to 1.5 along the axis: 1.25 at the centre.
+        auto& along = quad->textureVertices[c.alongU ? 0 : 1];
+        for (float& t : along) t = 1.0f + 0.5f * t;
+        DrawObject(*quad);
+        EXPECT_TRUE(Near(Centre(), c.texel * Lit(kAmbient, kDiffuse)));
+    }
+}
+
 TEST_F(MaterialPaths, DisabledMaterialDrawsItsTextureWithoutLightingMaterial)
 {
     auto material = Textured();
