@@ -230,7 +230,9 @@ bool AseText::indexBlocks(std::string* error)
     // The next brace, quote and line end, each found with memchr and moved only forward.
     std::size_t openAt = NextOf(data, '{', 0, size), closeAt = NextOf(data, '}', 0, size);
     std::size_t quoteAt = NextOf(data, '"', 0, size), lineEndAt = NextOf(data, '\n', 0, size);
-    std::size_t lineStart = 0, nextNewline = lineEndAt;   // the line of the last '{'
+    // The line of the last '{', found by looking back from each '{' only as far as the one
+    // before it: braces are few, lines are many.
+    std::size_t lineStart = 0, lookedBackTo = 0;
     while (true) {
         const std::size_t at = std::min({openAt, closeAt, quoteAt});
         if (at >= size) break;
@@ -243,10 +245,9 @@ bool AseText::indexBlocks(std::string* error)
             if (closeAt < after) closeAt = NextOf(data, '}', after, size);
             quoteAt = NextOf(data, '"', after, size);
         } else if (at == openAt) {
-            while (nextNewline < at) {
-                lineStart = nextNewline + 1;
-                nextNewline = NextOf(data, '\n', lineStart, size);
-            }
+            if (const void* newline = memrchr(data + lookedBackTo, '\n', at - lookedBackTo))
+                lineStart = std::size_t(static_cast<const char*>(newline) - data) + 1;
+            lookedBackTo = at;
             const std::string_view keyword = OpeningKeyword(text_, lineStart, at);
             const BlockKind kind = KindOf(keyword);
             const BlockKind outer = CannotStandIn(kind);
