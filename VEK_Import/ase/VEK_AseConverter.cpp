@@ -66,9 +66,7 @@ bool SectionContext::nodeTransform(const std::string& name, NodeTransform& trans
 {
     if (!nodeTmsIndexed_) {
         nodeTmsIndexed_ = true;
-        Cursor cursor(this->text, this->text.all());
-        while (cursor.find("*NODE_TM")) {
-            const Span inside = cursor.block();
+        for (const Span& inside : this->text.blocksAfterKeyword("*NODE_TM")) {
             Cursor named(this->text, inside);
             if (named.find("*NODE_NAME")) nodeTms_.emplace(named.quoted(), inside);
         }

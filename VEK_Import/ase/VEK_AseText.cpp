@@ -318,6 +318,26 @@ std::size_t AseText::lineOf(std::size_t offset) const
     return 1 + std::size_t(std::count(text_.begin(), text_.begin() + std::ptrdiff_t(offset), '\n'));
 }
 
+std::vector<Span> AseText::blocksAfterKeyword(std::string_view keyword) const
+{
+    std::vector<Span> found;
+    Cursor cursor(*this, all());
+    const char* data = text_.data();
+    std::size_t lineEnd = 0;   // the end of the last line searched
+    for (const auto& [openAt, closeAt] : blocks_) {
+        if (openAt < lineEnd || openAt < cursor.position()) continue;
+        const void* newline = memrchr(data + lineEnd, '\n', openAt - lineEnd);
+        const std::size_t lineStart = newline ? std::size_t(static_cast<const char*>(newline) - data) + 1 : lineEnd;
+        lineEnd = NextOf(data, '\n', openAt, text_.size());
+        cursor.seek(std::max(cursor.position(), lineStart));
+        while (cursor.findBefore(keyword, lineEnd)) {
+            const Span inside = cursor.block();
+            if (cursor.position() > inside.begin) found.push_back(inside);
+        }
+    }
+    return found;
+}
+
 // ---- Cursor -----------------------------------------------------------------------------
 
 Cursor::Cursor(const AseText& text, Span span) : text_(text), data_(text.text().data()), span_(span), pos_(span.begin)
@@ -386,9 +406,11 @@ bool Cursor::findAtLevel(std::string_view keyword)
     return false;
 }
 
-bool Cursor::findBeforeBlockEnd(std::string_view keyword)
+bool Cursor::findBeforeBlockEnd(std::string_view keyword) { return findBefore(keyword, NextOf(data_, '}', pos_, span_.end)); }
+
+bool Cursor::findBefore(std::string_view keyword, std::size_t limit)
 {
-    const std::size_t limit = NextOf(data_, '}', pos_, span_.end);
+    limit = std::min(limit, span_.end);
     const std::size_t at = search(keyword, pos_, limit);
     if (at >= limit) return false;
     pos_ = at + keyword.size();

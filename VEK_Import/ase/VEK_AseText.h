@@ -71,6 +71,11 @@ public:
     bool blockAt(std::size_t openAt, Span& inside) const;
     // 1-based line number of an offset, for messages.
     std::size_t lineOf(std::size_t offset) const;
+    // The insides of the blocks that a walk through the whole text meets by finding keyword
+    // and taking the block opened after it on its line (Cursor::find, then Cursor::block,
+    // which steps over the block found), in file order. Only the lines on which a block
+    // opens can hold one, so only they are searched.
+    std::vector<Span> blocksAfterKeyword(std::string_view keyword) const;
 
 private:
     std::string_view text_;
@@ -95,6 +100,8 @@ public:
     bool findAtLevel(std::string_view keyword);
     // Like find, but gives up at the first '}' (the end of the block the cursor is in).
     bool findBeforeBlockEnd(std::string_view keyword);
+    // Like find, but only for a keyword that ends before limit.
+    bool findBefore(std::string_view keyword, std::size_t limit);
     // The block opened on the rest of the current line (before another keyword); the
     // cursor moves past its '}'. An empty span (cursor unmoved) when the line opens none.
     Span block();

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace aseimport;
 
@@ -214,4 +216,38 @@ TEST(AseBlocks, LineWithoutABlockGivesAnEmptySpan)
     const std::size_t at = cursor.position();
     EXPECT_TRUE(cursor.block().empty());
     EXPECT_EQ(cursor.position(), at);
+}
+
+// The blocks after a keyword are found by searching only the lines on which a block opens;
+// they must be those a walk through the whole text finds (find, then block), which the
+// converter relied on before.
+TEST(AseBlocks, BlocksAfterAKeywordAreThoseAWalkThroughTheTextFinds)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> insides;
+    } cases[] = {
+        {"*K {\n a\n}\n*L {\n}\n*K {\n b\n}\n", {"\n a\n", "\n b\n"}},
+        {"*K\n{\n}\n*K 1\n*KX {\n}\n", {}},                                // no block on the line, glued word
+        {"*K {\n *K {\n }\n}\n*K {x}\n", {"\n *K {\n }\n", "x"}},          // a nested one is stepped over
+        {"*K {\n} *K {y}\n", {"\n", "y"}},                                  // the next one after '}' on its line
+        {"*K \"a*{\" {z}\n", {"z"}},                                        // a quoted name before the brace
+        {"*K *L {\n}\n", {}},                                               // the brace belongs to another keyword
+        {"*A { *K {w} *K {u} }\r\n*K {v}", {"w", "u", "v"}},                // several on a line, no final line end
+        {"*K {}\n", {""}},
+    };
+    for (const auto& each : cases) {
+        const Indexed text(each.text);
+        std::vector<std::string> walked;
+        Cursor cursor(text, text.all());
+        while (cursor.find("*K")) {
+            const std::size_t at = cursor.position();
+            const Span inside = cursor.block();
+            if (cursor.position() != at) walked.push_back(Inside(text, inside));
+        }
+        std::vector<std::string> found;
+        for (const Span& inside : text.blocksAfterKeyword("*K")) found.push_back(Inside(text, inside));
+        EXPECT_EQ(found, each.insides) << each.text;
+        EXPECT_EQ(found, walked) << each.text;
+    }
 }
