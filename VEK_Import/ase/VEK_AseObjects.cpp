@@ -194,10 +194,18 @@ private:
             face.a = vertexIndex(cursor.skipToToken("A:") ? cursor.integer() : 0);
             face.b = vertexIndex(cursor.skipToToken("B:") ? cursor.integer() : 0);
             face.c = vertexIndex(cursor.skipToToken("C:") ? cursor.integer() : 0);
-            const std::size_t afterCorners = cursor.position();
-            smoothingGroups_.push_back(cursor.skipToKeywordOnLine("MESH_SMOOTHING") ? SmoothingGroups(cursor.token()) : 0);
-            cursor.seek(afterCorners);
-            const long long id = cursor.skipToKeywordOnLine("MESH_MTLID") ? cursor.integer() : 0;
+            // Either may come first on the line, and either may be missing.
+            const auto [smoothingAt, idAt] = cursor.keywordsOnLine("MESH_SMOOTHING", "MESH_MTLID");
+            const std::size_t scanned = cursor.position();
+            std::uint32_t groups = 0;
+            if (smoothingAt != std::string_view::npos) {
+                cursor.seek(smoothingAt);
+                groups = SmoothingGroups(cursor.token());
+            }
+            smoothingGroups_.push_back(groups);
+            const bool hasId = idAt != std::string_view::npos;
+            cursor.seek(hasId ? idAt : scanned);
+            const long long id = hasId ? cursor.integer() : 0;
             face.subMaterial = std::uint16_t(context_.checkRange(id, 0xFFFF, "a sub-material id of object", name_));
             record_.faces.push_back(face);
         });

@@ -522,15 +522,19 @@ std::string_view Cursor::restOfLine()
     return {data_ + begin, end - begin};
 }
 
-bool Cursor::skipToKeywordOnLine(std::string_view keyword)
+std::pair<std::size_t, std::size_t> Cursor::keywordsOnLine(std::string_view first, std::string_view second)
 {
-    while (pos_ < span_.end && data_[pos_] != '\n') {
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::pair<std::size_t, std::size_t> ends{kNone, kNone};
+    while (pos_ < span_.end && data_[pos_] != '\n' && (ends.first == kNone || ends.second == kNone)) {
         if (data_[pos_++] != '*') continue;
         const std::size_t begin = pos_;
         while (pos_ < span_.end && IsWordChar(data_[pos_])) ++pos_;
-        if (std::string_view(data_ + begin, pos_ - begin) == keyword) return true;
+        const std::string_view word(data_ + begin, pos_ - begin);
+        if (ends.first == kNone && word == first) ends.first = pos_;
+        else if (ends.second == kNone && word == second) ends.second = pos_;
     }
-    return false;
+    return ends;
 }
 
 bool Cursor::skipToToken(std::string_view label)

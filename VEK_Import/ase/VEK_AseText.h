@@ -122,9 +122,10 @@ public:
     // Moves past the next token on the current line that is exactly label; false (having
     // read the rest of the line) when there is none.
     bool skipToToken(std::string_view label);
-    // Moves past the next "*keyword" on the current line; false (at the line end) when
-    // there is none.
-    bool skipToKeywordOnLine(std::string_view keyword);
+    // Where the first "*first" and the first "*second" on the rest of the current line end
+    // (npos for one the line lacks), found in one scan that leaves the cursor at the line
+    // end, or just past the later of the two when both are there.
+    std::pair<std::size_t, std::size_t> keywordsOnLine(std::string_view first, std::string_view second);
 
     std::size_t position() const { return pos_; }
     void seek(std::size_t offset) { pos_ = offset < span_.begin ? span_.begin : (offset > span_.end ? span_.end : offset); }

@@ -251,3 +251,42 @@ TEST(AseBlocks, BlocksAfterAKeywordAreThoseAWalkThroughTheTextFinds)
         EXPECT_EQ(found, walked) << each.text;
     }
 }
+
+// A face line names its smoothing groups and its material id in either order, or not at
+// all; both are looked for on that line only.
+TEST(AseCursor, TwoKeywordsOnALineAreFoundInOneScan)
+{
+    constexpr std::size_t kNone = std::string_view::npos;
+    const struct {
+        const char* text;
+        const char* smoothing;   // the token after the first keyword; null when it is missing
+        long long id;            // the number after the second; -1 when it is missing
+        const char* next;        // the keyword after the cursor once the line is read
+    } cases[] = {
+        {"*F 0: A: 1 *S 1,2 *ID 3 *S 9\n*ID 9\n", "1,2", 3, "S"},
+        {"*F 0: *ID 4 *S 5\n*N\n", "5", 4, "S"},
+        {"*F 0: *S\n*ID 7\n", "", -1, "ID"},
+        {"*F 0: *SX 1 *IDS 2\n*N\n", nullptr, -1, "N"},
+        {"*F *S *ID 6\n*N", "*ID", 6, "N"},
+    };
+    for (const auto& each : cases) {
+        const Indexed text(each.text);
+        Cursor cursor(text, text.all());
+        ASSERT_TRUE(cursor.find("*F"));
+        const auto [smoothingEnd, idEnd] = cursor.keywordsOnLine("S", "ID");
+        const std::size_t scanned = cursor.position();
+        ASSERT_EQ(smoothingEnd != kNone, each.smoothing != nullptr) << each.text;
+        ASSERT_EQ(idEnd != kNone, each.id >= 0) << each.text;
+        if (each.smoothing) {
+            cursor.seek(smoothingEnd);
+            EXPECT_EQ(cursor.token(), each.smoothing) << each.text;
+        }
+        if (each.id >= 0) {
+            cursor.seek(idEnd);
+            EXPECT_EQ(cursor.integer(), each.id) << each.text;
+        } else {
+            cursor.seek(scanned);
+        }
+        EXPECT_EQ(cursor.nextKeyword(), each.next) << each.text;
+    }
+}
