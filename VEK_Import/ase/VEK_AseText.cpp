@@ -227,23 +227,36 @@ bool AseText::indexBlocks(std::string* error)
     };
     const char* data = text_.data();
     const std::size_t size = text_.size();
-    // The next brace, quote and line end, each found with memchr and moved only forward.
-    std::size_t openAt = NextOf(data, '{', 0, size), closeAt = NextOf(data, '}', 0, size);
-    std::size_t quoteAt = NextOf(data, '"', 0, size), lineEndAt = NextOf(data, '\n', 0, size);
+    // The next brace and quote, each found with memchr and moved only forward, are looked
+    // for a window of the text at a time, so that the three searches read the text from
+    // memory once (the window stays in the cache); windowEnd for one means "not before it".
+    constexpr std::size_t kWindow = std::size_t(64) << 10;
+    std::size_t windowEnd = std::min(size, kWindow);
+    std::size_t openAt = NextOf(data, '{', 0, windowEnd), closeAt = NextOf(data, '}', 0, windowEnd);
+    std::size_t quoteAt = NextOf(data, '"', 0, windowEnd), lineEndAt = NextOf(data, '\n', 0, size);
     // The line of the last '{', found by looking back from each '{' only as far as the one
     // before it: braces are few, lines are many.
     std::size_t lineStart = 0, lookedBackTo = 0;
     while (true) {
         const std::size_t at = std::min({openAt, closeAt, quoteAt});
-        if (at >= size) break;
-        if (at == quoteAt) {
+        if (at >= windowEnd) {
+            if (windowEnd >= size) break;
+            const std::size_t from = windowEnd;
+            windowEnd = std::min(size, from + kWindow);
+            openAt = NextOf(data, '{', from, windowEnd);
+            closeAt = NextOf(data, '}', from, windowEnd);
+            quoteAt = NextOf(data, '"', from, windowEnd);
+        } else if (at == quoteAt) {
             // A name runs to its closing quote or, when that is missing, to the line end.
             if (lineEndAt <= at) lineEndAt = NextOf(data, '\n', at + 1, size);
             const std::size_t close = NextOf(data, '"', at + 1, lineEndAt);
             const std::size_t after = close < lineEndAt ? close + 1 : lineEndAt;
-            if (openAt < after) openAt = NextOf(data, '{', after, size);
-            if (closeAt < after) closeAt = NextOf(data, '}', after, size);
-            quoteAt = NextOf(data, '"', after, size);
+            // A name running past the window starts a new window after it (all three
+            // searches then lie before the name's end and go on after it).
+            if (after > windowEnd) windowEnd = std::min(size, after + kWindow);
+            if (openAt < after) openAt = NextOf(data, '{', after, windowEnd);
+            if (closeAt < after) closeAt = NextOf(data, '}', after, windowEnd);
+            quoteAt = NextOf(data, '"', after, windowEnd);
         } else if (at == openAt) {
             if (const void* newline = memrchr(data + lookedBackTo, '\n', at - lookedBackTo))
                 lineStart = std::size_t(static_cast<const char*>(newline) - data) + 1;
@@ -258,14 +271,14 @@ bool AseText::indexBlocks(std::string* error)
             if (kind < kKinds && outermost[kind] == kNone) outermost[kind] = open.size();
             open.push_back(blocks_.size());
             blocks_.emplace_back(at, std::size_t(0));
-            openAt = NextOf(data, '{', at + 1, size);
+            openAt = NextOf(data, '{', at + 1, windowEnd);
         } else {
             if (!open.empty()) {
                 blocks_[open.back()].second = at;
                 open.pop_back();
                 forgetClosed();
             }
-            closeAt = NextOf(data, '}', at + 1, size);
+            closeAt = NextOf(data, '}', at + 1, windowEnd);
         }
     }
     if (open.empty()) return true;

@@ -290,3 +290,26 @@ TEST(AseCursor, TwoKeywordsOnALineAreFoundInOneScan)
         EXPECT_EQ(cursor.nextKeyword(), each.next) << each.text;
     }
 }
+
+// Braces and names are found however far into a long text they lie: a short name in a
+// block, then a name hiding braces and longer than the stretch of text searched at a time,
+// and braces just before, on and after the ends of such stretches.
+TEST(AseBlocks, BracesAndNamesFarIntoALongTextAreFound)
+{
+    const std::string longName = "\"{ " + std::string(70000, 'n') + " }\"";
+    for (std::size_t pad = 65520; pad <= 65540; ++pad) {
+        const std::string before = "*S {\n*N \"short\"\n}\n" + std::string(pad, ' ') + "*A {\n";
+        const Indexed text(before + "*NAME " + longName + "\n*B {x}\n" + std::string(pad, ' ') + "*C {y}\n}\n");
+        Cursor cursor(text, text.all());
+        ASSERT_TRUE(cursor.find("*A"));
+        const Span a = cursor.block();
+        EXPECT_EQ(a.end, text.text().size() - 2) << pad;   // the last '}' closes *A
+        Cursor inside(text, a);
+        ASSERT_TRUE(inside.find("*NAME"));
+        EXPECT_EQ(inside.quoted().size(), longName.size() - 2) << pad;
+        for (const char* keyword : {"*B", "*C"}) {
+            ASSERT_TRUE(inside.find(keyword)) << pad;
+            EXPECT_EQ(Inside(text, inside.block()), keyword[1] == 'B' ? "x" : "y") << pad << keyword;
+        }
+    }
+}
