@@ -3,11 +3,13 @@
 #include "VEK_OutputFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,19 @@ bool Fail(std::string* error, std::string text)
 {
     if (error) *error = std::move(text);
     return false;
+}
+
+// Room for a file of size bytes, its pages taken 2 MB at a time where the kernel offers
+// that: a big scene read into 4 KB pages spends more time on page faults than on copying.
+void ReserveForFile(std::vector<std::uint8_t>& bytes, std::size_t size)
+{
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    bytes.reserve(size);
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+    // Advice only: without transparent huge pages the read goes on as before.
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 // The show folders reads are confined to, and the program's own folders also readable
@@ -135,6 +150,7 @@ bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vecto
     if (descriptor < 0) return false;
     struct stat info;
     const std::size_t expected = fstat(descriptor, &info) == 0 ? std::size_t(info.st_size) : 0;
+    ReserveForFile(bytes, expected);
     bytes.resize(expected);
     std::size_t got = 0;
     bool failed = false;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <future>
 #include <cstdarg>
 #include <new>
 
@@ -66,9 +68,7 @@ bool SectionContext::nodeTransform(const std::string& name, NodeTransform& trans
 {
     if (!nodeTmsIndexed_) {
         nodeTmsIndexed_ = true;
-        Cursor cursor(this->text, this->text.all());
-        while (cursor.find("*NODE_TM")) {
-            const Span inside = cursor.block();
+        for (const Span& inside : this->text.blocksAfterKeyword("*NODE_TM")) {
             Cursor named(this->text, inside);
             if (named.find("*NODE_NAME")) nodeTms_.emplace(named.quoted(), inside);
         }
@@ -159,9 +159,9 @@ long long SceneValue(SectionContext& context, const char* keyword)
     return context.checkRange(value, 0xFFFF, "the scene value", keyword + 1);
 }
 
-scenefile::Vec3 SceneColour(SectionContext& context, const char* keyword)
+scenefile::Vec3 SceneColour(const AseText& text, const char* keyword)
 {
-    Cursor cursor(context.text, context.text.all());
+    Cursor cursor(text, text.all());
     return cursor.find(keyword) ? ReadVec3(cursor) : scenefile::Vec3{};
 }
 
@@ -176,14 +176,18 @@ void WriteScene(SectionContext& context, ConvertResult& result)
     scenefile::WriteSceneInfo(context.out, std::uint16_t(context.lastFrame), std::uint16_t(frameSpeed),
                               std::uint16_t(context.ticksPerFrame));
 
+    // The ambient colour may stand anywhere, so looking for it reads the whole text: that
+    // is done on another core while the objects are read (only the materials use it).
+    std::future<scenefile::Vec3> ambient = std::async(std::launch::async | std::launch::deferred, SceneColour,
+                                                      std::cref(context.text), "*SCENE_AMBIENT_STATIC");
     context.findRecords(context.text.all());
-    context.sceneAmbient = SceneColour(context, "*SCENE_AMBIENT_STATIC");
     context.fileMaterialCount = ListedMaterialCount(context);
     scenefile::Header counts;
     counts.lastFrame = std::uint16_t(context.lastFrame);
     counts.objectCount = std::uint16_t(WriteObjects(context));
     result.stage = Stage::objects;
     context.log.checkpoint();
+    context.sceneAmbient = ambient.get();
     counts.materialCount = std::uint16_t(WriteMaterials(context));
     result.stage = Stage::materials;
     context.log.checkpoint();

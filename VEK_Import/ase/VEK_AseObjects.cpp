@@ -3,11 +3,14 @@
 // Every value of an object is looked for inside its own block (the mesh lists inside its
 // first "*MESH" block), so an object that lacks a line never takes it from the next one.
 #include "VEK_AseHardEdges.h"
+#include "VEK_AseNormals.h"
 #include "VEK_AseSections.h"
 #include "scene/VEK_ImportTexts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 
 namespace aseimport {
 namespace {
@@ -129,10 +132,19 @@ private:
         context_.checkRange(vertexCount_, 0xFFFF, "the vertex count of object", name_);
         context_.checkRange(faceCount_, 0xFFFF, "the face count of object", name_);
         findMorphBlock();
+        bool hasNormals = false;
+        const Span normals = BlockAfter(text_, mesh, "*MESH_NORMALS", &hasNormals);
+        // The normal lines are read on another core meanwhile (or, when no thread can be
+        // started, here when they are needed); a failure below waits for them to end.
+        std::future<NormalLines> normalLines;
+        if (hasNormals)
+            normalLines = std::async(std::launch::async | std::launch::deferred, ReadNormalLines, std::cref(text_),
+                                     normals, std::size_t(faceCount_));
         readVertices(BlockAfter(text_, mesh, "*MESH_VERTEX_LIST"));
         readFaces(BlockAfter(text_, mesh, "*MESH_FACE_LIST"));
         readTextureCoordinates(mesh);
-        readNormals(mesh);
+        if (hasNormals) giveNormals(normalLines.get());
+        else computeNormals();
     }
 
     // A mesh animation belongs to the object when its first mesh has the object's counts.
@@ -182,10 +194,18 @@ private:
             face.a = vertexIndex(cursor.skipToToken("A:") ? cursor.integer() : 0);
             face.b = vertexIndex(cursor.skipToToken("B:") ? cursor.integer() : 0);
             face.c = vertexIndex(cursor.skipToToken("C:") ? cursor.integer() : 0);
-            const std::size_t afterCorners = cursor.position();
-            smoothingGroups_.push_back(cursor.skipToKeywordOnLine("MESH_SMOOTHING") ? SmoothingGroups(cursor.token()) : 0);
-            cursor.seek(afterCorners);
-            const long long id = cursor.skipToKeywordOnLine("MESH_MTLID") ? cursor.integer() : 0;
+            // Either may come first on the line, and either may be missing.
+            const auto [smoothingAt, idAt] = cursor.keywordsOnLine("MESH_SMOOTHING", "MESH_MTLID");
+            const std::size_t scanned = cursor.position();
+            std::uint32_t groups = 0;
+            if (smoothingAt != std::string_view::npos) {
+                cursor.seek(smoothingAt);
+                groups = SmoothingGroups(cursor.token());
+            }
+            smoothingGroups_.push_back(groups);
+            const bool hasId = idAt != std::string_view::npos;
+            cursor.seek(hasId ? idAt : scanned);
+            const long long id = hasId ? cursor.integer() : 0;
             face.subMaterial = std::uint16_t(context_.checkRange(id, 0xFFFF, "a sub-material id of object", name_));
             record_.faces.push_back(face);
         });
@@ -277,44 +297,26 @@ private:
     // Face normals are the first F "*MESH_FACENORMAL" lines; vertex normals the first 3 F
     // "*MESH_VERTEXNORMAL" lines after the first face normal, each stored at its index
     // (a later one for the same vertex wins). Missing normals are (0, 0, 0).
-    void readNormals(Span mesh)
+    void giveNormals(NormalLines lines)
     {
         const auto faces = std::size_t(faceCount_);
         const auto vertices = std::size_t(vertexCount_);
-        bool present = false;
-        const Span normals = BlockAfter(text_, mesh, "*MESH_NORMALS", &present);
-        record_.faceNormals.reserve(faces);
+        record_.faceNormals = std::move(lines.faceNormals);
         record_.vertexNormals.assign(vertices, Vec3{});
-        if (!present) {
-            context_.log.write(text::kNoNormals, name_.c_str());
-            computeFaceNormals();
-            splitHardEdges(SmoothingGroupNormals(record_, smoothingGroups_), true);
-            return;
-        }
         std::vector<FaceCorners> corners(faces);
-        int lastFaceIndex = 0;
+        const int lastFaceIndex = lines.lastFaceIndex;
         unsigned long lastVertexIndex = 0;
         Vec3 lastVertexNormal;
-        std::size_t vertexNormalsRead = 0;
         std::size_t outOfRange = 0;
-        Cursor cursor(text_, normals);
-        for (std::string_view word = cursor.nextKeyword(); !word.empty(); word = cursor.nextKeyword()) {
-            std::string_view glued;
-            if (IsIndexedKeyword(word, "MESH_FACENORMAL", glued) && record_.faceNormals.size() < faces) {
-                lastFaceIndex = int(glued.empty() ? cursor.integer() : ParseInteger(glued));
-                record_.faceNormals.push_back(ReadVec3(cursor));
-            } else if (IsIndexedKeyword(word, "MESH_VERTEXNORMAL", glued) && !record_.faceNormals.empty() &&
-                       vertexNormalsRead < 3 * faces) {
-                const long long index = glued.empty() ? cursor.integer() : ParseInteger(glued);
-                const Vec3 normal = ReadVec3(cursor);
-                ++vertexNormalsRead;
-                lastVertexIndex = (unsigned long)index;
-                lastVertexNormal = normal;
-                if (index < 0 || index >= vertexCount_) ++outOfRange;
-                else record_.vertexNormals[std::size_t(index)] = normal;
-                if (index >= 0 && index < vertexCount_)
-                    giveCornersNormal(corners[record_.faceNormals.size() - 1], std::uint16_t(index), normal);
+        for (const NormalLines::VertexNormal& line : lines.vertexNormals) {
+            lastVertexIndex = (unsigned long)line.index;
+            lastVertexNormal = line.normal;
+            if (line.index < 0 || line.index >= vertexCount_) {
+                ++outOfRange;
+                continue;
             }
+            record_.vertexNormals[std::size_t(line.index)] = line.normal;
+            giveCornersNormal(corners[line.face], line.face, std::uint16_t(line.index), line.normal);
         }
         const Vec3 lastFaceNormal = record_.faceNormals.empty() ? Vec3{} : record_.faceNormals.back();
         record_.faceNormals.resize(faces);
@@ -331,11 +333,21 @@ private:
         putNormalsInSceneSpace();
     }
 
+    // Without normals in the file they come from the faces' winding and smoothing groups.
+    void computeNormals()
+    {
+        context_.log.write(text::kNoNormals, name_.c_str());
+        record_.faceNormals.reserve(std::size_t(faceCount_));
+        record_.vertexNormals.assign(std::size_t(vertexCount_), Vec3{});
+        computeFaceNormals();
+        splitHardEdges(SmoothingGroupNormals(record_, smoothingGroups_), true);
+    }
+
     // A vertex normal line stands for the corners of the face before it that use its
     // vertex (a later line for the same corner wins, as for the vertex).
-    void giveCornersNormal(FaceCorners& corners, std::uint16_t vertex, const Vec3& normal) const
+    void giveCornersNormal(FaceCorners& corners, std::size_t faceIndex, std::uint16_t vertex, const Vec3& normal) const
     {
-        const scenefile::Face& face = record_.faces[record_.faceNormals.size() - 1];
+        const scenefile::Face& face = record_.faces[faceIndex];
         const std::uint16_t vertices[3] = {face.a, face.b, face.c};
         for (std::size_t k = 0; k < 3; ++k)
             if (vertices[k] == vertex) corners[k] = {normal, true};

@@ -227,26 +227,40 @@ bool AseText::indexBlocks(std::string* error)
     };
     const char* data = text_.data();
     const std::size_t size = text_.size();
-    // The next brace, quote and line end, each found with memchr and moved only forward.
-    std::size_t openAt = NextOf(data, '{', 0, size), closeAt = NextOf(data, '}', 0, size);
-    std::size_t quoteAt = NextOf(data, '"', 0, size), lineEndAt = NextOf(data, '\n', 0, size);
-    std::size_t lineStart = 0, nextNewline = lineEndAt;   // the line of the last '{'
+    // The next brace and quote, each found with memchr and moved only forward, are looked
+    // for a window of the text at a time, so that the three searches read the text from
+    // memory once (the window stays in the cache); windowEnd for one means "not before it".
+    constexpr std::size_t kWindow = std::size_t(64) << 10;
+    std::size_t windowEnd = std::min(size, kWindow);
+    std::size_t openAt = NextOf(data, '{', 0, windowEnd), closeAt = NextOf(data, '}', 0, windowEnd);
+    std::size_t quoteAt = NextOf(data, '"', 0, windowEnd), lineEndAt = NextOf(data, '\n', 0, size);
+    // The line of the last '{', found by looking back from each '{' only as far as the one
+    // before it: braces are few, lines are many.
+    std::size_t lineStart = 0, lookedBackTo = 0;
     while (true) {
         const std::size_t at = std::min({openAt, closeAt, quoteAt});
-        if (at >= size) break;
-        if (at == quoteAt) {
+        if (at >= windowEnd) {
+            if (windowEnd >= size) break;
+            const std::size_t from = windowEnd;
+            windowEnd = std::min(size, from + kWindow);
+            openAt = NextOf(data, '{', from, windowEnd);
+            closeAt = NextOf(data, '}', from, windowEnd);
+            quoteAt = NextOf(data, '"', from, windowEnd);
+        } else if (at == quoteAt) {
             // A name runs to its closing quote or, when that is missing, to the line end.
             if (lineEndAt <= at) lineEndAt = NextOf(data, '\n', at + 1, size);
             const std::size_t close = NextOf(data, '"', at + 1, lineEndAt);
             const std::size_t after = close < lineEndAt ? close + 1 : lineEndAt;
-            if (openAt < after) openAt = NextOf(data, '{', after, size);
-            if (closeAt < after) closeAt = NextOf(data, '}', after, size);
-            quoteAt = NextOf(data, '"', after, size);
+            // A name running past the window starts a new window after it (all three
+            // searches then lie before the name's end and go on after it).
+            if (after > windowEnd) windowEnd = std::min(size, after + kWindow);
+            if (openAt < after) openAt = NextOf(data, '{', after, windowEnd);
+            if (closeAt < after) closeAt = NextOf(data, '}', after, windowEnd);
+            quoteAt = NextOf(data, '"', after, windowEnd);
         } else if (at == openAt) {
-            while (nextNewline < at) {
-                lineStart = nextNewline + 1;
-                nextNewline = NextOf(data, '\n', lineStart, size);
-            }
+            if (const void* newline = memrchr(data + lookedBackTo, '\n', at - lookedBackTo))
+                lineStart = std::size_t(static_cast<const char*>(newline) - data) + 1;
+            lookedBackTo = at;
             const std::string_view keyword = OpeningKeyword(text_, lineStart, at);
             const BlockKind kind = KindOf(keyword);
             const BlockKind outer = CannotStandIn(kind);
@@ -257,14 +271,14 @@ bool AseText::indexBlocks(std::string* error)
             if (kind < kKinds && outermost[kind] == kNone) outermost[kind] = open.size();
             open.push_back(blocks_.size());
             blocks_.emplace_back(at, std::size_t(0));
-            openAt = NextOf(data, '{', at + 1, size);
+            openAt = NextOf(data, '{', at + 1, windowEnd);
         } else {
             if (!open.empty()) {
                 blocks_[open.back()].second = at;
                 open.pop_back();
                 forgetClosed();
             }
-            closeAt = NextOf(data, '}', at + 1, size);
+            closeAt = NextOf(data, '}', at + 1, windowEnd);
         }
     }
     if (open.empty()) return true;
@@ -315,6 +329,26 @@ std::size_t AseText::lineOf(std::size_t offset) const
 {
     offset = std::min(offset, text_.size());
     return 1 + std::size_t(std::count(text_.begin(), text_.begin() + std::ptrdiff_t(offset), '\n'));
+}
+
+std::vector<Span> AseText::blocksAfterKeyword(std::string_view keyword) const
+{
+    std::vector<Span> found;
+    Cursor cursor(*this, all());
+    const char* data = text_.data();
+    std::size_t lineEnd = 0;   // the end of the last line searched
+    for (const auto& [openAt, closeAt] : blocks_) {
+        if (openAt < lineEnd || openAt < cursor.position()) continue;
+        const void* newline = memrchr(data + lineEnd, '\n', openAt - lineEnd);
+        const std::size_t lineStart = newline ? std::size_t(static_cast<const char*>(newline) - data) + 1 : lineEnd;
+        lineEnd = NextOf(data, '\n', openAt, text_.size());
+        cursor.seek(std::max(cursor.position(), lineStart));
+        while (cursor.findBefore(keyword, lineEnd)) {
+            const Span inside = cursor.block();
+            if (cursor.position() > inside.begin) found.push_back(inside);
+        }
+    }
+    return found;
 }
 
 // ---- Cursor -----------------------------------------------------------------------------
@@ -385,9 +419,11 @@ bool Cursor::findAtLevel(std::string_view keyword)
     return false;
 }
 
-bool Cursor::findBeforeBlockEnd(std::string_view keyword)
+bool Cursor::findBeforeBlockEnd(std::string_view keyword) { return findBefore(keyword, NextOf(data_, '}', pos_, span_.end)); }
+
+bool Cursor::findBefore(std::string_view keyword, std::size_t limit)
 {
-    const std::size_t limit = NextOf(data_, '}', pos_, span_.end);
+    limit = std::min(limit, span_.end);
     const std::size_t at = search(keyword, pos_, limit);
     if (at >= limit) return false;
     pos_ = at + keyword.size();
@@ -499,15 +535,19 @@ std::string_view Cursor::restOfLine()
     return {data_ + begin, end - begin};
 }
 
-bool Cursor::skipToKeywordOnLine(std::string_view keyword)
+std::pair<std::size_t, std::size_t> Cursor::keywordsOnLine(std::string_view first, std::string_view second)
 {
-    while (pos_ < span_.end && data_[pos_] != '\n') {
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::pair<std::size_t, std::size_t> ends{kNone, kNone};
+    while (pos_ < span_.end && data_[pos_] != '\n' && (ends.first == kNone || ends.second == kNone)) {
         if (data_[pos_++] != '*') continue;
         const std::size_t begin = pos_;
         while (pos_ < span_.end && IsWordChar(data_[pos_])) ++pos_;
-        if (std::string_view(data_ + begin, pos_ - begin) == keyword) return true;
+        const std::string_view word(data_ + begin, pos_ - begin);
+        if (ends.first == kNone && word == first) ends.first = pos_;
+        else if (ends.second == kNone && word == second) ends.second = pos_;
     }
-    return false;
+    return ends;
 }
 
 bool Cursor::skipToToken(std::string_view label)

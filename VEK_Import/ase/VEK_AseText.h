@@ -71,6 +71,11 @@ public:
     bool blockAt(std::size_t openAt, Span& inside) const;
     // 1-based line number of an offset, for messages.
     std::size_t lineOf(std::size_t offset) const;
+    // The insides of the blocks that a walk through the whole text meets by finding keyword
+    // and taking the block opened after it on its line (Cursor::find, then Cursor::block,
+    // which steps over the block found), in file order. Only the lines on which a block
+    // opens can hold one, so only they are searched.
+    std::vector<Span> blocksAfterKeyword(std::string_view keyword) const;
 
 private:
     std::string_view text_;
@@ -95,6 +100,8 @@ public:
     bool findAtLevel(std::string_view keyword);
     // Like find, but gives up at the first '}' (the end of the block the cursor is in).
     bool findBeforeBlockEnd(std::string_view keyword);
+    // Like find, but only for a keyword that ends before limit.
+    bool findBefore(std::string_view keyword, std::size_t limit);
     // The block opened on the rest of the current line (before another keyword); the
     // cursor moves past its '}'. An empty span (cursor unmoved) when the line opens none.
     Span block();
@@ -115,9 +122,10 @@ public:
     // Moves past the next token on the current line that is exactly label; false (having
     // read the rest of the line) when there is none.
     bool skipToToken(std::string_view label);
-    // Moves past the next "*keyword" on the current line; false (at the line end) when
-    // there is none.
-    bool skipToKeywordOnLine(std::string_view keyword);
+    // Where the first "*first" and the first "*second" on the rest of the current line end
+    // (npos for one the line lacks), found in one scan that leaves the cursor at the line
+    // end, or just past the later of the two when both are there.
+    std::pair<std::size_t, std::size_t> keywordsOnLine(std::string_view first, std::string_view second);
 
     std::size_t position() const { return pos_; }
     void seek(std::size_t offset) { pos_ = offset < span_.begin ? span_.begin : (offset > span_.end ? span_.end : offset); }

@@ -2,7 +2,8 @@
 // exporter (big meshes with normals and texture coordinates, long sampled tracks), then
 // in one run converts it with the import plug-in (loaded beside the engine library, as
 // the engine loads it) and imports it with "assimp info FILE -r". Each side runs three
-// times; the best times are compared. Target: the plug-in at least 2 x faster.
+// times, alternating, so that a busy machine slows both alike; the best times are compared.
+// Goal: the plug-in at least 3 x faster.
 //   bench_ase_import                    the comparison (run_bench.sh installs assimp first)
 //   bench_ase_import --generate FILE    only writes the ASE file
 #include "VEK_ImportPluginLibrary.h"
@@ -28,6 +29,7 @@ constexpr int kGridSide = 180;            // 32761 vertices, 64800 faces per mes
 constexpr int kLastFrame = 3000;          // every track has 3001 samples
 constexpr int kTicksPerFrame = 160;
 constexpr int kRuns = 3;
+constexpr double kGoal = 3.0;   // times assimp's import
 
 void WriteTrack(std::FILE* out, const char* kind, int object, int values)
 {
@@ -173,8 +175,8 @@ int main(int argc, char** argv)
         assimpRan = assimpRan && assimp >= 0;
         ours = std::min(ours, plugin);
         if (assimp >= 0) theirs = std::min(theirs, assimp);
-        std::printf("run %d: plug-in %.3f s, assimp %s\n", run + 1, plugin,
-                    assimp >= 0 ? (std::to_string(assimp) + " s").c_str() : "failed");
+        if (assimp >= 0) std::printf("run %d: plug-in %.3f s, assimp %.3f s, %.2f x\n", run + 1, plugin, assimp, assimp / plugin);
+        else std::printf("run %d: plug-in %.3f s, assimp failed\n", run + 1, plugin);
     }
     std::printf("plug-in (best of %d): %.3f s, %.1f MB/s, scene file %.1f MB\n", kRuns, ours, megabytes / ours,
                 double(fs::file_size(output)) / (1 << 20));
@@ -182,8 +184,8 @@ int main(int argc, char** argv)
     if (assimpRan) {
         const double ratio = theirs / ours;
         std::printf("assimp info -r (best of %d): %.3f s, %.1f MB/s\n", kRuns, theirs, megabytes / theirs);
-        std::printf("speed-up: %.2f x (target at least 2 x): %s\n", ratio, ratio >= 2.0 ? "met" : "NOT MET");
-        status = ratio >= 2.0 ? 0 : 2;
+        std::printf("speed-up: %.2f x (goal at least %.0f x): %s\n", ratio, kGoal, ratio >= kGoal ? "met" : "NOT MET");
+        status = ratio >= kGoal ? 0 : 2;
     } else {
         std::printf("assimp could not import the file (is assimp-utils installed?): no comparison\n");
         status = 1;

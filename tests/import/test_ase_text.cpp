@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace aseimport;
 
@@ -214,4 +216,100 @@ TEST(AseBlocks, LineWithoutABlockGivesAnEmptySpan)
     const std::size_t at = cursor.position();
     EXPECT_TRUE(cursor.block().empty());
     EXPECT_EQ(cursor.position(), at);
+}
+
+// The blocks after a keyword are found by searching only the lines on which a block opens;
+// they must be those a walk through the whole text finds (find, then block), which the
+// converter relied on before.
+TEST(AseBlocks, BlocksAfterAKeywordAreThoseAWalkThroughTheTextFinds)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> insides;
+    } cases[] = {
+        {"*K {\n a\n}\n*L {\n}\n*K {\n b\n}\n", {"\n a\n", "\n b\n"}},
+        {"*K\n{\n}\n*K 1\n*KX {\n}\n", {}},                                // no block on the line, glued word
+        {"*K {\n *K {\n }\n}\n*K {x}\n", {"\n *K {\n }\n", "x"}},          // a nested one is stepped over
+        {"*K {\n} *K {y}\n", {"\n", "y"}},                                  // the next one after '}' on its line
+        {"*K \"a*{\" {z}\n", {"z"}},                                        // a quoted name before the brace
+        {"*K *L {\n}\n", {}},                                               // the brace belongs to another keyword
+        {"*A { *K {w} *K {u} }\r\n*K {v}", {"w", "u", "v"}},                // several on a line, no final line end
+        {"*K {}\n", {""}},
+    };
+    for (const auto& each : cases) {
+        const Indexed text(each.text);
+        std::vector<std::string> walked;
+        Cursor cursor(text, text.all());
+        while (cursor.find("*K")) {
+            const std::size_t at = cursor.position();
+            const Span inside = cursor.block();
+            if (cursor.position() != at) walked.push_back(Inside(text, inside));
+        }
+        std::vector<std::string> found;
+        for (const Span& inside : text.blocksAfterKeyword("*K")) found.push_back(Inside(text, inside));
+        EXPECT_EQ(found, each.insides) << each.text;
+        EXPECT_EQ(found, walked) << each.text;
+    }
+}
+
+// A face line names its smoothing groups and its material id in either order, or not at
+// all; both are looked for on that line only.
+TEST(AseCursor, TwoKeywordsOnALineAreFoundInOneScan)
+{
+    constexpr std::size_t kNone = std::string_view::npos;
+    const struct {
+        const char* text;
+        const char* smoothing;   // the token after the first keyword; null when it is missing
+        long long id;            // the number after the second; -1 when it is missing
+        const char* next;        // the keyword after the cursor once the line is read
+    } cases[] = {
+        {"*F 0: A: 1 *S 1,2 *ID 3 *S 9\n*ID 9\n", "1,2", 3, "S"},
+        {"*F 0: *ID 4 *S 5\n*N\n", "5", 4, "S"},
+        {"*F 0: *S\n*ID 7\n", "", -1, "ID"},
+        {"*F 0: *SX 1 *IDS 2\n*N\n", nullptr, -1, "N"},
+        {"*F *S *ID 6\n*N", "*ID", 6, "N"},
+    };
+    for (const auto& each : cases) {
+        const Indexed text(each.text);
+        Cursor cursor(text, text.all());
+        ASSERT_TRUE(cursor.find("*F"));
+        const auto [smoothingEnd, idEnd] = cursor.keywordsOnLine("S", "ID");
+        const std::size_t scanned = cursor.position();
+        ASSERT_EQ(smoothingEnd != kNone, each.smoothing != nullptr) << each.text;
+        ASSERT_EQ(idEnd != kNone, each.id >= 0) << each.text;
+        if (each.smoothing) {
+            cursor.seek(smoothingEnd);
+            EXPECT_EQ(cursor.token(), each.smoothing) << each.text;
+        }
+        if (each.id >= 0) {
+            cursor.seek(idEnd);
+            EXPECT_EQ(cursor.integer(), each.id) << each.text;
+        } else {
+            cursor.seek(scanned);
+        }
+        EXPECT_EQ(cursor.nextKeyword(), each.next) << each.text;
+    }
+}
+
+// Braces and names are found however far into a long text they lie: a short name in a
+// block, then a name hiding braces and longer than the stretch of text searched at a time,
+// and braces just before, on and after the ends of such stretches.
+TEST(AseBlocks, BracesAndNamesFarIntoALongTextAreFound)
+{
+    const std::string longName = "\"{ " + std::string(70000, 'n') + " }\"";
+    for (std::size_t pad = 65520; pad <= 65540; ++pad) {
+        const std::string before = "*S {\n*N \"short\"\n}\n" + std::string(pad, ' ') + "*A {\n";
+        const Indexed text(before + "*NAME " + longName + "\n*B {x}\n" + std::string(pad, ' ') + "*C {y}\n}\n");
+        Cursor cursor(text, text.all());
+        ASSERT_TRUE(cursor.find("*A"));
+        const Span a = cursor.block();
+        EXPECT_EQ(a.end, text.text().size() - 2) << pad;   // the last '}' closes *A
+        Cursor inside(text, a);
+        ASSERT_TRUE(inside.find("*NAME"));
+        EXPECT_EQ(inside.quoted().size(), longName.size() - 2) << pad;
+        for (const char* keyword : {"*B", "*C"}) {
+            ASSERT_TRUE(inside.find(keyword)) << pad;
+            EXPECT_EQ(Inside(text, inside.block()), keyword[1] == 'B' ? "x" : "y") << pad << keyword;
+        }
+    }
 }
