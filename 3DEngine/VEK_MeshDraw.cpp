@@ -348,13 +348,11 @@ void DrawSolid(SceneObject& object, Material& material)
 
 Vector3 DrawnPosition(const SceneObject& object, std::uint32_t i)
 {
-    if (object.drawnVertexSet && i < object.drawnVertexSet->size()) {
-        // Morph frames keep the file's Z-up axes; the mesh is drawn in (x, z, -y).
-        const scenefile::Vec3& p = (*object.drawnVertexSet)[i];
-        return Vector3(p.x, p.z, -p.y);
-    }
+    if (object.drawnVertexSet && i < object.drawnVertexSet->size()) return MorphPosition((*object.drawnVertexSet)[i]);
     return object.vertices[i].position;
 }
+
+Vector3 MorphPosition(const scenefile::Vec3& p) { return Vector3(p.x, p.z, -p.y); }
 
 void SetEmitterDrawer(EmitterDrawer drawer) { emitterDrawer = drawer; }
 

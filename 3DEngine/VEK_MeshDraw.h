@@ -19,6 +19,10 @@ void UpdateLightVectors(SceneObject& object, const Vector3& lightPosition);
 // whose material is translucent or alpha; other objects keep theirs.
 void UpdateEyeDistance(SceneObject& object, const Vector3& eye);
 
+// A morph frame's vertex in the mesh's axes: morph frames keep the file's Z-up axes, the
+// mesh is drawn in (x, z, -y).
+Vector3 MorphPosition(const scenefile::Vec3& p);
+
 // The position of vertex i as drawn this frame: the morph frame's when one is in use.
 Vector3 DrawnPosition(const SceneObject& object, std::uint32_t i);
 
