@@ -1,5 +1,6 @@
 #include "VEK_PreviewCamera.h"
 
+#include "VEK_AnimController.h"
 #include "VEK_Scene.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ float UsableAspect(float aspect) { return aspect > 0.0f && std::isfinite(aspect)
 // reads: vertical, or horizontal for a picture of this aspect in a scene with the true view.
 void Aim(Scene& scene, Camera& camera, float aspect)
 {
-    SceneBounds bounds = MeasureScene(scene);
+    SceneBounds bounds = WholeBounds(scene);
     if (bounds.empty) bounds.include(Vector3(0, 0, 0));
     const CameraFraming framing = FrameBounds(bounds, aspect);
     camera.eye = framing.eye;
@@ -98,6 +99,22 @@ void FitClipping(Scene& scene, const SceneBounds& bounds, const Vector3& eye)
     const ClipRange range = ClipRangeFor(bounds, eye);
     scene.near = range.nearDistance;
     scene.far = range.farDistance;
+}
+
+void WidenClippingForCamera(Scene& scene, const Camera& camera)
+{
+    const SceneBounds& bounds = WholeBounds(scene);
+    if (scene.clipFromScript || PreviewAspect(camera) > 0.0f || bounds.empty) return;
+    ClipRange path = ClipRangeFor(bounds, camera.eye);
+    if (camera.hasNodeKeys && camera.nodeController)
+        for (const Vector3& eye : camera.nodeController->positionKeys()) {
+            const ClipRange range = ClipRangeFor(bounds, eye);
+            path.nearDistance = std::min(path.nearDistance, range.nearDistance);
+            path.farDistance = std::max(path.farDistance, range.farDistance);
+        }
+    if (path.farDistance <= scene.far) return;
+    scene.far = path.farDistance;
+    scene.near = std::max(path.nearDistance, path.farDistance / kDepthRange);
 }
 
 Camera* AddPreviewCamera(Scene& scene, float aspect)

@@ -39,8 +39,15 @@ ClipRange ClipRangeFor(const SceneBounds& bounds, const Vector3& eye);
 // scene's script gave them: what the script says stays.
 void FitClipping(Scene& scene, const SceneBounds& bounds, const Vector3& eye);
 
+// For a scene's own camera, the scene's clipping distances widened when they do not hold
+// the scene: when the box seen from any point of the camera's path (its eye, its position
+// keys) reaches beyond the far plane, near and far become the fitted ones over that path, so
+// a model far from its camera is drawn. Scenes the planes already hold keep them (stored
+// shows draw as they did), and so does a scene whose script gave them.
+void WidenClippingForCamera(Scene& scene, const Camera& camera);
+
 // Adds the preview camera to the scene's cameras and returns it: FrameBounds for the scene's
-// bounds over its whole animation (MeasureScene) in a picture of this aspect, and the
+// bounds over its whole animation (WholeBounds) in a picture of this aspect, and the
 // clipping distances fitted to them (FitClipping). Its projection follows that aspect
 // whatever the scene file's view model (see PreviewAspect).
 Camera* AddPreviewCamera(Scene& scene, float aspect);

@@ -3,6 +3,7 @@
 
 #include "VEK_CameraRecorder.h"
 #include "VEK_ControllerSchedule.h"
+#include "VEK_SceneBounds.h"
 #include "VEK_SceneLoader.h"
 #include "VEK_SceneRecords.h"
 #include "VEK_StepClock.h"
@@ -41,7 +42,9 @@ public:
     // The projection is the one the file asks for (see trueView); given the aspect of the
     // picture drawn (width / height), it follows that aspect whatever the file, as a preview
     // of any scene file does so as not to stretch it. The engine's preview camera always
-    // follows the aspect it is framed for (the last view rectangle's).
+    // follows the aspect it is framed for (the last view rectangle's). The first frame a
+    // camera draws widens the clipping planes if they do not hold the scene from it
+    // (WidenClippingForCamera).
     void render(double pictureAspect = 0.0);
     // Every call: the emitters' steps that fell due; then one update, when the frame timer
     // allows it: lights, animation, camera, collision.
@@ -73,6 +76,9 @@ public:
     float far = 67535.0f;            // clipping distances
     float near = 2.75f;
     bool clipFromScript = false;     // the script gave near or far: no framing changes them
+    SceneBounds bounds;              // every object over the whole animation (WholeBounds)
+    bool boundsMeasured = false;
+    const Camera* clipCamera = nullptr;   // the camera the clipping was last widened for
     ThingList objects;               // SceneObject
     ThingList cameras;               // Camera
     ThingList targetLights;          // TargetLight

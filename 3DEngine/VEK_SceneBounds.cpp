@@ -139,3 +139,12 @@ SceneBounds MeasureScene(const Scene& scene)
     }
     return bounds;
 }
+
+const SceneBounds& WholeBounds(Scene& scene)
+{
+    if (!scene.boundsMeasured) {
+        scene.bounds = MeasureScene(scene);
+        scene.boundsMeasured = true;
+    }
+    return scene.bounds;
+}

@@ -24,3 +24,6 @@ struct SceneBounds {
 // large meshes are sampled at evenly spaced frames, so the measure costs about as much as
 // 20 million vertices.
 SceneBounds MeasureScene(const Scene& scene);
+
+// MeasureScene, measured once per scene and kept: the geometry and the keys do not change.
+const SceneBounds& WholeBounds(Scene& scene);

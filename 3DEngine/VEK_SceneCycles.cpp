@@ -59,6 +59,10 @@ void Scene::render(double pictureAspect)
     Camera* drawn = CameraToUse(*this);
     if (!drawn) return;
     Camera& camera = *drawn;
+    if (clipCamera != &camera) {
+        WidenClippingForCamera(*this, camera);
+        clipCamera = &camera;
+    }
     // The preview camera is the engine's own: it is framed for, and projected with, the
     // aspect of the picture it is shown in, whatever the scene file's view model.
     if (!(pictureAspect > 0.0)) pictureAspect = PreviewAspect(camera);

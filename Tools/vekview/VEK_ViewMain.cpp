@@ -159,9 +159,6 @@ int Run(const ViewOptions& options)
         scene->cameraFile = camerafile::CameraFileFor(scenePath.string());
         PrepareScene(*scene);
         scene->stepFrames(options.frame);
-        // No script gives the clipping distances: they hold the whole scene from where the
-        // scene's own camera stands (the preview camera has them already).
-        if (PreviewAspect(*camera) == 0.0f) FitClipping(*scene, MeasureScene(*scene), camera->eye);
         if (freeCamera) {
             FlyThrough(*scene, options);
             plat::ReleasePointer();

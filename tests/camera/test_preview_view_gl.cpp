@@ -1,6 +1,6 @@
-// The preview camera and fitted clipping in the engine's render cycle: a long model that
-// moves is kept whole inside the show's 2:1 band at every frame, where its box projects;
-// and a model 160,000 units from its camera still draws once the clipping is fitted.
+// The preview camera and the clipping in the engine's render cycle: a long model that moves
+// is kept whole inside the show's 2:1 band at every frame, where its box projects; and a
+// model 160,000 units from its own camera still draws.
 #include "CameraFixtures.h"
 #include "GLTestSupport.h"
 #include "TempDir.h"
@@ -182,23 +182,42 @@ TEST_F(PreviewView, ALongModelFillsTheBandWhereItsBoxProjects)
     EXPECT_NEAR(lit.right - lit.left, 0.9f * kBandWidth, 4.0f);
 }
 
-// A camera of the file 160,000 units from a model: beyond the engine's default far plane
-// nothing draws; with the clipping fitted to the scene's box from that eye, the model does.
-TEST_F(PreviewView, AModelFarFromItsCameraDrawsOnceTheClippingIsFitted)
+// A camera of the file 160,000 units from a model: the default far plane does not hold it,
+// so the render cycle widens the clipping to the scene seen from the camera and the model
+// draws; a script that gave the planes keeps them (and the model is cut off, as it asked);
+// a scene the default planes hold keeps them.
+TEST_F(PreviewView, AModelFarFromItsCameraDrawsUnlessTheScriptSetTheClipping)
 {
     AddBox(scene, "Tower", Vector3(-10000, -10000, -10000), Vector3(10000, 10000, 10000));
     auto camera = MakeCamera(Vector3(0, 0, 160000), Vector3(0, 0, 0));
     Camera* own = camera.get();
     scene.cameras.insert(camera.release());
     scene.activeCamera = own;
+    const ClipRange fitted = ClipRangeFor(MeasureScene(scene), own->eye);
 
+    scene.clipFromScript = true;
     DrawInBand();
-    EXPECT_TRUE(FindLit(kBandX, kBandY, kBandWidth, kBandHeight).empty()) << "clipped by the default far plane";
+    EXPECT_TRUE(FindLit(kBandX, kBandY, kBandWidth, kBandHeight).empty()) << "cut off by the script's far plane";
+    EXPECT_EQ(scene.far, 67535.0f);
 
-    FitClipping(scene, MeasureScene(scene), own->eye);
+    scene.clipFromScript = false;
+    scene.clipCamera = nullptr;
     DrawInBand();
     const LitBox lit = FindLit(kBandX, kBandY, kBandWidth, kBandHeight);
     ASSERT_FALSE(lit.empty());
     EXPECT_LE(lit.left, kBandWidth / 2);
     EXPECT_GE(lit.right, kBandWidth / 2);
+    EXPECT_FLOAT_EQ(scene.far, fitted.farDistance);
+    EXPECT_FLOAT_EQ(scene.near, fitted.nearDistance);
+
+    TempDir otherDir;
+    ScopedChdir intoOther(otherDir.path());
+    Scene near("none.vek", "Near");
+    AddBox(near, "Crate", Vector3(-10, -10, -10), Vector3(10, 10, 10));
+    auto closeBy = MakeCamera(Vector3(0, 0, 100), Vector3(0, 0, 0));
+    near.activeCamera = closeBy.get();
+    near.cameras.insert(closeBy.release());
+    near.render();
+    EXPECT_EQ(near.near, 2.75f);
+    EXPECT_EQ(near.far, 67535.0f);
 }
