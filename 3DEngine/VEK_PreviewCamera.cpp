@@ -103,8 +103,9 @@ void FitClipping(Scene& scene, const SceneBounds& bounds, const Vector3& eye)
 
 void WidenClippingForCamera(Scene& scene, const Camera& camera)
 {
+    if (scene.clipFromScript || PreviewAspect(camera) > 0.0f) return;
     const SceneBounds& bounds = WholeBounds(scene);
-    if (scene.clipFromScript || PreviewAspect(camera) > 0.0f || bounds.empty) return;
+    if (bounds.empty) return;
     ClipRange path = ClipRangeFor(bounds, camera.eye);
     if (camera.hasNodeKeys && camera.nodeController)
         for (const Vector3& eye : camera.nodeController->positionKeys()) {
