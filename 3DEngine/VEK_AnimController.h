@@ -66,6 +66,7 @@ public:
     bool hasOrientation() const { return orientation_.present(); }
     std::uint32_t orientationCount() const { return orientation_.count(); }
     std::uint32_t orientationFrame() const { return orientation_.frame; }
+    const std::vector<vekmath::Quaternion>& orientationKeys() const { return orientation_.keys; }
     const vekmath::Quaternion& orientation() const { return orientation_.current(); }
     bool hasPosition() const { return position_.present(); }
     bool hasRotation() const { return rotation_.present(); }

@@ -405,8 +405,9 @@ void ApplyObject(SceneObject& object, const Reader& in, const TiXmlElement& elem
 void ApplyScript(Scene& scene, const TiXmlElement& sceneElement, ScriptLog& log, const ScriptOptions& options)
 {
     Reader self(scene, sceneElement, scene, "scene " + scene.name, log, options);
-    self.number("near", scene.near);
-    self.number("far", scene.far);
+    const bool nearGiven = self.number("near", scene.near);
+    const bool farGiven = self.number("far", scene.far);
+    scene.clipFromScript = scene.clipFromScript || nearGiven || farGiven;
     self.number("showfps", scene.showFps);
     self.number("fixedaspect", scene.fixedAspect);
     self.number("fps", scene.updateRate);

@@ -8,19 +8,31 @@ bool bumpTurnedLightingOff = false;   // the reset turns it on again
 constexpr char kRuntimeErrorCaption[] = "Runtime Error";
 constexpr char kNoTexture2Caption[] = "Runtime Error. No Texture #2 has been supplied. Review the .MAX";
 
+// Whether the material or any of its sub-materials draws both sides of its faces.
+bool HasTwoSidedSlot(const Material& material)
+{
+    for (std::uint32_t slot = 1; slot < material.subMaterialCount; ++slot) {
+        const Material* sub = SubMaterial(material, slot);
+        if (sub && sub->twoside) return true;
+    }
+    return material.twoside;
+}
+
 void SetLightingMaterial(const Material& material)
 {
     if (material.trueColours) {
         SetTrueLightingMaterial(material);
         return;
     }
-    glColorMaterial(GL_FRONT, GL_AMBIENT);
-    glColorMaterial(GL_FRONT, GL_DIFFUSE);
-    glColorMaterial(GL_FRONT, GL_SPECULAR);
-    glMaterialfv(GL_FRONT, GL_AMBIENT, material.colours.ambient.data());
-    glMaterialfv(GL_FRONT, GL_SPECULAR, material.colours.specular.data());
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, material.colours.diffuse.data());
-    glMaterialf(GL_FRONT, GL_SHININESS, material.shiny);
+    // Back faces that are drawn are lit from their own side in the same colours.
+    const GLenum faces = HasTwoSidedSlot(material) ? GL_FRONT_AND_BACK : GL_FRONT;
+    glColorMaterial(faces, GL_AMBIENT);
+    glColorMaterial(faces, GL_DIFFUSE);
+    glColorMaterial(faces, GL_SPECULAR);
+    glMaterialfv(faces, GL_AMBIENT, material.colours.ambient.data());
+    glMaterialfv(faces, GL_SPECULAR, material.colours.specular.data());
+    glMaterialfv(faces, GL_DIFFUSE, material.colours.diffuse.data());
+    glMaterialf(faces, GL_SHININESS, material.shiny);
     // Emission is a single value that GL takes only as a colour; like the scenes were
     // made with, it does not change the picture, so no call is made for it.
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
@@ -145,8 +157,6 @@ void SetTrueLightingMaterial(const Material& material)
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, material.colours.specular.data());
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material.shiny);
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-    // Back faces of a two-sided material are lit from their own side.
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, material.twoside ? GL_TRUE : GL_FALSE);
 }
 
 std::uint32_t UsableId(const Material& material, std::uint32_t id)
@@ -199,9 +209,20 @@ bool UsesCutout(const Material& material)
     return false;
 }
 
+void ShowSidesFor(const Material& material, std::uint32_t id)
+{
+    if (!HasTwoSidedSlot(material)) return;
+    if (material.twoside || ForId(material, id).twoside)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+}
+
 void SetupMaterial(Material& material)
 {
     if (material.twoside) glDisable(GL_CULL_FACE);
+    // Back faces of a two-sided material, or sub-material, are lit from their own side.
+    if (HasTwoSidedSlot(material)) glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     if (UsesCutout(material)) {
         // The lit alpha is the opacity times the texture's alpha: cut where the texture's is under half.
         glEnable(GL_ALPHA_TEST);
@@ -246,7 +267,10 @@ void ResetMaterial(const Material& material)
     rgl::SelectTextureUnit(0);
     rgl::SetTextureEnv(GL_MODULATE);
     rgl::SetTexGen(false);
-    if (material.twoside) glEnable(GL_CULL_FACE);
+    if (HasTwoSidedSlot(material)) {
+        glEnable(GL_CULL_FACE);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    }
     if (UsesCutout(material)) {
         glAlphaFunc(GL_ALWAYS, 0.0f);
         glDisable(GL_ALPHA_TEST);

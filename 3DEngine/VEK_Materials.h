@@ -39,5 +39,9 @@ void SetupMaterial(Material& material);
 void SetTrueLightingMaterial(const Material& material);
 // Second pass of a bump material with glossbump: sub-material 2 sphere-mapped on unit 0.
 void SetupGloss(Material& material);
+// Culling for the faces of one id: back faces are culled unless that id's material or the
+// whole material is two-sided. Materials with no two-sided slot leave culling as set-up
+// left it.
+void ShowSidesFor(const Material& material, std::uint32_t id);
 // Undoes what set-up and drawing changed (see drawing for what stays on).
 void ResetMaterial(const Material& material);

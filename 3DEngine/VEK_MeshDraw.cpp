@@ -132,6 +132,7 @@ struct FacePass {
         currentOpacity = ForId(material, currentId).opacity;
         glEnd();
         BindForId(material, currentId);
+        ShowSidesFor(material, currentId);
         // True-colour sub-materials show their own colours, not only their textures.
         if (material.trueColours && !material.bump) SetTrueLightingMaterial(ForId(material, currentId));
         glBegin(GL_TRIANGLES);

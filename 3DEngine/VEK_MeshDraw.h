@@ -19,15 +19,15 @@ void UpdateLightVectors(SceneObject& object, const Vector3& lightPosition);
 // whose material is translucent or alpha; other objects keep theirs.
 void UpdateEyeDistance(SceneObject& object, const Vector3& eye);
 
+// A morph frame's vertex in the mesh's axes: morph frames keep the file's Z-up axes, the
+// mesh is drawn in (x, z, -y).
+inline Vector3 MorphPosition(const scenefile::Vec3& p) { return Vector3(p.x, p.z, -p.y); }
+
 // The position of vertex i as drawn this frame: the morph frame's when one is in use.
 // Inline: the face loops call it for every corner.
 inline Vector3 DrawnPosition(const SceneObject& object, std::uint32_t i)
 {
-    if (object.drawnVertexSet && i < object.drawnVertexSet->size()) {
-        // Morph frames keep the file's Z-up axes; the mesh is drawn in (x, z, -y).
-        const scenefile::Vec3& p = (*object.drawnVertexSet)[i];
-        return Vector3(p.x, p.z, -p.y);
-    }
+    if (object.drawnVertexSet && i < object.drawnVertexSet->size()) return MorphPosition((*object.drawnVertexSet)[i]);
     return object.vertices[i].position;
 }
 

@@ -3,6 +3,7 @@
 
 #include "VEK_CameraRecorder.h"
 #include "VEK_ControllerSchedule.h"
+#include "VEK_SceneBounds.h"
 #include "VEK_SceneLoader.h"
 #include "VEK_SceneRecords.h"
 #include "VEK_StepClock.h"
@@ -40,7 +41,10 @@ public:
     // VEK_DefaultLight.h), every object, transparency re-sort, glows and flares, overlay.
     // The projection is the one the file asks for (see trueView); given the aspect of the
     // picture drawn (width / height), it follows that aspect whatever the file, as a preview
-    // of any scene file does so as not to stretch it.
+    // of any scene file does so as not to stretch it. The engine's preview camera always
+    // follows the aspect it is framed for (the last view rectangle's). The first frame a
+    // camera draws widens the clipping planes if they do not hold the scene from it
+    // (WidenClippingForCamera).
     void render(double pictureAspect = 0.0);
     // Every call: the emitters' steps that fell due; then every update the frame timer
     // finds due (lights, animation, camera, collision), so a slow frame still shows the
@@ -56,6 +60,8 @@ public:
     void advanceEmitters();
 
     void setActiveCamera(const std::string& name);
+    // The active camera's viewport and view aspect; a scene without a camera gets the
+    // preview camera framed for that aspect (framed again when the aspect changes).
     void defineViewRect(float x, float y, float width, float height, float viewAspect);
     // Whether the projection follows the view's aspect and takes the field of view as
     // horizontal (see ProjectionFor).
@@ -70,6 +76,10 @@ public:
     bool fixedAspect = false;        // the plain projection even for a file with the true view
     float far = 67535.0f;            // clipping distances
     float near = 2.75f;
+    bool clipFromScript = false;     // the script gave near or far: no framing changes them
+    SceneBounds bounds;              // every object over the whole animation (WholeBounds)
+    bool boundsMeasured = false;
+    const Camera* clipCamera = nullptr;   // the camera the clipping was last widened for
     ThingList objects;               // SceneObject
     ThingList cameras;               // Camera
     ThingList targetLights;          // TargetLight

@@ -8,6 +8,7 @@
 #include "VEK_Flares.h"
 #include "VEK_Font.h"
 #include "VEK_Lights.h"
+#include "VEK_PreviewCamera.h"
 #include "VEK_Scene.h"
 #include "VEK_SceneDraw.h"
 #include "VEK_Transparency.h"
@@ -58,6 +59,13 @@ void Scene::render(double pictureAspect)
     Camera* drawn = CameraToUse(*this);
     if (!drawn) return;
     Camera& camera = *drawn;
+    if (clipCamera != &camera) {
+        WidenClippingForCamera(*this, camera);
+        clipCamera = &camera;
+    }
+    // The preview camera is the engine's own: it is framed for, and projected with, the
+    // aspect of the picture it is shown in, whatever the scene file's view model.
+    if (!(pictureAspect > 0.0)) pictureAspect = PreviewAspect(camera);
     const bool ownAspect = pictureAspect > 0.0 && std::isfinite(pictureAspect);
     glPushMatrix();
     glViewport(GLint(camera.viewport[0]), GLint(camera.viewport[1]), GLsizei(camera.viewport[2]),
@@ -149,7 +157,7 @@ void Scene::setActiveCamera(const std::string& cameraName)
 
 void Scene::defineViewRect(float x, float y, float width, float height, float viewAspect)
 {
-    CameraToUse(*this, trueView() ? viewAspect : 1.33333f);
+    ReframePreviewCamera(*this, *CameraToUse(*this, viewAspect), viewAspect);
     activeCamera->viewport[0] = x;
     activeCamera->viewport[1] = y;
     activeCamera->viewport[2] = width;

@@ -86,6 +86,7 @@ public:
     bool gravity = false;            // stored for the script; nothing applies gravity
     bool wallTest = true;
     float aspect = 1.3f;
+    float previewAspect = 0;         // the engine's preview camera: the aspect it is framed for
     AnimController* nodeController = nullptr;
     bool hasNodeKeys = false;
     AnimController* targetController = nullptr;

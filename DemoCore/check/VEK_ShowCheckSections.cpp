@@ -178,7 +178,14 @@ void Checker::CheckSceneChildren(const TiXmlElement& element, SceneNames& scene,
         if (kind == "light" && Has(*child, "uselensflares")) lensFlares_ = true;
         if (kind == "object" && child->FirstChildElement("particle")) {
             CheckParticle(*child->FirstChildElement("particle"));
-            if (scene.objects.count(Text(*child, "name"))) scene.emitters.insert(Text(*child, "name"));
+            if (scene.objects.count(Text(*child, "name"))) {
+                scene.emitters.insert(Text(*child, "name"));
+                // The engine draws an emitter's particles in place of its mesh: a maker who
+                // placed a visible object there learns why it is gone.
+                Problem(child, Severity::note,
+                        "object " + Quoted(Text(*child, "name")) +
+                            " carries a particle emitter: only its particles are drawn, not its mesh");
+            }
         }
         if (!scene.read) continue;
         if (kind == "camera") CheckRecordName(*this, *child, scene.cameras, "camera", scene.name);

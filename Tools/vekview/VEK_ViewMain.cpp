@@ -151,7 +151,7 @@ int Run(const ViewOptions& options)
         std::fprintf(stderr, "vekview: cannot load %s: %s\n", options.scenePath.c_str(), error.c_str());
         status = kNotLoaded;
     } else {
-        if (camera->name == kPreviewCameraName)
+        if (PreviewAspect(*camera) > 0.0f)
             std::fprintf(stderr, "vekview: %s has no camera: it is shown through a preview camera\n",
                          options.scenePath.c_str());
         // No project script loaded the scene, so none is to name its camera file: flights

@@ -538,7 +538,10 @@ TEST(ShowCheckSound, FindsNothingInASoundShow)
     dir.write("demotest.xml", Joined(kScript));
     const DemoRun run = RunDemo(dir.path(), "--check");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "demo --check: no problems found\n");
+    // Its emitter object is not drawn, only its particles: a note, not a problem.
+    EXPECT_EQ(run.output, "demotest.xml:19:1: note: object \"Emit01\" carries a particle emitter: only its particles "
+                          "are drawn, not its mesh\n"
+                          "demo --check: no problems found\n");
 }
 
 TEST_P(ShowCheck, ReportsTheBrokenPartOnItsLine)

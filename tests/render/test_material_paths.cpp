@@ -363,6 +363,55 @@ TEST_F(MaterialPaths, WireMaterialsDrawWhiteLoopsOfTheirWidth)
     EXPECT_TRUE(Near(ReadPixel(300, 400), background)) << "inside a face is not filled";
 }
 
+// A quad turned away from the viewer, lit from the viewer's side: a two-sided material, or a
+// two-sided sub-material of the faces, draws its back faces lit as fronts (the light falls
+// straight on them from their own side); a one-sided one culls them.
+TEST_F(MaterialPaths, TwoSidedFacesDrawTheirBackLitFromTheirOwnSide)
+{
+    const struct {
+        const char* name;
+        bool materialTwoSided, subTwoSided;
+        std::uint32_t faceSub;   // the sub-material the quad's faces use
+        bool trueColours;
+        bool drawn;
+    } cases[] = {
+        {"one-sided material", false, false, 0, false, false},
+        {"two-sided material", true, false, 0, false, true},
+        {"two-sided sub-material", false, true, 1, false, true},
+        {"one-sided sub-material of a material with a two-sided one", false, true, 2, false, false},
+        {"two-sided true-colour sub-material", false, true, 1, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear(background);
+        UseLight(kLightAmbient, kLightDiffuse);
+        auto material = Textured();
+        material->twoside = c.materialTwoSided;
+        Material* sub = AddSub(*material, 1, kSubTexel);
+        sub->twoside = c.subTwoSided;
+        AddSub(*material, 2, kSubTexel);
+        if (c.trueColours) {
+            material->trueColours = sub->trueColours = true;
+            sub->colours = material->colours;
+        }
+        UploadMaterialTexture(*material);
+        auto quad = MakeQuads("back", {{-1, -1, 1, 1, 0, c.faceSub}}, material.get());
+        for (MeshFace& face : quad->faces) {
+            std::swap(face.b, face.c);
+            face.normal = Vector3(0, 0, -1);
+        }
+        for (MeshVertex& vertex : quad->vertices) vertex.normal = Vector3(0, 0, -1);
+        DrawObject(*quad);
+        if (!c.drawn) {
+            EXPECT_TRUE(Near(Centre(), background));
+            continue;
+        }
+        const RGBA texel = c.faceSub == 0 ? kOwnTexel : kSubTexel;
+        EXPECT_TRUE(Near(Centre(), texel * Lit(kAmbient, kDiffuse)));
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << "culling is back on after the object";
+    }
+}
+
 TEST_F(MaterialPaths, ImpostorIsAnAdditiveSquareOf800UnitsAtItsPositionInEyeSpace)
 {
     glMatrixMode(GL_PROJECTION);

@@ -228,4 +228,75 @@ TEST(ImportedShow, AGltfCamerasViewHasTheSameProportionsInTheShowAndInVekview)
     EXPECT_NEAR(inView.width, width, 3);
     EXPECT_NEAR(inView.height, width, 3);
 }
+
+// A glTF bar 4 m long and 0.4 m high, without a camera, that rests for a second, then rises
+// 1.5 m and comes down again over 2 seconds. The show draws it through the preview camera in the band of 800 x
+// 400, vekview in a picture of that size: the same silhouette, and in the show the bar stays
+// clear of the band's edges all the time it plays (framed for its whole animation, for the
+// band's aspect, though the show's first draw of a scene has no view rectangle yet).
+TEST(ImportedShow, ACameralessModelIsFramedAlikeInTheShowAndInVekview)
+{
+    TempDir dir;
+    const DemoRun made = RunTool(dir.path(), "vekcontent", "--new show");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const fs::path show = dir / "show";
+    std::string buffer;
+    gltftest::Put<float>(buffer, {-2, -0.2f, 0, 2, -0.2f, 0, 2, 0.2f, 0, -2, 0.2f, 0});
+    gltftest::Put<std::uint16_t>(buffer, {0, 1, 2, 0, 2, 3});
+    gltftest::Put<float>(buffer, {0, 1, 2, 3});
+    gltftest::Put<float>(buffer, {0, 0, 0, 0, 0, 0, 0, 1.5f, 0, 0, 0, 0});
+    dir.write("show/escena/bar.gltf", R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+"nodes":[{"name":"Bar","mesh":0}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],
+"animations":[{"name":"rise","channels":[{"sampler":0,"target":{"node":0,"path":"translation"}}],
+"samplers":[{"input":2,"output":3,"interpolation":"LINEAR"}]}],
+"buffers":[{"byteLength":124,"uri":"data:application/octet-stream;base64,)" + gltftest::Base64(buffer) + R"("}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":12},
+{"buffer":0,"byteOffset":60,"byteLength":16},{"buffer":0,"byteOffset":76,"byteLength":48}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[-2,-0.2,0],"max":[2,0.2,0]},
+{"bufferView":1,"componentType":5123,"count":6,"type":"SCALAR"},
+{"bufferView":2,"componentType":5126,"count":4,"type":"SCALAR","min":[0],"max":[3]},
+{"bufferView":3,"componentType":5126,"count":4,"type":"VEC3"}]})");
+    dir.write("show/demotest.xml", R"(<?xml version="1.0" ?>
+<demoproject>
+    <engineDEMO name="bar" version="1" mp3="1" mp3name="music.ogg" v="0" h="0" loadactions="1" starttime="0">
+        <FX type="3d" name="bar" start="0"/>
+    </engineDEMO>
+    <engine3D>
+        <scene name="bar" file="escena/bar.vek" ASE="escena/bar.gltf" import="1" showfps="0"/>
+    </engine3D>
+</demoproject>
+)");
+    const int perCapture = kFramesPerSecond / 5;   // five pictures a second
+    const DemoRun run = RunDemo(show, "--no-dialog --batch --fixed-fps " + std::to_string(kFramesPerSecond) +
+                                          " --capture cap --capture-every " + std::to_string(perCapture));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const DemoRun viewed = RunTool(show, "vekview", "escena/bar.vek --size 800x400 --out bar.png");
+    ASSERT_EQ(viewed.exitCode, 0) << viewed.output;
+    Frame picture;
+    ASSERT_TRUE(ReadPngRgb(show / "bar.png", picture.width, picture.height, picture.rgb));
+
+    // At 0.4 s the show's bar still rests where vekview's first frame has it.
+    const Frame early = ReadPpm(show / "cap" / "frame000010.ppm");
+    const Extent inView = LitExtent(picture, 0, 400), inShow = LitExtent(early, kBandTop, kBandBottom);
+    EXPECT_GT(inView.width, 800 / 2) << "the bar spans much of the picture";
+    EXPECT_NEAR(inShow.width, inView.width, 3);
+    EXPECT_NEAR(inShow.height, inView.height, 3);
+
+    int frames = 0;
+    for (const auto& entry : fs::directory_iterator(show / "cap")) {
+        const Frame frame = ReadPpm(entry.path());
+        ASSERT_EQ(frame.height, 600) << entry.path();
+        ++frames;
+        for (int x = 0; x < frame.width; ++x) {
+            EXPECT_FALSE(Lit(frame.at(x, kBandTop))) << entry.path() << " top row, x " << x;
+            EXPECT_FALSE(Lit(frame.at(x, kBandBottom - 1))) << entry.path() << " bottom row, x " << x;
+        }
+        for (int y = kBandTop; y < kBandBottom; ++y) {
+            EXPECT_FALSE(Lit(frame.at(0, y))) << entry.path() << " left column, y " << y;
+            EXPECT_FALSE(Lit(frame.at(frame.width - 1, y))) << entry.path() << " right column, y " << y;
+        }
+    }
+    EXPECT_GE(frames, 15) << "the three seconds of the animation seen";
+}
 }  // namespace

@@ -46,7 +46,10 @@ TEST(StarterShow, IsTheReferencesMinimalShowAndPlaysWithEveryEventAndItsSceneOnS
 
     const DemoRun check = RunDemo(dir / "show", "--check");
     EXPECT_EQ(check.exitCode, 0) << check.output;
-    EXPECT_EQ(check.output, "demo --check: no problems found\n");
+    // Its one emitter object is not drawn, only its particles: a note, not a problem.
+    EXPECT_EQ(check.output, "demotest.xml:25:13: note: object \"Sparks\" carries a particle emitter: only its "
+                            "particles are drawn, not its mesh\n"
+                            "demo --check: no problems found\n");
 
     const DemoRun run = RunDemo(dir / "show", "--no-dialog --batch --fixed-fps " + std::to_string(kFramesPerSecond) +
                                                   " --capture cap --capture-every " + std::to_string(kFramesPerSecond));
