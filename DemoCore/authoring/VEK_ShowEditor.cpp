@@ -109,11 +109,12 @@ struct ShowEditor::Canvas {
 ShowEditor::ShowEditor() : script_(DemoEngine::kProjectFile) {}
 ShowEditor::~ShowEditor() = default;
 
-bool ShowEditor::Open(const DemoEngine& demo, std::string& error)
+bool ShowEditor::Open(DemoEngine& demo, std::string& error)
 {
     // Opened again, it goes on with its edits (the show plays them already).
     if (!script_.IsOpen()) {
         if (!script_.Open(error)) return false;
+        lanes_.Tracks().Attach(demo.valueTracks, demo.valueTrackFile, demo.tracksFile);
         appliedRevision_ = model().Revision();
         appliedEvents_ = model().Events();
         appliedBpm_ = model().Bpm();
@@ -134,13 +135,17 @@ bool ShowEditor::Open(const DemoEngine& demo, std::string& error)
 void ShowEditor::OfferAutosave()
 {
     std::optional<std::string> autosaved = script_.LeftAutosave();
-    if (!autosaved) {
-        script_.RemoveAutosave();   // none, or the script as saved
-        return;
-    }
-    theirs_ = std::move(*autosaved);
+    std::optional<std::string> autosavedKeys = lanes_.Tracks().LeftAutosave();
+    if (!autosaved) script_.RemoveAutosave();   // none, or the script as saved
+    if (!autosavedKeys) lanes_.Tracks().RemoveAutosave();
+    if (!autosaved && !autosavedKeys) return;
+    theirs_ = autosaved.value_or("");
+    theirKeys_ = autosavedKeys.value_or("");
     question_ = Question::autosave;
-    Say(script_.AutosavePath() + " holds edits that were not saved: R restores them, D discards them");
+    const std::string files = autosaved && autosavedKeys ? script_.AutosavePath() + " and " + lanes_.Tracks().AutosavePath()
+                              : autosaved                ? script_.AutosavePath()
+                                                         : lanes_.Tracks().AutosavePath();
+    Say(files + (autosaved && autosavedKeys ? " hold" : " holds") + " edits that were not saved: R restores them, D discards them");
 }
 
 void ShowEditor::Close()
@@ -170,7 +175,7 @@ bool ShowEditor::TakeKey(int key, bool control, bool shift)
     if (question_ != Question::none) return AnswerKey(key, answered_), true;
     const bool everywhere = control && (key == 'Z' || key == 'Y' || key == 'S' || key == 'D');
     const bool outsideFields = (control && (key == 'C' || key == 'V')) || key == kEscapeKey ||
-                               (key == kDeleteKey && selected_ >= 0);
+                               (key == kDeleteKey && (selected_ >= 0 || lanes_.HasSelection()));
     if (everywhere || (outsideFields && !wantsKeyboard_)) {
         shortcuts_.push_back({key, control, shift});
         return true;
@@ -209,11 +214,12 @@ void ShowEditor::RunShortcuts(Requests& requests)
         case 'V': Paste(); break;
         case kDeleteKey:
             if (selected_ >= 0) model().Delete(selected_);
+            else SayIfDone(lanes_.DeleteSelected());
             Select(-1);
             break;
         case kEscapeKey:
         case kCloseRequest:
-            if (script_.Modified()) AskBeforeQuit();
+            if (HasUnsavedEdits()) AskBeforeQuit();
             else requests.quit = true;
             askedAtEscape_ = shortcut.key == kEscapeKey;
             requests.byEscape = askedAtEscape_;
@@ -225,7 +231,13 @@ void ShowEditor::RunShortcuts(Requests& requests)
 
 void ShowEditor::CopySelected()
 {
+    // Keys are copied when they are what is selected.
+    if (selected_ < 0 && lanes_.HasSelection()) {
+        keysCopied_ = true;
+        return SayIfDone(lanes_.Copy());
+    }
     if (selected_ < 0) return Say("nothing is selected to copy");
+    keysCopied_ = false;
     copied_ = model().Events()[std::size_t(selected_)];
     Say("copied FX " + std::to_string(selected_ + 1) + " (" + copied_->Lane() + " \"" + copied_->Value("name") + "\")");
 }
@@ -233,6 +245,7 @@ void ShowEditor::CopySelected()
 // The copy starts at the play head, on the beat, with the hold it had.
 void ShowEditor::Paste()
 {
+    if (keysCopied_) return SayIfDone(lanes_.Paste(playHead_));
     if (!copied_) return Say("nothing is copied to paste");
     const TempoGrid grid(model().Bpm() > 0.0 ? model().Bpm() : TempoGrid::kDefaultBpm);
     const double start = grid.Snap(playHead_);
@@ -245,14 +258,26 @@ void ShowEditor::Paste()
     Say("pasted FX " + std::to_string(index + 1) + " at " + FormatSeconds(start) + " s");
 }
 
+// The most recent step of the events' and the keys' is undone.
 void ShowEditor::Undo()
 {
-    if (model().Undo()) Select(model().SteppedEvent());
+    if (lanes_.UndoIfNext(model().CanUndo())) return;
+    if (!model().Undo()) return;
+    Select(model().SteppedEvent());
+    lanes_.EventsUndone(model().Revision());
 }
 
 void ShowEditor::Redo()
 {
-    if (model().Redo()) Select(model().SteppedEvent());
+    if (lanes_.RedoIfNext(model().CanRedo())) return;
+    if (!model().Redo()) return;
+    Select(model().SteppedEvent());
+    lanes_.EventsRedone(model().Revision());
+}
+
+void ShowEditor::SayIfDone(const std::string& status)
+{
+    if (!status.empty()) Say(status);
 }
 
 void ShowEditor::Say(const std::string& status)
@@ -263,6 +288,7 @@ void ShowEditor::Say(const std::string& status)
 
 void ShowEditor::Save()
 {
+    SaveTracks();
     // A file another program changed since it was read is not overwritten unasked.
     if (std::optional<std::string> theirs = script_.ChangedOnDisk()) {
         theirs_ = std::move(*theirs);
@@ -277,6 +303,16 @@ void ShowEditor::Save()
             DemoEngine::kProjectFile + "~)");
     else
         Say("not saved: " + error);
+}
+
+// The tracks file, when its keys were edited; one another program changed is not replaced.
+void ShowEditor::SaveTracks()
+{
+    EditedTracks& tracks = lanes_.Tracks();
+    if (!tracks.Modified()) return;
+    std::string error;
+    if (tracks.Save(error)) Say("saved " + tracks.Path() + " (as it was before the editing: " + tracks.Path() + "~)");
+    else Say("the tracks are not saved: " + error);
 }
 
 void ShowEditor::AskBeforeQuit()
@@ -341,10 +377,11 @@ void ShowEditor::Answer(char answer, Requests& requests)
     case Question::quit:
         if (answer == 'S') {
             Save();
-            requests.quit = !script_.Modified();
+            requests.quit = !HasUnsavedEdits();
             requests.byEscape = askedAtEscape_;
         } else if (answer == 'D') {
             script_.RemoveAutosave();
+            lanes_.Tracks().RemoveAutosave();
             Say("the unsaved edits are discarded");
             requests.quit = true;
             requests.byEscape = askedAtEscape_;
@@ -368,18 +405,21 @@ void ShowEditor::Answer(char answer, Requests& requests)
         saveAfterAnswer_ = false;
         break;
     case Question::autosave:
-        if (answer == 'R' && script_.Restore(theirs_, error)) {
+        if (answer == 'R' && (theirs_.empty() || script_.Restore(theirs_, error)) &&
+            (theirKeys_.empty() || lanes_.Tracks().Restore(theirKeys_, error))) {
             Say("the autosaved edits are back (unsaved)");
         } else if (answer == 'R') {
             Say("the autosave cannot be restored: " + error);
         } else {
             script_.RemoveAutosave();
+            lanes_.Tracks().RemoveAutosave();
             Say("the autosave is discarded");
         }
         break;
     case Question::none: break;
     }
     theirs_.clear();
+    theirKeys_.clear();
 }
 
 // A new flash at the play head, on the beat, without a hold.
@@ -406,8 +446,8 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
     if (!open_) return requests;
     playHead_ = demo.sound.Position();
     GlueNewFrame(width, height, kFrameSeconds);
-    ImGui::SetNextWindowPos(ImVec2(0.0f, float(height) - kTimelineHeight));
-    ImGui::SetNextWindowSize(ImVec2(float(width), kTimelineHeight));
+    ImGui::SetNextWindowPos(ImVec2(0.0f, float(height) - TimelineHeight()));
+    ImGui::SetNextWindowSize(ImVec2(float(width), TimelineHeight()));
     fieldActive_ = false;
     ImGui::Begin("timeline", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
@@ -428,6 +468,7 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
     GlueRender(ImGui::GetDrawData());
     // A drag shows in the show once it ends; an edit elsewhere in the script (the camera
     // recorder's line) leaves the show's events alone, so the show is not run again.
+    lanes_.NoteSteps(model().Revision(), drag_ != nullptr);
     if (!drag_ && model().Revision() != appliedRevision_) {
         appliedRevision_ = model().Revision();
         requests.eventsChanged = model().Events() != appliedEvents_ || model().Bpm() != appliedBpm_;
@@ -468,7 +509,7 @@ void ShowEditor::DrawToolbar(const DemoEngine& demo, bool paused, Requests& requ
         ImGui::SameLine();
         ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "REC %s", recording);
     }
-    if (script_.Modified()) {
+    if (HasUnsavedEdits()) {
         ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.2f, 1.0f), "%s", kUnsavedMark);
         ImGui::SameLine();
     }
@@ -479,6 +520,9 @@ void ShowEditor::KeepAutosave()
 {
     std::string error;
     script_.AutosaveIfDue(EditedScript::Clock::now(), error);
+    if (!error.empty()) Say(error);
+    error.clear();
+    lanes_.Tracks().AutosaveIfDue(EditedScript::Clock::now(), error);
     if (!error.empty()) Say(error);
 }
 
@@ -532,6 +576,7 @@ void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& req
     Canvas canvas;
     canvas.origin = ImGui::GetCursorScreenPos();
     canvas.size = ImGui::GetContentRegionAvail();
+    canvas.size.y -= lanes_.Height();
     canvas.size.y = std::max(canvas.size.y, kRulerHeight + kWaveHeight + kLaneCount * kLeastLaneHeight);
     const float laneWidth = std::max(1.0f, canvas.size.x - kLaneLabelWidth);
     if (pixelsPerSecond_ <= 0.0) pixelsPerSecond_ = laneWidth / std::max(10.0, double(demo.sound.lengthSeconds));
@@ -563,6 +608,9 @@ void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& req
                          IM_COL32(255, 60, 60, 255), 2.0f);
     canvas.draw->PopClipRect();
     HandlePointer(canvas, requests);
+    const TrackLanes::Outcome lanes = lanes_.Draw({canvas.X(viewStart_), viewStart_, pixelsPerSecond_, position}, kLaneLabelWidth);
+    if (lanes.tookSelection) Select(-1);
+    requests.keysChanged = requests.keysChanged || lanes.keysChanged;
 }
 
 // Only the lanes that hold events take rows (and the flash lane, where Add puts its
@@ -666,6 +714,7 @@ void ShowEditor::HandlePointer(const Canvas& canvas, Requests& requests)
         }
         if (hit >= 0) {
             Select(hit);
+            lanes_.ClearSelection();
             const EditEvent& event = model().Events()[std::size_t(hit)];
             std::fprintf(stderr, "demo: editor: FX %d selected (%s \"%s\" at %s s)\n", hit + 1, event.Lane().c_str(),
                          event.Value("name").c_str(), FormatSeconds(event.Start()).c_str());
@@ -703,7 +752,7 @@ void ShowEditor::DragTo(float mouseX)
 void ShowEditor::DrawEventPanel(const DemoEngine& demo, int width, int height)
 {
     ImGui::SetNextWindowPos(ImVec2(float(width) - kSidePanelWidth, 0.0f));
-    ImGui::SetNextWindowSize(ImVec2(kSidePanelWidth, float(height) - kTimelineHeight));
+    ImGui::SetNextWindowSize(ImVec2(kSidePanelWidth, float(height) - TimelineHeight()));
     // Appearing, it must not take the focus: that would end the drag that selected the event.
     ImGui::Begin("event", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
                                        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoFocusOnAppearing);

@@ -280,6 +280,7 @@ void Authoring::DrawEditor()
     editorRequests_.togglePause = editorRequests_.togglePause != requests.togglePause;
     editorRequests_.eventsChanged = editorRequests_.eventsChanged || requests.eventsChanged;
     editorRequests_.reloadShow = editorRequests_.reloadShow || requests.reloadShow;
+    editorRequests_.keysChanged = editorRequests_.keysChanged || requests.keysChanged;
     if (requests.quit && !editorRequests_.quit) editorRequests_.byEscape = requests.byEscape;
     editorRequests_.quit = editorRequests_.quit || requests.quit;
 }
@@ -308,6 +309,8 @@ void Authoring::HandleEditorRequests()
         Reload(script);
         return;
     }
+    // The keys are the show's own: a playing show draws them next; a paused one's picture is drawn again.
+    if (requests.keysChanged && paused_ && !requests.eventsChanged && !requests.seekTo) HoldFrame();
     const bool read = requests.eventsChanged && ReadEditedEvents();
     // One run from the start serves both: the jump, and the edit seen where the show stands.
     if (requests.seekTo) JumpTo(*requests.seekTo);
