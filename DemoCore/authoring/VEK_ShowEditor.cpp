@@ -469,6 +469,9 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
     // A drag shows in the show once it ends; an edit elsewhere in the script (the camera
     // recorder's line) leaves the show's events alone, so the show is not run again.
     lanes_.NoteSteps(model().Revision(), drag_ != nullptr);
+    const TrackLanes::KeysChange keys = lanes_.TakeKeysChange();
+    requests.keysChanged = keys == TrackLanes::KeysChange::changed;
+    requests.keysMoving = keys == TrackLanes::KeysChange::moving;
     if (!drag_ && model().Revision() != appliedRevision_) {
         appliedRevision_ = model().Revision();
         requests.eventsChanged = model().Events() != appliedEvents_ || model().Bpm() != appliedBpm_;
@@ -610,7 +613,6 @@ void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& req
     HandlePointer(canvas, requests);
     const TrackLanes::Outcome lanes = lanes_.Draw({canvas.X(viewStart_), viewStart_, pixelsPerSecond_, position}, kLaneLabelWidth);
     if (lanes.tookSelection) Select(-1);
-    requests.keysChanged = requests.keysChanged || lanes.keysChanged;
 }
 
 // Only the lanes that hold events take rows (and the flash lane, where Add puts its

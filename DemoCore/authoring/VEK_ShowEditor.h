@@ -28,7 +28,8 @@ public:
         bool reloadShow = false;        // the script was replaced: read the whole show again
         bool quit = false;              // the player ends (answered, or nothing unsaved)
         bool byEscape = false;          // ...at Escape, not at the window's closing
-        bool keysChanged = false;       // a track's keys: a paused show's picture is drawn again
+        bool keysChanged = false;       // a track's keys were edited (the show plays them already)
+        bool keysMoving = false;        // ...are being dragged
     };
 
     static constexpr int kOpenKey = 0x71;   // F2

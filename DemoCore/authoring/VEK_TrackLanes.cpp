@@ -127,8 +127,7 @@ void TrackLanes::DrawToolbar(const TimeAxis& axis, Outcome& outcome)
     ImGui::SameLine();
     if (ImGui::Button("Key at play head")) {
         const std::string said = AddKeyAtPlayHead(axis.playHead);
-        outcome.keysChanged = !said.empty();
-        outcome.tookSelection = outcome.keysChanged;
+        outcome.tookSelection = !said.empty();
         if (!said.empty()) std::fprintf(stderr, "demo: %s\n", said.c_str());
     }
     TrackEdit& edit = tracks_.Edit();
@@ -137,7 +136,7 @@ void TrackLanes::DrawToolbar(const TimeAxis& axis, Outcome& outcome)
     ImGui::Text("%d key%s", int(edit.Selection().size()), edit.Selection().size() == 1 ? "" : "s");
     for (int mode = 0; mode < tracks::kInterpolationCount; ++mode) {
         ImGui::SameLine();
-        if (ImGui::SmallButton(kInterpolationNames[mode])) outcome.keysChanged = edit.SetInterpolation(Interpolation(mode)) || outcome.keysChanged;
+        if (ImGui::SmallButton(kInterpolationNames[mode])) edit.SetInterpolation(Interpolation(mode));
     }
 }
 
@@ -216,7 +215,7 @@ void TrackLanes::HandlePointer(int track, const Lane& lane, Outcome& outcome)
         if (row < 0 && DoubleClicked(track, mouse)) {
             const int at = Row(lane, mouse.x, io.KeyShift);
             if (edit.AddKey(track, at, lane.ValueAt(mouse.y))) {
-                outcome.keysChanged = outcome.tookSelection = true;
+                outcome.tookSelection = true;
                 std::fprintf(stderr, "demo: editor: a key of %s at row %d (%s)\n", edit.Store().At(track).Name().c_str(), at,
                              Number(edit.Store().ValueAtRow(track, at)).c_str());
             }
@@ -245,7 +244,6 @@ void TrackLanes::Dragged(const Lane& lane, Outcome& outcome)
     if (drag.moved && edit.Moving()) {
         const int rowDelta = Row(drag.lane, drag.lane.X(drag.pressedRow) + (mouse.x - drag.press.x), io.KeyShift) - drag.pressedRow;
         edit.MoveSelected(rowDelta, (drag.press.y - mouse.y) * drag.lane.ValuePerPixel());
-        outcome.keysChanged = true;
     }
     if (ImGui::IsItemActive()) return;
     if (edit.Moving()) edit.EndMove();
@@ -299,6 +297,18 @@ std::string TrackLanes::AddKeyAtPlayHead(double playHead)
     const float value = edit.Store().ValueAtRow(track, row);
     if (!edit.AddKey(track, row, value)) return {};
     return "a key of " + edit.Store().At(track).Name() + " at row " + std::to_string(row) + " (" + Number(value) + ")";
+}
+
+TrackLanes::KeysChange TrackLanes::TakeKeysChange()
+{
+    if (!tracks_.Attached() || tracks_.Edit().Revision() == seenKeysRevision_) return KeysChange::none;
+    if (tracks_.Edit().Moving()) {
+        if (tracks_.Edit().Revision() == seenMoveRevision_) return KeysChange::none;
+        seenMoveRevision_ = tracks_.Edit().Revision();
+        return KeysChange::moving;
+    }
+    seenKeysRevision_ = tracks_.Edit().Revision();
+    return KeysChange::changed;
 }
 
 void TrackLanes::NoteSteps(unsigned eventRevision, bool eventDragging)

@@ -35,8 +35,11 @@ public:
     // What the lanes did in a frame.
     struct Outcome {
         bool tookSelection = false;   // a key was pressed: the selected event goes
-        bool keysChanged = false;     // the show's values changed (a paused picture is drawn again)
     };
+    // How the keys changed since the last call (once a frame): by an edit, undo or redo
+    // done, or by a drag of keys still going on.
+    enum class KeysChange { none, moving, changed };
+    KeysChange TakeKeysChange();
 
     TrackLanes();
     ~TrackLanes();
@@ -89,6 +92,8 @@ private:
     unsigned seenEventRevision_ = 0;
     bool eventRevisionSeen_ = false;
     unsigned seenTrackSteps_ = 0;
+    unsigned seenKeysRevision_ = 0;
+    unsigned seenMoveRevision_ = 0;
     int snap_ = 0;   // RowSnap: 0 rows, 1 beats
     int firstLane_ = 0;   // the track on the top lane
     std::unique_ptr<Drag> drag_;
