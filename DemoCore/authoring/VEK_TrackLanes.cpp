@@ -326,8 +326,8 @@ bool TrackLanes::UndoIfNext(bool eventsCanUndo)
 {
     if (!tracks_.Attached() || !tracks_.Edit().CanUndo()) return false;
     if (eventsCanUndo && order_.NextUndo() != UndoOrder::History::tracks) return false;
-    tracks_.Edit().Undo();
-    order_.Undone();
+    // Refused while keys are dragged: the step stays where it is in the order.
+    if (tracks_.Edit().Undo()) order_.Undone();
     return true;
 }
 
@@ -335,8 +335,8 @@ bool TrackLanes::RedoIfNext(bool eventsCanRedo)
 {
     if (!tracks_.Attached() || !tracks_.Edit().CanRedo()) return false;
     if (eventsCanRedo && order_.NextRedo() != UndoOrder::History::tracks) return false;
-    tracks_.Edit().Redo();
-    order_.Redone();
+    // Refused while keys are dragged: the step stays where it is in the order.
+    if (tracks_.Edit().Redo()) order_.Redone();
     return true;
 }
 

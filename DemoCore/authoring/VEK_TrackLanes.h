@@ -21,8 +21,8 @@ struct ImVec2;
 
 class TrackLanes {
 public:
-    static constexpr float kLaneHeight = 56.0f;
-    static constexpr int kMostLanesShown = 3;   // more scroll
+    static constexpr float kLaneHeight = 48.0f;
+    static constexpr int kMostLanesShown = 2;   // more scroll
     static constexpr float kToolbarHeight = 24.0f;
 
     // The timeline's time axis, for the lanes to line up with the events above them.

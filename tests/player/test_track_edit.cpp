@@ -2,7 +2,9 @@
 // the selection it had; rows snapped to rows or beats; a box of keys selected and moved
 // over others; keys copied and pasted at the play head; one order of undo across the events
 // and the keys.
+#include "authoring/VEK_EventEdit.h"
 #include "authoring/VEK_TrackEdit.h"
+#include "authoring/VEK_TrackLanes.h"
 #include "authoring/VEK_UndoOrder.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +206,60 @@ TEST(UndoOrder, TheMostRecentStepOfEitherHistory)
     order.Made(History::tracks);
     EXPECT_EQ(order.NextRedo(), std::nullopt);
     EXPECT_EQ(order.NextUndo(), History::tracks);
+}
+
+// The editor's Ctrl+Z and Ctrl+Y over an event model and the lanes' keys, as ShowEditor
+// runs them: the keys' step is taken when it is the most recent, the events' otherwise.
+TEST(TrackLanes, OneUndoAcrossTheEventsAndTheKeys)
+{
+    TrackStore store;
+    tracks::TrackFile file;
+    const int fog = store.AddTrack("fog");
+    TrackLanes lanes;
+    lanes.Tracks().Attach(store, file, "sync.xml");
+    EventEdit events;
+    std::string error;
+    ASSERT_TRUE(events.Load("<demoproject>\n    <engineDEMO name=\"t\" bpm=\"120\">\n"
+                            "        <FX type=\"2d\" class=\"flash\" name=\"a\" start=\"1\"/>\n"
+                            "    </engineDEMO>\n</demoproject>\n",
+                            error))
+        << error;
+    auto undo = [&] {
+        if (lanes.UndoIfNext(events.CanUndo())) return;
+        if (events.Undo()) lanes.EventsUndone(events.Revision());
+    };
+    auto redo = [&] {
+        if (lanes.RedoIfNext(events.CanRedo())) return;
+        if (events.Redo()) lanes.EventsRedone(events.Revision());
+    };
+    // A frame after each edit notes its step, as the editor's frames do.
+    lanes.NoteSteps(events.Revision(), false);
+    events.SetBpm(100);
+    lanes.NoteSteps(events.Revision(), false);
+    ASSERT_TRUE(lanes.Tracks().Edit().AddKey(fog, 8, 1.0f));
+    lanes.NoteSteps(events.Revision(), false);
+    events.SetBpm(90);
+    lanes.NoteSteps(events.Revision(), false);
+
+    struct State {
+        double bpm;
+        std::size_t keys;
+    };
+    auto now = [&] { return State{events.Bpm(), store.At(fog).Keys().size()}; };
+    const State undone[] = {{100, 1}, {100, 0}, {120, 0}};
+    for (const State& expected : undone) {
+        undo();
+        lanes.NoteSteps(events.Revision(), false);
+        EXPECT_EQ(now().bpm, expected.bpm);
+        EXPECT_EQ(now().keys, expected.keys);
+    }
+    const State redone[] = {{100, 0}, {100, 1}, {90, 1}};
+    for (const State& expected : redone) {
+        redo();
+        lanes.NoteSteps(events.Revision(), false);
+        EXPECT_EQ(now().bpm, expected.bpm);
+        EXPECT_EQ(now().keys, expected.keys);
+    }
 }
 
 }  // namespace
