@@ -106,6 +106,9 @@ VEKPLAT_API void GetCursorPos(int& x, int& y);     // window coordinates
 VEKPLAT_API void SetCursorPos(int x, int y);       // warps inside the window
 // Buttons down now or pressed since the last call: bit 0 left, bit 1 right, bit 2 middle.
 VEKPLAT_API uint32_t MouseButtons();
+// Buttons double-clicked since the last call, as the system times a double click (however
+// slowly the frames that ask come): bits as MouseButtons'.
+VEKPLAT_API uint32_t MouseDoubleClicks();
 // Wheel steps turned since the last call (away from the user positive).
 VEKPLAT_API float MouseWheel();
 // The text typed since the last call, UTF-8 (what the keys produce with the keyboard's

@@ -1,5 +1,7 @@
 #include "VEK_TrackLanes.h"
 
+#include "VEK_ImGuiGlue.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@ namespace {
 constexpr float kKeyRadius = 3.5f;
 constexpr float kKeyGrip = 6.0f;        // a press this close to a key takes it
 constexpr float kDragThreshold = 3.0f;  // a press that moves less is a click
-constexpr std::chrono::milliseconds kDoubleClickTime{500};
 constexpr float kValueMargin = 0.12f;   // of the lane's value range, above and below the keys
 constexpr float kLanePadding = 4.0f;    // pixels above and below the value range
 constexpr const char* kSnapNames[] = {"rows", "beats"};
@@ -193,18 +194,6 @@ int TrackLanes::Row(const Lane& lane, float x, bool free) const
     return SnapRow(lane.RowAt(x), RowSnap(snap_), lane.clock.rowsPerBeat, free);
 }
 
-// Two presses on the empty lane, close in place and in real time, are a double click: the
-// frames' pace does not decide it (a slow frame would part a maker's double click).
-bool TrackLanes::DoubleClicked(int track, ImVec2 mouse)
-{
-    const Clock::time_point now = Clock::now();
-    const bool twice = lastPress_ && lastPress_->track == track && now - lastPress_->at <= kDoubleClickTime &&
-                       std::fabs(mouse.x - lastPress_->x) <= kKeyGrip && std::fabs(mouse.y - lastPress_->y) <= kKeyGrip;
-    if (twice) lastPress_.reset();
-    else lastPress_ = Press{track, mouse.x, mouse.y, now};
-    return twice;
-}
-
 void TrackLanes::HandlePointer(int track, const Lane& lane, Outcome& outcome)
 {
     const ImGuiIO& io = ImGui::GetIO();
@@ -212,7 +201,8 @@ void TrackLanes::HandlePointer(int track, const Lane& lane, Outcome& outcome)
     const ImVec2 mouse = io.MousePos;
     if (ImGui::IsItemActivated()) {
         const int row = KeyUnder(track, lane, mouse.x, mouse.y);
-        if (row < 0 && DoubleClicked(track, mouse)) {
+        // The system's double click: the frames' pace does not part it.
+        if (row < 0 && GlueDoubleClicked()) {
             const int at = Row(lane, mouse.x, io.KeyShift);
             if (edit.AddKey(track, at, lane.ValueAt(mouse.y))) {
                 outcome.tookSelection = true;
@@ -224,7 +214,6 @@ void TrackLanes::HandlePointer(int track, const Lane& lane, Outcome& outcome)
         drag_ = std::make_unique<Drag>(Drag{track, mouse, row, lane});
         if (row >= 0) {
             outcome.tookSelection = true;
-            lastPress_.reset();
             if (io.KeyCtrl) edit.Select({track, row}, true);
             else if (!edit.IsSelected({track, row})) edit.Select({track, row}, false);
             if (edit.IsSelected({track, row})) edit.BeginMove();

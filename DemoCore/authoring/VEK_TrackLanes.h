@@ -11,13 +11,9 @@
 #include "VEK_EditedTracks.h"
 #include "VEK_UndoOrder.h"
 
-#include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
-
-struct ImVec2;
 
 class TrackLanes {
 public:
@@ -85,7 +81,6 @@ private:
     void Dragged(const Lane& lane, Outcome& outcome);
     int KeyUnder(int track, const Lane& lane, float x, float y) const;
     int Row(const Lane& lane, float x, bool free) const;
-    bool DoubleClicked(int track, ImVec2 mouse);
 
     EditedTracks tracks_;
     UndoOrder order_;
@@ -97,11 +92,4 @@ private:
     int snap_ = 0;   // RowSnap: 0 rows, 1 beats
     int firstLane_ = 0;   // the track on the top lane
     std::unique_ptr<Drag> drag_;
-    using Clock = std::chrono::steady_clock;
-    struct Press {
-        int track;
-        float x, y;
-        Clock::time_point at;
-    };
-    std::optional<Press> lastPress_;   // the last press on an empty lane, for a double click
 };
