@@ -288,7 +288,7 @@ void ShowEditor::Say(const std::string& status)
 
 void ShowEditor::Save()
 {
-    SaveTracks();
+    const std::string tracksRefused = SaveTracks();
     // A file another program changed since it was read is not overwritten unasked.
     if (std::optional<std::string> theirs = script_.ChangedOnDisk()) {
         theirs_ = std::move(*theirs);
@@ -303,16 +303,22 @@ void ShowEditor::Save()
             DemoEngine::kProjectFile + "~)");
     else
         Say("not saved: " + error);
+    if (!tracksRefused.empty()) Say(tracksRefused);   // the status line ends on what is still unsaved
 }
 
 // The tracks file, when its keys were edited; one another program changed is not replaced.
-void ShowEditor::SaveTracks()
+// The refusal, or empty.
+std::string ShowEditor::SaveTracks()
 {
     EditedTracks& tracks = lanes_.Tracks();
-    if (!tracks.Modified()) return;
+    if (!tracks.Modified()) return {};
     std::string error;
-    if (tracks.Save(error)) Say("saved " + tracks.Path() + " (as it was before the editing: " + tracks.Path() + "~)");
-    else Say("the tracks are not saved: " + error);
+    if (tracks.Save(error)) {
+        Say("saved " + tracks.Path() + " (as it was before the editing: " + tracks.Path() + "~)");
+        return {};
+    }
+    Say("the tracks are not saved: " + error);
+    return status_;
 }
 
 void ShowEditor::AskBeforeQuit()
@@ -466,12 +472,12 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
     wantsKeyboard_ = fieldActive_;
     ImGui::Render();
     GlueRender(ImGui::GetDrawData());
-    // A drag shows in the show once it ends; an edit elsewhere in the script (the camera
-    // recorder's line) leaves the show's events alone, so the show is not run again.
     lanes_.NoteSteps(model().Revision(), drag_ != nullptr);
     const TrackLanes::KeysChange keys = lanes_.TakeKeysChange();
     requests.keysChanged = keys == TrackLanes::KeysChange::changed;
     requests.keysMoving = keys == TrackLanes::KeysChange::moving;
+    // A drag shows in the show once it ends; an edit elsewhere in the script (the camera
+    // recorder's line) leaves the show's events alone, so the show is not run again.
     if (!drag_ && model().Revision() != appliedRevision_) {
         appliedRevision_ = model().Revision();
         requests.eventsChanged = model().Events() != appliedEvents_ || model().Bpm() != appliedBpm_;

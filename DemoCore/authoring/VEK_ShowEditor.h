@@ -95,7 +95,7 @@ private:
     void DragTo(float mouseX);
     void DrawEventPanel(const DemoEngine& demo, int width, int height);
     void Save();
-    void SaveTracks();
+    std::string SaveTracks();
     void Say(const std::string& status);
     void SayIfDone(const std::string& status);
     // The events' lanes and, under them, the tracks'.
@@ -118,7 +118,7 @@ private:
     bool open_ = false;
     bool glueReady_ = false;
     EditedScript script_;   // read once, when the editor first opens
-    TrackLanes lanes_;      // the value tracks, under the events
+    TrackLanes lanes_;      // the value tracks as curves, under the events
     WaveformJob waveform_;
     int selected_ = -1;
     unsigned appliedRevision_ = 0;

@@ -199,18 +199,21 @@ void TrackLanes::HandlePointer(int track, const Lane& lane, Outcome& outcome)
     const ImGuiIO& io = ImGui::GetIO();
     TrackEdit& edit = tracks_.Edit();
     const ImVec2 mouse = io.MousePos;
+    // The system's double click, seen with its second press or in the frame after the first
+    // when both came before one frame: the frames' pace does not part it.
+    const bool onLane = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    if (onLane && GlueDoubleClicked() && !edit.Moving() && KeyUnder(track, lane, mouse.x, mouse.y) < 0) {
+        drag_.reset();
+        const int at = Row(lane, mouse.x, io.KeyShift);
+        if (edit.AddKey(track, at, lane.ValueAt(mouse.y))) {
+            outcome.tookSelection = true;
+            std::fprintf(stderr, "demo: editor: a key of %s at row %d (%s)\n", edit.Store().At(track).Name().c_str(), at,
+                         Number(edit.Store().ValueAtRow(track, at)).c_str());
+        }
+        return;
+    }
     if (ImGui::IsItemActivated()) {
         const int row = KeyUnder(track, lane, mouse.x, mouse.y);
-        // The system's double click: the frames' pace does not part it.
-        if (row < 0 && GlueDoubleClicked()) {
-            const int at = Row(lane, mouse.x, io.KeyShift);
-            if (edit.AddKey(track, at, lane.ValueAt(mouse.y))) {
-                outcome.tookSelection = true;
-                std::fprintf(stderr, "demo: editor: a key of %s at row %d (%s)\n", edit.Store().At(track).Name().c_str(), at,
-                             Number(edit.Store().ValueAtRow(track, at)).c_str());
-            }
-            return;
-        }
         drag_ = std::make_unique<Drag>(Drag{track, mouse, row, lane});
         if (row >= 0) {
             outcome.tookSelection = true;

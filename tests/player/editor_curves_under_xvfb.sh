@@ -48,7 +48,7 @@ read -r head_x _ < <("$screen" find before.ppm $head_colour "$lane_y0" "$lane_y1
 click_x=$((head_x - 6))
 click_y=$((lane_y1 - 4))
 [ "$click_x" -gt "$lane_x0" ] || fail "the play head is not on the lane ($head_x, lane from $lane_x0)"
-xdotool mousemove --window "$window" "$click_x" "$click_y" click --repeat 2 --delay 100 1
+xdotool mousemove --window "$window" "$click_x" "$click_y" click --repeat 2 --delay 20 1
 until_true "$wait_seconds" logged "a key of white.alpha at row" || fail "the double click did not add a key"
 line=$(grep -o 'a key of white.alpha at row [0-9]* ([^)]*)' demo.log | head -n 1)
 row=$(echo "$line" | sed 's/.* row \([0-9]*\) .*/\1/')
