@@ -15,7 +15,6 @@ void EditedTracks::Attach(tracks::TrackStore& store, tracks::TrackFile& file, st
     file_ = &file;
     path_ = std::move(path);
     edit_ = std::make_unique<TrackEdit>(store);
-    autosavedRevision_ = edit_->Revision();
 }
 
 std::optional<std::string> EditedTracks::ReadText(const std::string& path) const
@@ -42,16 +41,18 @@ bool EditedTracks::Save(std::string& error)
     }
     if (!file_->Save(path_, *store_, error)) return false;
     RemoveAutosave();
-    autosavedRevision_ = edit_->Revision();
     return true;
 }
 
+// The keys are compared as the file's text, not by the edits counted here: keys a
+// sync-tracker editor set are the maker's too.
 bool EditedTracks::AutosaveIfDue(Clock::time_point now, std::string& error)
 {
-    if (!Modified() || edit_->Revision() == autosavedRevision_) return false;
+    if (!Modified()) return false;
     if (lastAutosave_ && now - *lastAutosave_ < EditedScript::kAutosaveEvery) return false;
     lastAutosave_ = now;
     const std::string text = file_->Text(*store_);
+    if (text == autosaved_) return false;
     std::string why = showfiles::WriteRefusal(AutosavePath());
     if (!why.empty()) why = AutosavePath() + " " + why;
     if (!why.empty() || !outputfile::WriteAtomically(AutosavePath(), text.data(), text.size(), why)) {
@@ -60,7 +61,7 @@ bool EditedTracks::AutosaveIfDue(Clock::time_point now, std::string& error)
         return false;
     }
     autosaveFailed_ = false;
-    autosavedRevision_ = edit_->Revision();
+    autosaved_ = text;
     return true;
 }
 
@@ -84,13 +85,14 @@ bool EditedTracks::Restore(const std::string& autosaved, std::string& error)
     if (!autosave.Parse(autosaved, keys, problems))
         return error = tracks::FormatProblem(AutosavePath(), problems.empty() ? tracks::Problem{} : problems.front()), false;
     edit_->ReplaceKeys(keys);
-    autosavedRevision_ = edit_->Revision();   // the autosave holds these edits already
+    autosaved_ = file_->Text(*store_);   // the autosave holds these edits already
     return true;
 }
 
 void EditedTracks::RemoveAutosave()
 {
     if (!Attached()) return;
+    autosaved_.clear();
     std::error_code code;
     if (std::filesystem::is_regular_file(std::filesystem::symlink_status(AutosavePath(), code)))
         std::filesystem::remove(AutosavePath(), code);

@@ -37,8 +37,9 @@ public:
     // written.
     bool Save(std::string& error);
 
-    // As EditedScript's: written when there are unsaved edits not yet in it, at most every
-    // EditedScript::kAutosaveEvery; a failure said once in error.
+    // As EditedScript's: written when there are unsaved edits not yet in it (the editor's,
+    // or a sync-tracker editor's), looked at every EditedScript::kAutosaveEvery; a failure
+    // said once in error.
     bool AutosaveIfDue(Clock::time_point now, std::string& error);
     // An autosave left by a session that did not end with a save, when its keys differ
     // from the file's.
@@ -55,7 +56,7 @@ private:
     std::string path_;
     std::unique_ptr<TrackEdit> edit_;
     bool backupWritten_ = false;
-    unsigned autosavedRevision_ = 0;
+    std::string autosaved_;   // the text last autosaved (empty: none since a save)
     std::optional<Clock::time_point> lastAutosave_;
     bool autosaveFailed_ = false;
 };

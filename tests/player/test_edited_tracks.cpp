@@ -87,8 +87,9 @@ TEST_F(EditedTracksTest, AnotherProgramsChangeIsNotOverwritten)
     EXPECT_TRUE(edited.Modified()) << "the edit is still there";
 }
 
-// Written once the edits are a few seconds old, offered back by a session that starts on it,
-// taken back as one step; a save removes it.
+// Written at the first edit, then looked at every few seconds (keys a sync-tracker editor
+// set are kept too), offered back by a session that starts on it, taken back as one step;
+// a save removes it.
 TEST_F(EditedTracksTest, TheAutosaveIsWrittenOfferedAndTakenBack)
 {
     const Clock::time_point start = Clock::now();
@@ -99,6 +100,10 @@ TEST_F(EditedTracksTest, TheAutosaveIsWrittenOfferedAndTakenBack)
     ASSERT_TRUE(edited.Edit().AddKey(0, 40, 0.004f));
     EXPECT_FALSE(edited.AutosaveIfDue(start + std::chrono::seconds(1), error)) << "not yet due";
     ASSERT_TRUE(edited.AutosaveIfDue(start + EditedScript::kAutosaveEvery, error)) << error;
+    EXPECT_FALSE(edited.AutosaveIfDue(start + 2 * EditedScript::kAutosaveEvery, error)) << "nothing new to keep";
+    store.SetKey(1, 99, 2.0f, Interpolation::step);   // as a sync-tracker editor sets keys
+    ASSERT_TRUE(edited.AutosaveIfDue(start + 3 * EditedScript::kAutosaveEvery, error)) << error;
+    EXPECT_NE(dir.read("sync.xml.autosave").find("<key row=\"99\" value=\"2\""), std::string::npos);
     EXPECT_EQ(dir.read("sync.xml"), kTracks);
 
     // The next session: the show reads the file as saved, the autosave is offered.
