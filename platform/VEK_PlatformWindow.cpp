@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace plat {
 namespace {
@@ -29,6 +30,7 @@ uint32_t buttonsPressedSinceRead = 0;
 uint32_t buttonsReportedDown = 0;
 int pressWaits = 0;
 constexpr int kMostPressWaits = 2;
+uint32_t doubleClicksSinceRead = 0;
 float wheelSinceRead = 0.0f;
 std::string typedSinceRead;
 constexpr std::size_t kMostTypedText = 256;   // text nobody reads is not kept without end
@@ -274,7 +276,10 @@ Message PollMessage()
     case SDL_KEYDOWN: SetKey(VirtualKeyFromSdl(event.key.keysym.sym), true); break;
     case SDL_KEYUP: SetKey(VirtualKeyFromSdl(event.key.keysym.sym), false); break;
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
-    case SDL_MOUSEBUTTONDOWN: buttonsPressedSinceRead |= ButtonBit(event.button.button); break;
+    case SDL_MOUSEBUTTONDOWN:
+        buttonsPressedSinceRead |= ButtonBit(event.button.button);
+        if (event.button.clicks >= 2) doubleClicksSinceRead |= ButtonBit(event.button.button);
+        break;
     case SDL_MOUSEWHEEL: wheelSinceRead += float(event.wheel.y); break;
     case SDL_TEXTINPUT:
         if (typedSinceRead.size() < kMostTypedText) typedSinceRead += event.text.text;
@@ -317,6 +322,8 @@ uint32_t MouseButtons()
     pressWaits = 0;
     return buttons;
 }
+
+uint32_t MouseDoubleClicks() { return std::exchange(doubleClicksSinceRead, 0u); }
 
 float MouseWheel()
 {

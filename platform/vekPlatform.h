@@ -108,6 +108,9 @@ VEKPLAT_API void SetCursorPos(int x, int y);       // warps inside the window
 // Clicks queued meanwhile come one by one: PollMessage keeps a press waiting until a call
 // here has seen the button's last press go down and then up.
 VEKPLAT_API uint32_t MouseButtons();
+// Buttons double-clicked since the last call, as the system times a double click (however
+// slowly the frames that ask come): bits as MouseButtons'.
+VEKPLAT_API uint32_t MouseDoubleClicks();
 // Wheel steps turned since the last call (away from the user positive).
 VEKPLAT_API float MouseWheel();
 // The text typed since the last call, UTF-8 (what the keys produce with the keyboard's

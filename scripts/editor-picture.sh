@@ -27,14 +27,15 @@ waits_for() {
   done
 }
 window_found() { window=$(xdotool search --name "vek sample show" 2>/dev/null | head -n 1); [ -n "$window" ]; }
-# The timeline's colours: a flash block, the waveform.
+# The timeline's colours: a flash block, the waveform (in its lower half: the show's track
+# lanes make it taller).
 shows() { "$bin/editor_screen" shot "$window" "$work/editor.ppm" && "$bin/editor_screen" find "$work/editor.ppm" "$@" >/dev/null; }
 selected() { grep -q "selected" "$work/demo.log"; }
 
 waits_for window_found
-waits_for shows 230 230 120 390 600
-waits_for shows 90 170 110 390 600
-read -r x0 y0 x1 y1 < <("$bin/editor_screen" find "$work/editor.ppm" 230 230 120 390 600)
+waits_for shows 230 230 120 300 600
+waits_for shows 90 170 110 300 600
+read -r x0 y0 x1 y1 < <("$bin/editor_screen" find "$work/editor.ppm" 230 230 120 300 600)
 xdotool mousemove --window "$window" $((x0 + 2)) $(((y0 + y1) / 2)) click 1
 waits_for selected
 # The side panel's title bar, which the selection opens.

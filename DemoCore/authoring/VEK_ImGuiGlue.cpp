@@ -11,6 +11,7 @@
 namespace {
 GLuint fontTexture = 0;
 int users = 0;
+bool doubleClicked = false;   // in the frame being drawn
 // A key pressed since the last frame, with the modifiers held as it was pressed: the
 // modifiers may be let go before the frame that hands the press to the widgets.
 struct Press {
@@ -126,6 +127,8 @@ void GlueKeyPressed(int virtualKey, bool control, bool shift)
 
 bool GlueKeysPending() { return !pressedKeys.empty(); }
 
+bool GlueDoubleClicked() { return doubleClicked; }
+
 void GlueNewFrame(int width, int height, float seconds)
 {
     ImGuiIO& io = ImGui::GetIO();
@@ -138,6 +141,7 @@ void GlueNewFrame(int width, int height, float seconds)
     const uint32_t buttons = plat::MouseButtons();
     io.MouseDown[0] = (buttons & 1) != 0;
     io.MouseDown[1] = (buttons & 2) != 0;
+    doubleClicked = (plat::MouseDoubleClicks() & 1) != 0;
     io.MouseWheel = plat::MouseWheel();
     FeedKeyboard(io);
     ImGui::NewFrame();

@@ -12,6 +12,9 @@ void GlueNewFrame(int width, int height, float seconds);
 // A key for the widgets, with the modifiers held as it was pressed (the frame that hands it
 // to them sees it with these, however soon they were let go).
 void GlueKeyPressed(int virtualKey, bool control, bool shift);
+// The left button was double-clicked since the last frame, as the system times a double
+// click (ImGui's own test counts frames, and a slow frame parts a double click).
+bool GlueDoubleClicked();
 // Keys pressed that the widgets have not had yet (they take one a frame).
 bool GlueKeysPending();
 void GlueRender(ImDrawData* drawData);

@@ -76,11 +76,12 @@ int LaneIndex(const std::string& lane)
     return -1;
 }
 
-// The side panel's window, right of the show and above the timeline.
-void BeginSidePanel(const char* title, int width, int height)
+// The side panel's window, right of the show and above the timeline (its lanes of events
+// and of value tracks).
+void BeginSidePanel(const char* title, int width, int height, float timelineHeight)
 {
     ImGui::SetNextWindowPos(ImVec2(float(width) - ShowEditor::kSidePanelWidth, 0.0f));
-    ImGui::SetNextWindowSize(ImVec2(ShowEditor::kSidePanelWidth, float(height) - ShowEditor::kTimelineHeight));
+    ImGui::SetNextWindowSize(ImVec2(ShowEditor::kSidePanelWidth, float(height) - timelineHeight));
     // Appearing, it must not take the focus: that would end the drag that selected the event.
     ImGui::Begin(title, nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
                                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoFocusOnAppearing);
@@ -138,11 +139,12 @@ struct ShowEditor::Canvas {
 ShowEditor::ShowEditor() : script_(DemoEngine::kProjectFile) {}
 ShowEditor::~ShowEditor() = default;
 
-bool ShowEditor::Open(const DemoEngine& demo, std::string& error)
+bool ShowEditor::Open(DemoEngine& demo, std::string& error)
 {
     // Opened again, it goes on with its edits (the show plays them already).
     if (!script_.IsOpen()) {
         if (!script_.Open(error)) return false;
+        lanes_.Tracks().Attach(demo.valueTracks, demo.valueTrackFile, demo.tracksFile);
         appliedRevision_ = model().Revision();
         appliedEvents_ = model().Events();
         appliedBpm_ = model().Bpm();
@@ -164,13 +166,17 @@ bool ShowEditor::Open(const DemoEngine& demo, std::string& error)
 void ShowEditor::OfferAutosave()
 {
     std::optional<std::string> autosaved = script_.LeftAutosave();
-    if (!autosaved) {
-        script_.RemoveAutosave();   // none, or the script as saved
-        return;
-    }
-    theirs_ = std::move(*autosaved);
+    std::optional<std::string> autosavedKeys = lanes_.Tracks().LeftAutosave();
+    if (!autosaved) script_.RemoveAutosave();   // none, or the script as saved
+    if (!autosavedKeys) lanes_.Tracks().RemoveAutosave();
+    if (!autosaved && !autosavedKeys) return;
+    theirs_ = autosaved.value_or("");
+    theirKeys_ = autosavedKeys.value_or("");
     question_ = Question::autosave;
-    Say(script_.AutosavePath() + " holds edits that were not saved: R restores them, D discards them");
+    const std::string files = autosaved && autosavedKeys ? script_.AutosavePath() + " and " + lanes_.Tracks().AutosavePath()
+                              : autosaved                ? script_.AutosavePath()
+                                                         : lanes_.Tracks().AutosavePath();
+    Say(files + (autosaved && autosavedKeys ? " hold" : " holds") + " edits that were not saved: R restores them, D discards them");
 }
 
 void ShowEditor::Close()
@@ -203,7 +209,7 @@ bool ShowEditor::TakeKey(int key, bool control, bool shift)
     const bool plain = !control && (key == 'M' || key == 'I' || key == 'O' || key == 'L');
     const bool outsideFields = (control && (key == 'C' || key == 'V')) || key == kEscapeKey || plain ||
                                key == kPageUpKey || key == kPageDownKey ||
-                               (key == kDeleteKey && (!selection_.Empty() || selectedMarker_ >= 0));
+                               (key == kDeleteKey && (!selection_.Empty() || selectedMarker_ >= 0 || lanes_.HasSelection()));
     if (everywhere || (outsideFields && !wantsKeyboard_)) {
         shortcuts_.push_back({key, control, shift});
         return true;
@@ -249,11 +255,12 @@ void ShowEditor::RunShortcuts(Requests& requests)
         case kPageDownKey: Step(shortcut.key == kPageDownKey ? 1 : -1, shortcut.shift, requests); break;
         case kDeleteKey:
             if (selectedMarker_ >= 0) DeleteMarker();
-            else DeleteSelected();
+            else if (!selection_.Empty()) DeleteSelected();
+            else SayIfDone(lanes_.DeleteSelected());
             break;
         case kEscapeKey:
         case kCloseRequest:
-            if (script_.Modified()) AskBeforeQuit();
+            if (HasUnsavedEdits()) AskBeforeQuit();
             else requests.quit = true;
             askedAtEscape_ = shortcut.key == kEscapeKey;
             requests.byEscape = askedAtEscape_;
@@ -267,7 +274,13 @@ TempoGrid ShowEditor::Grid() const { return TempoGrid(model().Bpm() > 0.0 ? mode
 
 void ShowEditor::CopySelected()
 {
+    // Keys are copied when they are what is selected.
+    if (selection_.Empty() && lanes_.HasSelection()) {
+        keysCopied_ = true;
+        return SayIfDone(lanes_.Copy());
+    }
     if (selection_.Empty()) return Say("nothing is selected to copy");
+    keysCopied_ = false;
     copied_.clear();
     for (const int index : selection_.Indexes()) copied_.push_back(model().Events()[std::size_t(index)]);
     if (copied_.size() > 1) return Say("copied " + std::to_string(copied_.size()) + " events");
@@ -278,6 +291,7 @@ void ShowEditor::CopySelected()
 // with the holds they had.
 void ShowEditor::Paste()
 {
+    if (keysCopied_) return SayIfDone(lanes_.Paste(playHead_));
     if (copied_.empty()) return Say("nothing is copied to paste");
     const double start = Grid().Snap(playHead_);
     const std::vector<int> pasted = model().AddAll(PlacedFrom(copied_, start));
@@ -353,14 +367,26 @@ void ShowEditor::SetLoopPoint(char point)
     Say("loop from " + said(loop_.In()) + " to " + said(loop_.Out()) + (loop_.On() ? "" : " (L loops)"));
 }
 
+// The most recent step of the events' and the keys' is undone.
 void ShowEditor::Undo()
 {
-    if (model().Undo()) Select(model().SteppedEvent());
+    if (lanes_.UndoIfNext(model().CanUndo())) return;
+    if (!model().Undo()) return;
+    Select(model().SteppedEvent());
+    lanes_.EventsUndone(model().Revision());
 }
 
 void ShowEditor::Redo()
 {
-    if (model().Redo()) Select(model().SteppedEvent());
+    if (lanes_.RedoIfNext(model().CanRedo())) return;
+    if (!model().Redo()) return;
+    Select(model().SteppedEvent());
+    lanes_.EventsRedone(model().Revision());
+}
+
+void ShowEditor::SayIfDone(const std::string& status)
+{
+    if (!status.empty()) Say(status);
 }
 
 void ShowEditor::Say(const std::string& status)
@@ -371,6 +397,7 @@ void ShowEditor::Say(const std::string& status)
 
 void ShowEditor::Save()
 {
+    const std::string tracksRefused = SaveTracks();
     // A file another program changed since it was read is not overwritten unasked.
     if (std::optional<std::string> theirs = script_.ChangedOnDisk()) {
         theirs_ = std::move(*theirs);
@@ -385,6 +412,22 @@ void ShowEditor::Save()
             DemoEngine::kProjectFile + "~)");
     else
         Say("not saved: " + error);
+    if (!tracksRefused.empty()) Say(tracksRefused);   // the status line ends on what is still unsaved
+}
+
+// The tracks file, when its keys were edited; one another program changed is not replaced.
+// The refusal, or empty.
+std::string ShowEditor::SaveTracks()
+{
+    EditedTracks& tracks = lanes_.Tracks();
+    if (!tracks.Modified()) return {};
+    std::string error;
+    if (tracks.Save(error)) {
+        Say("saved " + tracks.Path() + " (as it was before the editing: " + tracks.Path() + "~)");
+        return {};
+    }
+    Say("the tracks are not saved: " + error);
+    return status_;
 }
 
 void ShowEditor::AskBeforeQuit()
@@ -449,10 +492,11 @@ void ShowEditor::Answer(char answer, Requests& requests)
     case Question::quit:
         if (answer == 'S') {
             Save();
-            requests.quit = !script_.Modified();
+            requests.quit = !HasUnsavedEdits();
             requests.byEscape = askedAtEscape_;
         } else if (answer == 'D') {
             script_.RemoveAutosave();
+            lanes_.Tracks().RemoveAutosave();
             Say("the unsaved edits are discarded");
             requests.quit = true;
             requests.byEscape = askedAtEscape_;
@@ -476,18 +520,21 @@ void ShowEditor::Answer(char answer, Requests& requests)
         saveAfterAnswer_ = false;
         break;
     case Question::autosave:
-        if (answer == 'R' && script_.Restore(theirs_, error)) {
+        if (answer == 'R' && (theirs_.empty() || script_.Restore(theirs_, error)) &&
+            (theirKeys_.empty() || lanes_.Tracks().Restore(theirKeys_, error))) {
             Say("the autosaved edits are back (unsaved)");
         } else if (answer == 'R') {
             Say("the autosave cannot be restored: " + error);
         } else {
             script_.RemoveAutosave();
+            lanes_.Tracks().RemoveAutosave();
             Say("the autosave is discarded");
         }
         break;
     case Question::none: break;
     }
     theirs_.clear();
+    theirKeys_.clear();
 }
 
 // A new flash at the play head, on the beat, without a hold.
@@ -520,8 +567,8 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
             Say("the loop goes back to " + FormatSeconds(*back) + " s");
         }
     GlueNewFrame(width, height, kFrameSeconds);
-    ImGui::SetNextWindowPos(ImVec2(0.0f, float(height) - kTimelineHeight));
-    ImGui::SetNextWindowSize(ImVec2(float(width), kTimelineHeight));
+    ImGui::SetNextWindowPos(ImVec2(0.0f, float(height) - TimelineHeight()));
+    ImGui::SetNextWindowSize(ImVec2(float(width), TimelineHeight()));
     fieldActive_ = false;
     ImGui::Begin("timeline", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
@@ -543,6 +590,10 @@ ShowEditor::Requests ShowEditor::Draw(const DemoEngine& demo, bool paused, int w
     wantsKeyboard_ = fieldActive_;
     ImGui::Render();
     GlueRender(ImGui::GetDrawData());
+    lanes_.NoteSteps(model().Revision(), drag_ != nullptr);
+    const TrackLanes::KeysChange keys = lanes_.TakeKeysChange();
+    requests.keysChanged = keys == TrackLanes::KeysChange::changed;
+    requests.keysMoving = keys == TrackLanes::KeysChange::moving;
     // A drag shows in the show once it ends; an edit elsewhere in the script (the camera
     // recorder's line) leaves the show's events alone, so the show is not run again.
     if (!drag_ && model().Revision() != appliedRevision_) {
@@ -585,7 +636,7 @@ void ShowEditor::DrawToolbar(const DemoEngine& demo, bool paused, Requests& requ
         ImGui::SameLine();
         ImGui::TextColored(ImVec4(1.0f, 0.3f, 0.3f, 1.0f), "REC %s", recording);
     }
-    if (script_.Modified()) {
+    if (HasUnsavedEdits()) {
         ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.2f, 1.0f), "%s", kUnsavedMark);
         ImGui::SameLine();
     }
@@ -596,6 +647,9 @@ void ShowEditor::KeepAutosave()
 {
     std::string error;
     script_.AutosaveIfDue(EditedScript::Clock::now(), error);
+    if (!error.empty()) Say(error);
+    error.clear();
+    lanes_.Tracks().AutosaveIfDue(EditedScript::Clock::now(), error);
     if (!error.empty()) Say(error);
 }
 
@@ -649,6 +703,7 @@ void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& req
     Canvas canvas;
     canvas.origin = ImGui::GetCursorScreenPos();
     canvas.size = ImGui::GetContentRegionAvail();
+    canvas.size.y -= lanes_.Height();
     canvas.size.y = std::max(canvas.size.y, kRulerHeight + kWaveHeight + kLaneCount * kLeastLaneHeight);
     const float laneWidth = std::max(1.0f, canvas.size.x - kLaneLabelWidth);
     if (pixelsPerSecond_ <= 0.0) pixelsPerSecond_ = laneWidth / std::max(10.0, double(demo.sound.lengthSeconds));
@@ -682,6 +737,8 @@ void ShowEditor::DrawTimeline(const DemoEngine& demo, bool paused, Requests& req
                          IM_COL32(255, 60, 60, 255), 2.0f);
     canvas.draw->PopClipRect();
     HandlePointer(canvas, requests);
+    const TrackLanes::Outcome lanes = lanes_.Draw({canvas.X(viewStart_), viewStart_, pixelsPerSecond_, position}, kLaneLabelWidth);
+    if (lanes.tookSelection) Select(-1);
 }
 
 // Only the lanes that hold events take rows (and the flash lane, where Add puts its
@@ -836,6 +893,8 @@ void ShowEditor::HandlePointer(const Canvas& canvas, Requests& requests)
         const ImVec2 mouse = io.MousePos;
         const int marker = MarkerUnder(canvas, mouse.x, mouse.y);
         const std::vector<int> under = marker >= 0 ? std::vector<int>{} : EventsUnder(canvas, mouse.x, mouse.y, mouse.x, mouse.y);
+        // Events and markers are selected instead of keys, never with them.
+        if (marker >= 0 || !under.empty() || mouse.x >= canvas.origin.x + kLaneLabelWidth) lanes_.ClearSelection();
         if (marker >= 0) {
             Select(-1);
             selectedMarker_ = marker;
@@ -980,7 +1039,7 @@ void ShowEditor::DragBox(const Canvas& canvas, bool released, Requests& requests
 
 void ShowEditor::DrawEventPanel(const DemoEngine& demo, int width, int height)
 {
-    BeginSidePanel("event", width, height);
+    BeginSidePanel("event", width, height, TimelineHeight());
     const int selected = selection_.Single();
     const EditEvent event = model().Events()[std::size_t(selected)];
     ImGui::Text("FX %d of %d: %s", selected + 1, model().Count(), event.Lane().c_str());
@@ -1015,7 +1074,7 @@ void ShowEditor::DrawEventPanel(const DemoEngine& demo, int width, int height)
 // Several events selected: their list, each a click away from being selected alone.
 void ShowEditor::DrawSelectionPanel(int width, int height)
 {
-    BeginSidePanel("events", width, height);
+    BeginSidePanel("events", width, height, TimelineHeight());
     ImGui::Text("%d events selected", selection_.Count());
     ImGui::TextDisabled("Delete, Ctrl+C, Ctrl+D and a drag act on all");
     int chosen = -1;
@@ -1034,7 +1093,7 @@ void ShowEditor::DrawSelectionPanel(int width, int height)
 // The selected marker: its name and time, typed; and its deletion.
 void ShowEditor::DrawMarkerPanel(int width, int height)
 {
-    BeginSidePanel("marker", width, height);
+    BeginSidePanel("marker", width, height, TimelineHeight());
     const Marker marker = model().Markers()[std::size_t(selectedMarker_)];
     ImGui::Text("marker %d of %d", selectedMarker_ + 1, int(model().Markers().size()));
     ImGui::TextDisabled("Enter sets a value; kept in the script, the show ignores it");

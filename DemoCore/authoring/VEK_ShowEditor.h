@@ -11,6 +11,7 @@
 #include "VEK_Selection.h"
 #include "VEK_TempoGrid.h"
 #include "VEK_TimelineSteps.h"
+#include "VEK_TrackLanes.h"
 #include "VEK_WaveformPeaks.h"
 
 #include <memory>
@@ -30,6 +31,8 @@ public:
         bool reloadShow = false;        // the script was replaced: read the whole show again
         bool quit = false;              // the player ends (answered, or nothing unsaved)
         bool byEscape = false;          // ...at Escape, not at the window's closing
+        bool keysChanged = false;       // a track's keys were edited (the show plays them already)
+        bool keysMoving = false;        // ...are being dragged
     };
 
     static constexpr int kOpenKey = 0x71;   // F2
@@ -42,9 +45,9 @@ public:
     ShowEditor& operator=(const ShowEditor&) = delete;
 
     // The first time, reads the script from the show's folder and starts reading the
-    // music's peaks; false with the reason when the script cannot be edited. Closed and
-    // opened again, it keeps its edits.
-    bool Open(const DemoEngine& demo, std::string& error);
+    // music's peaks, and takes the show's value tracks to edit; false with the reason when
+    // the script cannot be edited. Closed and opened again, it keeps its edits.
+    bool Open(DemoEngine& demo, std::string& error);
     void Close();
     bool IsOpen() const { return open_; }
 
@@ -65,7 +68,7 @@ public:
     const std::string& Status() const { return status_; }
     // The script was read: the editor has the show's one copy of it.
     bool Loaded() const { return script_.IsOpen(); }
-    bool HasUnsavedEdits() const { return script_.Modified(); }
+    bool HasUnsavedEdits() const { return script_.Modified() || lanes_.Tracks().Modified(); }
 
     // With unsaved edits, the open editor asks whether to save them, discard them or go
     // back to editing.
@@ -108,7 +111,11 @@ private:
     void DrawSelectionPanel(int width, int height);
     void DrawMarkerPanel(int width, int height);
     void Save();
+    std::string SaveTracks();
     void Say(const std::string& status);
+    void SayIfDone(const std::string& status);
+    // The events' lanes and, under them, the tracks'.
+    float TimelineHeight() const { return kTimelineHeight + lanes_.Height(); }
     void AddEvent(const DemoEngine& demo);
     void Select(int index)
     {
@@ -143,6 +150,7 @@ private:
     bool open_ = false;
     bool glueReady_ = false;
     EditedScript script_;   // read once, when the editor first opens
+    TrackLanes lanes_;      // the value tracks as curves, under the events
     WaveformJob waveform_;
     Selection selection_;
     int selectedMarker_ = -1;   // in Model().Markers(); its panel instead of the events'
@@ -165,9 +173,11 @@ private:
     };
     std::vector<Shortcut> shortcuts_;   // typed since the last frame, run after its pointer
     std::vector<EditEvent> copied_;   // Ctrl+C outside the fields
+    bool keysCopied_ = false;         // ...copied keys last, not events
     double playHead_ = 0.0;           // the show's time as last drawn: where Ctrl+V pastes
     Question question_ = Question::none;
     std::string theirs_;            // the file's text the question is about
+    std::string theirKeys_;         // the tracks' autosave the question is about
     bool saveAfterAnswer_ = false;  // a save waits for the answer about a change on disk
     Requests answered_;             // what a key's answer asks of the frame loop
     bool askedAtEscape_ = false;    // the question before ending came from Escape

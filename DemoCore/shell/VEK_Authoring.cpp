@@ -280,6 +280,8 @@ void Authoring::DrawEditor()
     editorRequests_.togglePause = editorRequests_.togglePause != requests.togglePause;
     editorRequests_.eventsChanged = editorRequests_.eventsChanged || requests.eventsChanged;
     editorRequests_.reloadShow = editorRequests_.reloadShow || requests.reloadShow;
+    editorRequests_.keysChanged = editorRequests_.keysChanged || requests.keysChanged;
+    editorRequests_.keysMoving = editorRequests_.keysMoving || requests.keysMoving;
     if (requests.quit && !editorRequests_.quit) editorRequests_.byEscape = requests.byEscape;
     editorRequests_.quit = editorRequests_.quit || requests.quit;
 }
@@ -309,9 +311,14 @@ void Authoring::HandleEditorRequests()
         return;
     }
     const bool read = requests.eventsChanged && ReadEditedEvents();
-    // One run from the start serves both: the jump, and the edit seen where the show stands.
+    // The keys are the show's own: a playing show draws them from its next frame. Paused, a
+    // drag of keys is drawn on the held picture as it goes; an edit done is seen as a run
+    // from the start has it (drawing a frame again moves the scenes on).
+    const bool keysSeen = requests.keysChanged && paused_;
+    if (requests.keysMoving && paused_ && !keysSeen && !read && !requests.seekTo) HoldFrame();
+    // One run from the start serves all: the jump, and the edit seen where the show stands.
     if (requests.seekTo) JumpTo(*requests.seekTo);
-    else if (read) JumpTo(demo_.sound.Position());
+    else if (read || keysSeen) JumpTo(demo_.sound.Position());
     if (read) std::fprintf(stderr, "demo: the edited events read at %.2f s\n", double(demo_.sound.Position()));
 }
 

@@ -133,6 +133,36 @@ TEST(PlatformLibraries, LoadsOnlyFromBesideTheModule)
     EXPECT_EQ(plat::ModuleDirectory(reinterpret_cast<const void*>(&plat::Init)), std::string(VEK_TEST_BIN_DIR) + "/");
 }
 
+// A press the system counts as the second of a double click is said once, for its button,
+// whenever the frame asks; a single press is not.
+TEST(PlatformPointer, ADoubleClickIsSaidOnceForItsButton)
+{
+    ASSERT_EQ(plat::OpenWindow("clicks", 64, 64, 32, false), plat::WindowResult::ok);
+    const Uint32 windowId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    struct Case {
+        Uint8 button;
+        Uint8 clicks;
+        uint32_t said;
+    };
+    const Case cases[] = {{SDL_BUTTON_LEFT, 1, 0u}, {SDL_BUTTON_LEFT, 2, 1u}, {SDL_BUTTON_RIGHT, 2, 2u}, {SDL_BUTTON_LEFT, 3, 1u}};
+    for (const Case& c : cases) {
+        while (plat::PollMessage() != plat::Message::none) {}
+        plat::MouseDoubleClicks();
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.windowID = windowId;
+        event.button.button = c.button;
+        event.button.state = SDL_PRESSED;
+        event.button.clicks = c.clicks;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        while (plat::PollMessage() != plat::Message::none) {}
+        EXPECT_EQ(plat::MouseDoubleClicks(), c.said) << "button " << int(c.button) << ", click " << int(c.clicks);
+        EXPECT_EQ(plat::MouseDoubleClicks(), 0u) << "said once";
+    }
+    plat::CloseWindow();
+    plat::Quit();
+}
+
 // Window events as the window system sends them, each followed by whether the show draws.
 TEST(PlatformMessages, OnlyAMinimisedWindowIsInactive)
 {

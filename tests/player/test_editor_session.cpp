@@ -1,7 +1,7 @@
 // The show editor in the running player (this process, the off-screen driver, the virtual
 // clock), driven by keys: nothing a maker edited is lost when the player is asked to end,
 // when the music ends, when the camera recorder names its file or when another program
-// saves the script.
+// saves the script; the keys of the tracks file no more than the script.
 #include "../engine/SceneFixtures.h"
 #include "../sound/SoundFixtures.h"
 #include "PlayerDriver.h"
@@ -121,6 +121,48 @@ TEST_F(EditorSession, EndingWithUnsavedEditsAsksAndEachAnswerDoesWhatItSays)
         EXPECT_EQ(report.endedByEscape, !c.closeWindow);
         EXPECT_EQ(dir.read("demotest.xml"), c.saved);
         EXPECT_FALSE(Exists("demotest.xml.autosave")) << "answered: the autosave is done with";
+    }
+}
+
+// The keys of the tracks file count as the script's edits do: an autosave of them left by a
+// session is offered and taken back (R) into the values the show plays, marks the title,
+// is asked about at the end, and is saved (S) with the script, the file before kept as
+// sync.xml~, or discarded (D).
+TEST_F(EditorSession, UnsavedKeysOfTheTracksFileAreAskedAboutAndSaved)
+{
+    const std::string tracksHead = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<sync rows=\"128\">\n    <tracks>\n"
+                                   "        <track name=\"a.alpha\">\n";
+    const std::string tail = "        </track>\n    </tracks>\n</sync>\n";
+    const std::string tracks = tracksHead + "            <key row=\"0\" value=\"0.25\" interpolation=\"0\"/>\n" + tail;
+    const std::string autosaved = tracksHead + "            <key row=\"0\" value=\"0.75\" interpolation=\"0\"/>\n" + tail;
+    std::string script = kOriginal;
+    script.replace(script.find("loadactions=\"1\">"), 16, "loadactions=\"1\" tracks=\"sync.xml\">");
+    struct Case {
+        int answer;
+        const std::string& saved;
+    };
+    for (const Case& c : {Case{'S', autosaved}, Case{'D', tracks}}) {
+        SCOPED_TRACE(char(c.answer));
+        dir.write("demotest.xml", script);
+        dir.write("sync.xml", tracks);
+        dir.write("sync.xml.autosave", autosaved);
+        std::map<uint64_t, float> values;
+        std::map<uint64_t, std::string> titles;
+        Play([&](const DemoEngine& demo, uint64_t frame) {
+            values[frame] = demo.valueTracks.ValueAtRow(demo.valueTracks.TrackIndex("a.alpha"), 0.0);
+            titles[frame] = plat::WindowTitle();
+            if (frame == 3) Press('R');
+            if (frame == 20) Press(kEscape);
+            if (frame == 40) Press(c.answer);
+        });
+        EXPECT_FLOAT_EQ(values.at(2), 0.25f);
+        EXPECT_FLOAT_EQ(values.at(10), 0.75f) << "the keys taken back are the show's at once";
+        EXPECT_NE(titles.at(10).find(kUnsavedTitle), std::string::npos) << titles.at(10);
+        EXPECT_TRUE(report.endedByEscape);
+        EXPECT_EQ(dir.read("sync.xml"), c.saved);
+        EXPECT_FALSE(Exists("sync.xml.autosave")) << "answered: the autosave is done with";
+        EXPECT_EQ(dir.read("sync.xml~"), c.answer == 'S' ? tracks : "") << "the file before, kept by the save alone";
+        std::filesystem::remove(dir / "sync.xml~");
     }
 }
 

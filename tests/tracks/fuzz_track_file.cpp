@@ -1,5 +1,7 @@
 // libFuzzer target of the tracks file reader: any bytes are read or refused with a reason,
-// never past the text, and what is read writes back to a file that reads the same keys.
+// never past the text, and what is read writes back, after edits of every kind (only their
+// lines spliced into the text, or the whole document printed), to a file that reads the
+// same keys.
 #include "tracks/VEK_TrackFile.h"
 
 #include <cstdint>
@@ -19,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Written after an edit and read again, the keys are those the store holds.
     if (store.Count() == 0) return 0;
     store.SetKey(0, 0, 1.5f, tracks::Interpolation::linear);
+    const int last = int(store.Count()) - 1;
+    if (store.At(last).Keys().size() > 1) store.DeleteKey(last, store.At(last).Keys().back().row);
+    if (store.TrackIndex("fuzz.added") == tracks::TrackStore::kNoTrack)
+        store.SetKey(store.AddTrack("fuzz.added"), 7, -2.0f, tracks::Interpolation::ramp);
     tracks::TrackFile again;
     tracks::TrackStore reread;
     std::vector<tracks::Problem> ignored;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -239,6 +240,62 @@ TEST_F(TrackFileTest, OnlyRegularFilesInsideTheShowAreRead)
         std::vector<Problem> problems;
         EXPECT_FALSE(file.Load(c.path, store, problems)) << c.path;
         EXPECT_NE(Texts(problems).find(c.problem), std::string::npos) << c.path << ": " << Texts(problems);
+    }
+}
+
+// Saved after edits, the file changes only in the key lines of the tracks whose keys
+// changed (and the sheet's rows when a key lies beyond): each case's whole file is the
+// editor's with those lines replaced, in its own indents and line ends.
+TEST_F(TrackFileTest, AnEditChangesOnlyTheLinesOfTheTracksItChanged)
+{
+    auto replaced = [](const std::string& from, const std::string& to) {
+        std::string text = kEditorFile;
+        const std::size_t at = text.find(from);
+        return at == std::string::npos ? std::string("(not found: ") + from + ")" : text.replace(at, from.size(), to);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TrackStore&)> edit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a key's value", [](TrackStore& store) { store.SetKey(0, 64, 301.0f, Interpolation::step); },
+         replaced("value=\"300.25\" interpolation=\"0\"", "value=\"301\" interpolation=\"0\"")},
+        {"a key added to a track written as an empty element",
+         [](TrackStore& store) { store.SetKey(store.TrackIndex("empty"), 4, 2.5f, Interpolation::linear); },
+         replaced("\t\t<track name=\"empty\"/>\r\n", "\t\t<track name=\"empty\">\r\n\t\t\t<key row=\"4\" value=\"2.5\" "
+                                                 "interpolation=\"1\"/>\r\n\t\t</track>\r\n")},
+        {"every key of a track deleted",
+         [](TrackStore& store) {
+             for (const int row : {0, 8, 16}) store.DeleteKey(store.TrackIndex("light:pulse"), row);
+         },
+         replaced("\t\t\t<key row=\"0\" value=\"1\" interpolation=\"3\"/>\r\n"
+                  "\t\t\t<key row=\"8\" value=\"-0.000125\" interpolation=\"1\"/>\r\n"
+                  "\t\t\t<key row=\"16\" value=\"1e-07\" interpolation=\"0\"/>\r\n",
+                  "")},
+        {"a new track, at the end of the list",
+         [](TrackStore& store) { store.SetKey(store.AddTrack("a&b"), 3, -1.0f, Interpolation::ramp); },
+         replaced("\t</tracks>", "\t\t<track name=\"a&amp;b\">\r\n\t\t\t<key row=\"3\" value=\"-1\" interpolation=\"3\"/>\r\n"
+                                  "\t\t</track>\r\n\t</tracks>")},
+        {"a key beyond the sheet's rows",
+         [](TrackStore& store) { store.SetKey(0, 20000, 5.0f, Interpolation::step); },
+         replaced("<sync rows=\"10000\">", "<sync rows=\"20001\">")
+             .replace(std::string(kEditorFile).find("\t\t</track>"), 0,
+                      "\t\t\t<key row=\"20000\" value=\"5\" interpolation=\"0\"/>\r\n")},
+        {"a track edited and its edit undone by hand", [](TrackStore& store) { store.SetKey(0, 64, 300.25f, Interpolation::step); },
+         kEditorFile},
+    };
+    for (const Case& c : cases) {
+        dir.write("sync.xml", kEditorFile);
+        TrackFile file;
+        TrackStore store;
+        std::vector<Problem> problems;
+        ASSERT_TRUE(file.Load("sync.xml", store, problems));
+        c.edit(store);
+        std::string error;
+        ASSERT_TRUE(file.Save("sync.xml", store, error)) << c.what << ": " << error;
+        EXPECT_EQ(dir.read("sync.xml"), c.expected) << c.what;
+        EXPECT_TRUE(file.Holds(store)) << c.what;
     }
 }
 

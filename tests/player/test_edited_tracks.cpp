@@ -1,0 +1,137 @@
+// The tracks file as the editor holds it: key edits count as unsaved until saved; the first
+// save keeps the file as it was as FILE~; the autosave is written, offered back and taken
+// back as one step of undo; a file another program changed is not overwritten.
+#include "TempDir.h"
+#include "authoring/VEK_EditedTracks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using Clock = EditedTracks::Clock;
+using tracks::Interpolation;
+
+constexpr const char* kTracks = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                "<sync rows=\"256\">\n"
+                                "  <tracks>\n"
+                                "    <track name=\"garden.fog\">\n"
+                                "      <key row=\"0\" value=\"0.0010\" interpolation=\"1\"/>\n"
+                                "      <key row=\"64\" value=\"0.0050\" interpolation=\"0\"/>\n"
+                                "    </track>\n"
+                                "    <track name=\"hall.lamp\">\n"
+                                "      <key row=\"8\" value=\"1\" interpolation=\"0\"/>\n"
+                                "    </track>\n"
+                                "  </tracks>\n"
+                                "</sync>\n";
+
+// The show's store and file, read from kTracks in a show folder, and the editor's hold on them.
+class EditedTracksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir.write("sync.xml", kTracks);
+        std::vector<tracks::Problem> problems;
+        ASSERT_TRUE(file.Load("sync.xml", store, problems));
+        edited.Attach(store, file, "sync.xml");
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+
+    TempDir dir;
+    ScopedChdir in{dir.path()};
+    tracks::TrackStore store;
+    tracks::TrackFile file;
+    EditedTracks edited;
+};
+
+TEST_F(EditedTracksTest, UnsavedUntilSavedOrUndone)
+{
+    EXPECT_FALSE(edited.Modified());
+    ASSERT_TRUE(edited.Edit().AddKey(0, 32, 0.003f));
+    EXPECT_TRUE(edited.Modified());
+    ASSERT_TRUE(edited.Edit().Undo());
+    EXPECT_FALSE(edited.Modified()) << "undone, the keys are the file's again";
+    ASSERT_TRUE(edited.Edit().Redo());
+    std::string error;
+    ASSERT_TRUE(edited.Save(error)) << error;
+    EXPECT_FALSE(edited.Modified());
+    // The line of the new key is all that changed.
+    std::string expected = kTracks;
+    expected.insert(expected.find("      <key row=\"64\""), "      <key row=\"32\" value=\"0.003\" interpolation=\"1\"/>\n");
+    EXPECT_EQ(dir.read("sync.xml"), expected);
+}
+
+TEST_F(EditedTracksTest, TheFirstSaveKeepsTheFileAsItWasBeforeTheEditing)
+{
+    std::string error;
+    for (const int row : {16, 24}) {
+        ASSERT_TRUE(edited.Edit().AddKey(1, row, 0.5f));
+        ASSERT_TRUE(edited.Save(error)) << error;
+    }
+    EXPECT_EQ(dir.read("sync.xml~"), kTracks) << "later saves leave the backup alone";
+    EXPECT_NE(dir.read("sync.xml").find("row=\"24\""), std::string::npos);
+}
+
+TEST_F(EditedTracksTest, AnotherProgramsChangeIsNotOverwritten)
+{
+    ASSERT_TRUE(edited.Edit().AddKey(1, 16, 0.5f));
+    const std::string theirs = std::string(kTracks) + "<!-- theirs -->\n";
+    dir.write("sync.xml", theirs);
+    std::string error;
+    EXPECT_FALSE(edited.Save(error));
+    EXPECT_NE(error.find("changed on disk"), std::string::npos) << error;
+    EXPECT_EQ(dir.read("sync.xml"), theirs);
+    EXPECT_FALSE(Exists("sync.xml~")) << "no backup of a file that is not replaced";
+    EXPECT_TRUE(edited.Modified()) << "the edit is still there";
+}
+
+// Written at the first edit, then looked at every few seconds (keys a sync-tracker editor
+// set are kept too), offered back by a session that starts on it, taken back as one step;
+// a save removes it.
+TEST_F(EditedTracksTest, TheAutosaveIsWrittenOfferedAndTakenBack)
+{
+    const Clock::time_point start = Clock::now();
+    std::string error;
+    EXPECT_FALSE(edited.AutosaveIfDue(start, error)) << "nothing to keep";
+    ASSERT_TRUE(edited.Edit().AddKey(0, 32, 0.003f));
+    ASSERT_TRUE(edited.AutosaveIfDue(start, error)) << error;
+    ASSERT_TRUE(edited.Edit().AddKey(0, 40, 0.004f));
+    EXPECT_FALSE(edited.AutosaveIfDue(start + std::chrono::seconds(1), error)) << "not yet due";
+    ASSERT_TRUE(edited.AutosaveIfDue(start + EditedScript::kAutosaveEvery, error)) << error;
+    EXPECT_FALSE(edited.AutosaveIfDue(start + 2 * EditedScript::kAutosaveEvery, error)) << "nothing new to keep";
+    store.SetKey(1, 99, 2.0f, Interpolation::step);   // as a sync-tracker editor sets keys
+    ASSERT_TRUE(edited.AutosaveIfDue(start + 3 * EditedScript::kAutosaveEvery, error)) << error;
+    EXPECT_NE(dir.read("sync.xml.autosave").find("<key row=\"99\" value=\"2\""), std::string::npos);
+    EXPECT_EQ(dir.read("sync.xml"), kTracks);
+
+    // The next session: the show reads the file as saved, the autosave is offered.
+    tracks::TrackStore next;
+    tracks::TrackFile nextFile;
+    std::vector<tracks::Problem> problems;
+    ASSERT_TRUE(nextFile.Load("sync.xml", next, problems));
+    EditedTracks again;
+    again.Attach(next, nextFile, "sync.xml");
+    const std::optional<std::string> left = again.LeftAutosave();
+    ASSERT_TRUE(left.has_value());
+    ASSERT_TRUE(again.Restore(*left, error)) << error;
+    EXPECT_EQ(next.At(0).Keys(), store.At(0).Keys());
+    EXPECT_TRUE(again.Modified());
+    ASSERT_TRUE(again.Edit().Undo());
+    EXPECT_FALSE(again.Modified());
+    ASSERT_TRUE(again.Edit().Redo());
+    ASSERT_TRUE(again.Save(error)) << error;
+    EXPECT_FALSE(Exists("sync.xml.autosave"));
+    EXPECT_FALSE(again.LeftAutosave().has_value());
+}
+
+TEST_F(EditedTracksTest, AnAutosaveThatIsDamagedOrTheFilesOwnIsNotOffered)
+{
+    for (const std::string& autosave : {std::string(kTracks), std::string("<sync><tracks><track name=")}) {
+        dir.write("sync.xml.autosave", autosave);
+        EXPECT_FALSE(edited.LeftAutosave().has_value()) << autosave;
+    }
+}
+
+}  // namespace
