@@ -67,17 +67,22 @@ bool EditedScript::AutosaveIfDue(Clock::time_point now, std::string& error)
     if (!Modified() || edit_.Revision() == autosavedRevision_) return false;
     if (lastAutosave_ && now - *lastAutosave_ < kAutosaveEvery) return false;
     lastAutosave_ = now;
-    const std::string text = edit_.Text();
-    std::string why = showfiles::WriteRefusal(AutosavePath());
-    if (!why.empty()) why = AutosavePath() + " " + why;
-    if (!why.empty() || !outputfile::WriteAtomically(AutosavePath(), text.data(), text.size(), why)) {
+    if (!WriteAutosave(AutosavePath(), edit_.Text(), autosaveFailed_, error)) return false;
+    autosavedRevision_ = edit_.Revision();
+    return true;
+}
+
+bool WriteAutosave(const std::string& path, const std::string& text, bool& failed, std::string& error)
+{
+    std::string why = showfiles::WriteRefusal(path);
+    if (!why.empty()) why = path + " " + why;
+    if (!why.empty() || !outputfile::WriteAtomically(path, text.data(), text.size(), why)) {
         // Said once, not every few seconds; said again after an autosave that worked.
-        if (!autosaveFailed_) error = "no autosave: " + why;
-        autosaveFailed_ = true;
+        if (!failed) error = "no autosave: " + why;
+        failed = true;
         return false;
     }
-    autosaveFailed_ = false;
-    autosavedRevision_ = edit_.Revision();
+    failed = false;
     return true;
 }
 

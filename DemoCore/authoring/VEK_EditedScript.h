@@ -71,3 +71,7 @@ private:
     std::optional<Clock::time_point> lastAutosave_;
     bool autosaveFailed_ = false;
 };
+
+// Writes an edited file's autosave beside it, atomically and only inside the show. A failure
+// is said in error once (failed remembers it), not at every try; again after one that worked.
+bool WriteAutosave(const std::string& path, const std::string& text, bool& failed, std::string& error);

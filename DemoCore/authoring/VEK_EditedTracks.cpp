@@ -53,14 +53,7 @@ bool EditedTracks::AutosaveIfDue(Clock::time_point now, std::string& error)
     lastAutosave_ = now;
     const std::string text = file_->Text(*store_);
     if (text == autosaved_) return false;
-    std::string why = showfiles::WriteRefusal(AutosavePath());
-    if (!why.empty()) why = AutosavePath() + " " + why;
-    if (!why.empty() || !outputfile::WriteAtomically(AutosavePath(), text.data(), text.size(), why)) {
-        if (!autosaveFailed_) error = "no autosave: " + why;
-        autosaveFailed_ = true;
-        return false;
-    }
-    autosaveFailed_ = false;
+    if (!WriteAutosave(AutosavePath(), text, autosaveFailed_, error)) return false;
     autosaved_ = text;
     return true;
 }

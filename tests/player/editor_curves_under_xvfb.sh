@@ -72,12 +72,8 @@ removed=$(diff original.xml show/sync.xml | grep -c '^<')
 cmp -s original.xml show/sync.xml~ || fail "sync.xml~ is not the tracks file before"
 
 xdotool keydown Escape
-until_true "$wait_seconds" bash -c "! kill -0 $player 2>/dev/null" || fail "Escape did not end the player"
+player_ends "Escape"
 xdotool keyup Escape
-wait "$player"
-status=$?
-player=""
-[ "$status" -eq 0 ] || fail "the player exited with $status"
 
 # The saved show, played straight to the same time, draws what the editor showed.
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy VEK_BATCH=1 \

@@ -115,11 +115,7 @@ xdotool key ctrl+s
 until_true "$wait_seconds" logged "saved demotest.xml" 2 || fail "the second Ctrl+S did not save"
 grep -qF '<marker start="4.5" name="marker 1"/>' show/demotest.xml || fail "the marker was not saved: $(cat show/demotest.xml)"
 xdotool key Escape
-until_true "$wait_seconds" bash -c "! kill -0 $player 2>/dev/null" || fail "Escape did not end the player"
-wait "$player"
-status=$?
-player=""
-[ "$status" -eq 0 ] || fail "the player exited with $status"
+player_ends "Escape"
 
 SDL_AUDIODRIVER=dummy VEK_BATCH=1 "$demo" --dir show --check >check.log 2>&1
 ! grep -q marker check.log || { cat check.log; fail "demo --check warns about the marker"; }

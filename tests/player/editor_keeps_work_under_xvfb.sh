@@ -104,11 +104,7 @@ until_true "$wait_seconds" logged "back to editing" || fail "Escape did not go b
 "$screen" close "$window" || fail "the close request could not be sent"
 until_true "$wait_seconds" logged "unsaved edits: S saves them" 2 || fail "closing the window did not ask"
 xdotool key d
-until_true "$wait_seconds" bash -c "! kill -0 $player 2>/dev/null" || fail "Discard did not end the player"
-wait "$player"
-status=$?
-player=""
-[ "$status" -eq 0 ] || fail "the player exited with $status"
+player_ends "Discard"
 [ "$(cat show/demotest.xml)" = "$saved" ] || fail "the discarded edit reached the script"
 [ ! -e show/demotest.xml.autosave ] || fail "the autosave was left after Discard"
 echo "Ctrl+S after a drag and in a field, Ctrl+A, the unsaved mark, the autosave and the questions work"

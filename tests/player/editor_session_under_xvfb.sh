@@ -41,6 +41,14 @@ until_true() {
 }
 # logged TEXT [COUNT]: the player's output holds TEXT at least COUNT times (default once).
 logged() { [ "$(grep -c "$1" demo.log)" -ge "${2:-1}" ]; }
+# player_ends WHAT: the player ends within the wait after WHAT (named if it does not), with exit 0.
+player_ends() {
+  until_true "$wait_seconds" bash -c "! kill -0 $player 2>/dev/null" || fail "$1 did not end the player"
+  wait "$player"
+  local status=$?
+  player=""
+  [ "$status" -eq 0 ] || fail "the player exited with $status"
+}
 window_found() { window=$(xdotool search --name "my first show" 2>/dev/null | head -n 1); [ -n "$window" ]; }
 # block NAME COLOUR: the box "X0 Y0 X1 Y1" of a lane's colour in the timeline of NAME.ppm.
 block() { "$screen" find "$1.ppm" $2 $((600 - 210)) 600; }

@@ -43,12 +43,8 @@ until_true "$wait_seconds" zoomed_in || fail "the wheel did not zoom the timelin
 # Held until the player ends: a press and release that arrive together between two frames
 # leave no key down for the frame to see.
 xdotool keydown Escape
-until_true "$wait_seconds" bash -c "! kill -0 $player 2>/dev/null" || fail "Escape did not end the player"
+player_ends "Escape"
 xdotool keyup Escape
-wait "$player"
-status=$?
-player=""
-[ "$status" -eq 0 ] || fail "the player exited with $status"
 
 # The script: the flash at 4.5 s (its hold along), one line changed, the one before kept.
 grep -q 'name="white" start="4.5" end="4.5"' show/demotest.xml || fail "the flash was not saved at 4.5 s: $(grep white show/demotest.xml)"
