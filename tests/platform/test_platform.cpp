@@ -147,6 +147,10 @@ TEST(PlatformPointer, ADoubleClickIsSaidOnceForItsButton)
     const Case cases[] = {{SDL_BUTTON_LEFT, 1, 0u}, {SDL_BUTTON_LEFT, 2, 1u}, {SDL_BUTTON_RIGHT, 2, 2u}, {SDL_BUTTON_LEFT, 3, 1u}};
     for (const Case& c : cases) {
         while (plat::PollMessage() != plat::Message::none) {}
+        // Two frames: one sees the last case's press down, the next sees it up, so this
+        // press is not held back in the queue for them.
+        plat::MouseButtons();
+        plat::MouseButtons();
         plat::MouseDoubleClicks();
         SDL_Event event{};
         event.type = SDL_MOUSEBUTTONDOWN;
