@@ -63,6 +63,28 @@ TEST_F(EditedTracksTest, UnsavedUntilSavedOrUndone)
     EXPECT_EQ(dir.read("sync.xml"), expected);
 }
 
+// A value bound to a track the file lacks: its first key makes the track, undone there is
+// nothing to save, and the save adds the new track's lines alone, at the end of the list.
+TEST_F(EditedTracksTest, ABoundTracksFirstKeyMakesTheTrackInTheFile)
+{
+    const int bound = store.AddBoundTrack("hall.fog");
+    EXPECT_FALSE(edited.Modified());
+    ASSERT_TRUE(edited.Edit().AddKey(bound, 16, 0.5f));
+    EXPECT_TRUE(edited.Modified());
+    ASSERT_TRUE(edited.Edit().Undo());
+    EXPECT_FALSE(edited.Modified()) << "undone, the track has no keys and the file lacks it: nothing to save";
+    EXPECT_EQ(file.Text(store), kTracks);
+    ASSERT_TRUE(edited.Edit().Redo());
+    std::string error;
+    ASSERT_TRUE(edited.Save(error)) << error;
+    std::string expected = kTracks;
+    expected.insert(expected.find("  </tracks>"), "    <track name=\"hall.fog\">\n"
+                                               "      <key row=\"16\" value=\"0.5\" interpolation=\"0\"/>\n"
+                                               "    </track>\n");
+    EXPECT_EQ(dir.read("sync.xml"), expected);
+    EXPECT_FALSE(edited.Modified());
+}
+
 TEST_F(EditedTracksTest, TheFirstSaveKeepsTheFileAsItWasBeforeTheEditing)
 {
     std::string error;
