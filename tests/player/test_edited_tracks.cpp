@@ -85,6 +85,26 @@ TEST_F(EditedTracksTest, ABoundTracksFirstKeyMakesTheTrackInTheFile)
     EXPECT_FALSE(edited.Modified());
 }
 
+// A tracks file the script names that is not there yet is made by the first save.
+TEST_F(EditedTracksTest, ANamedFileNotThereYetIsMadeByTheFirstSave)
+{
+    tracks::TrackStore keys;
+    tracks::TrackFile none;
+    std::vector<tracks::Problem> problems;
+    ASSERT_FALSE(none.Load("new.xml", keys, problems));
+    EditedTracks made;
+    made.Attach(keys, none, "new.xml");
+    ASSERT_TRUE(made.Edit().AddKey(keys.AddBoundTrack("fog.end"), 8, 300.0f));
+    std::string error;
+    ASSERT_TRUE(made.Save(error)) << error;
+    tracks::TrackFile again;
+    tracks::TrackStore reread;
+    ASSERT_TRUE(again.Load("new.xml", reread, problems));
+    ASSERT_EQ(reread.Names(), std::vector<std::string>{"fog.end"});
+    EXPECT_EQ(reread.At(0).Keys(), (std::vector<tracks::Key>{{8, 300.0f, Interpolation::step}}));
+    EXPECT_FALSE(Exists("new.xml~")) << "there was no file before to keep";
+}
+
 TEST_F(EditedTracksTest, TheFirstSaveKeepsTheFileAsItWasBeforeTheEditing)
 {
     std::string error;
