@@ -129,8 +129,8 @@ std::string TrackLanes::NoFileText() const
     if (tracks_.Attached() || withoutFile_.empty()) return {};
     std::string names;
     for (const std::string& name : withoutFile_) names += (names.empty() ? "@" : ", @") + name;
-    return "tracks: the script binds " + names +
-           ", but <engineDEMO> names no tracks file: add tracks=\"sync.xml\" to it and open the editor again to set their keys here";
+    return "tracks: the script binds " + names + ", but <engineDEMO> names no tracks file: add tracks=\"sync.xml\" "
+           "to it and start demo --edit again to set their keys here";
 }
 
 void TrackLanes::DrawToolbar(const TimeAxis& axis, Outcome& outcome)
