@@ -47,8 +47,8 @@ public:
     EditedTracks& Tracks() { return tracks_; }
     const EditedTracks& Tracks() const { return tracks_; }
     bool Shown() const { return tracks_.Attached() && tracks_.Edit().Store().Count() > 0; }
-    // The tracks values of the show are bound to while it names no tracks file: instead of
-    // lanes, a line says where the file is named.
+    // The names of the tracks the show's values are bound to while it names no tracks file:
+    // instead of lanes, a line says where the file is named.
     void SetTracksWithoutFile(std::vector<std::string> names) { withoutFile_ = std::move(names); }
     // That line; empty when there is nothing to say.
     std::string NoFileText() const;
