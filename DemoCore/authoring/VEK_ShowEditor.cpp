@@ -145,6 +145,7 @@ bool ShowEditor::Open(DemoEngine& demo, std::string& error)
     if (!script_.IsOpen()) {
         if (!script_.Open(error)) return false;
         lanes_.Tracks().Attach(demo.valueTracks, demo.valueTrackFile, demo.tracksFile);
+        if (demo.tracksFile.empty()) lanes_.SetTracksWithoutFile(demo.valueTracks.Names());
         appliedRevision_ = model().Revision();
         appliedEvents_ = model().Events();
         appliedBpm_ = model().Bpm();

@@ -70,7 +70,7 @@ TrackLanes::~TrackLanes() = default;
 
 float TrackLanes::Height() const
 {
-    if (!Shown()) return 0.0f;
+    if (!Shown()) return NoFileText().empty() ? 0.0f : kToolbarHeight;
     const int lanes = std::min<int>(kMostLanesShown, int(tracks_.Edit().Store().Count()));
     return kToolbarHeight + float(lanes) * kLaneHeight;
 }
@@ -78,7 +78,13 @@ float TrackLanes::Height() const
 TrackLanes::Outcome TrackLanes::Draw(const TimeAxis& axis, float labelWidth)
 {
     Outcome outcome;
-    if (!Shown()) return outcome;
+    if (!Shown()) {
+        if (const std::string text = NoFileText(); !text.empty()) {
+            ImGui::AlignTextToFramePadding();
+            ImGui::TextDisabled("%s", text.c_str());
+        }
+        return outcome;
+    }
     DrawToolbar(axis, outcome);
     const tracks::TrackStore& store = tracks_.Edit().Store();
     const int count = int(store.Count());
@@ -118,6 +124,15 @@ TrackLanes::Outcome TrackLanes::Draw(const TimeAxis& axis, float labelWidth)
     return outcome;
 }
 
+std::string TrackLanes::NoFileText() const
+{
+    if (tracks_.Attached() || withoutFile_.empty()) return {};
+    std::string names;
+    for (const std::string& name : withoutFile_) names += (names.empty() ? "@" : ", @") + name;
+    return "tracks: the script binds " + names + ", but <engineDEMO> names no tracks file: add tracks=\"sync.xml\" "
+           "to it and start demo --edit again to set their keys here";
+}
+
 void TrackLanes::DrawToolbar(const TimeAxis& axis, Outcome& outcome)
 {
     ImGui::AlignTextToFramePadding();
@@ -153,9 +168,12 @@ void TrackLanes::DrawLane(int track, const Lane& lane, float labelWidth)
     draw.AddText(ImVec2(lane.min.x + 2.0f, lane.min.y + 14.0f), IM_COL32(110, 110, 120, 255), Number(lane.highest).c_str());
     draw.AddText(ImVec2(lane.min.x + 2.0f, lane.max.y - 14.0f), IM_COL32(110, 110, 120, 255), Number(lane.lowest).c_str());
     draw.PushClipRect(ImVec2(left, lane.min.y), ImVec2(lane.max.x, lane.max.y + 1.0f), true);
+    if (shown.Keys().empty())
+        draw.AddText(ImVec2(left + 8.0f, (lane.min.y + lane.max.y) * 0.5f - 7.0f), IM_COL32(150, 150, 160, 255),
+                     "no keys yet (the value is 0): a double click or \"Key at play head\" sets the first");
     // The curve, a point every two pixels: what the show plays at each time.
     ImVec2 previous;
-    for (float x = left; x <= lane.max.x; x += 2.0f) {
+    for (float x = left; x <= lane.max.x && !shown.Keys().empty(); x += 2.0f) {
         const ImVec2 point(x, lane.Y(shown.ValueAt(lane.RowAt(x))));
         if (x > left) draw.AddLine(previous, point, kCurveColour, 1.5f);
         previous = point;

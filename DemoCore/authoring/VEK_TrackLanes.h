@@ -3,7 +3,9 @@
 // click on a lane adds a key there; a key pressed and dragged moves the selected keys in
 // time (snapped to rows, or to beats by the lanes' toolbar; Shift leaves the beat grid) and
 // in value; a drag on the empty lane selects the keys in its box (Ctrl adds them); the
-// toolbar adds a key at the play head and sets the selected keys' interpolation. It holds
+// toolbar adds a key at the play head and sets the selected keys' interpolation. A value
+// bound to a track the file lacks has a lane too, drawn empty; its first key makes the track
+// (the file gets it at the next save; undone, nothing is written). It holds
 // the tracks file as the editor edits it (EditedTracks) and the order of the steps of undo
 // across the events and the keys.
 #pragma once
@@ -45,6 +47,11 @@ public:
     EditedTracks& Tracks() { return tracks_; }
     const EditedTracks& Tracks() const { return tracks_; }
     bool Shown() const { return tracks_.Attached() && tracks_.Edit().Store().Count() > 0; }
+    // The names of the tracks the show's values are bound to while it names no tracks file:
+    // instead of lanes, a line says where the file is named.
+    void SetTracksWithoutFile(std::vector<std::string> names) { withoutFile_ = std::move(names); }
+    // That line; empty when there is nothing to say.
+    std::string NoFileText() const;
     // The height the lanes take under the timeline's events (0 when there are none).
     float Height() const;
 
@@ -91,5 +98,6 @@ private:
     unsigned seenMoveRevision_ = 0;
     int snap_ = 0;   // RowSnap: 0 rows, 1 beats
     int firstLane_ = 0;   // the track on the top lane
+    std::vector<std::string> withoutFile_;
     std::unique_ptr<Drag> drag_;
 };

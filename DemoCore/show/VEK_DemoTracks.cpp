@@ -73,14 +73,17 @@ void DemoEngine::ReportTrackProblems(const std::vector<tracks::Problem>& problem
     plat::ShowMessage(text2d::kScriptCaption, text.c_str());
 }
 
+// The value is bound to a track without keys when the file lacks it: the first key the
+// editor (or a sync-tracker editor) sets on it moves the value at once, without binding anew.
 int DemoEngine::TrackForValue(std::string_view name)
 {
     const int track = valueTracks.TrackIndex(name);
+    if (track != tracks::TrackStore::kNoTrack) return track;
     // A file that could not be read has been reported once; its tracks are not named again.
-    if (track == tracks::TrackStore::kNoTrack && valueTracksRead_)
+    if (valueTracksRead_)
         std::fprintf(stderr, "%s: the value track \"%.*s\" is not in %s; the value is 0\n", kProjectFile,
                      int(name.size()), name.data(), tracksFile.empty() ? "the show (no tracks file)" : tracksFile.c_str());
-    return track;
+    return valueTracks.AddBoundTrack(name);
 }
 
 void DemoEngine::BindObjectValues(const script2d::Script& script)
@@ -112,8 +115,7 @@ void DemoEngine::BindObjectValues(const script2d::Script& script)
         if (setup.hasAlpha && setup.kind != Kind::layer)
             scriptBindings_.Bind({object, enabled, Bound::alpha, tracks::TrackStore::kNoTrack, setup.alpha});
         for (const script2d::TrackName& named : setup.trackNames)
-            if (const int track = TrackForValue(named.track); track != tracks::TrackStore::kNoTrack)
-                scriptBindings_.Bind({object, enabled, named.value, track, 0.0f, named.uniform});
+            scriptBindings_.Bind({object, enabled, named.value, TrackForValue(named.track), 0.0f, named.uniform});
     }
     bindings_ = scriptBindings_;
 }
@@ -130,8 +132,7 @@ void DemoEngine::BindEngineValues(const LoadedScript& script)
         const char* sceneName = scene->Attribute("name");
         if (!sceneName) continue;
         if (const std::string_view name = ScriptTrackName(scene->Attribute("framespeed")); !name.empty())
-            if (const int track = TrackForValue(name); track != tracks::TrackStore::kNoTrack)
-                engineBindings_.push_back({sceneName, sceneName, VEK_VALUE_FRAME_SPEED, track});
+            engineBindings_.push_back({sceneName, sceneName, VEK_VALUE_FRAME_SPEED, TrackForValue(name)});
         for (const TiXmlElement* thing = scene->FirstChildElement(); thing; thing = thing->NextSiblingElement()) {
             const char* thingName = thing->Attribute("name");
             if (!thingName) continue;
@@ -147,9 +148,7 @@ void DemoEngine::BindEngineValues(const LoadedScript& script)
                 if (std::strcmp(thing->Value(), entry.kind) != 0) continue;
                 const TiXmlElement* holder = *entry.part ? thing->FirstChildElement(entry.part) : thing;
                 const std::string_view name = holder ? ScriptTrackName(holder->Attribute(entry.attribute)) : std::string_view();
-                if (name.empty()) continue;
-                if (const int track = TrackForValue(name); track != tracks::TrackStore::kNoTrack)
-                    engineBindings_.push_back({sceneName, thingName, entry.value, track});
+                if (!name.empty()) engineBindings_.push_back({sceneName, thingName, entry.value, TrackForValue(name)});
             }
         }
     }

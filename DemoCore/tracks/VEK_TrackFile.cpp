@@ -408,7 +408,8 @@ std::optional<std::string> TrackFile::SplicedText(const TrackStore& store) const
     if (!check.Parse(text, reread, problems)) return std::nullopt;
     for (std::size_t i = 0; i < store.Count(); ++i) {
         const int index = reread.TrackIndex(store.At(int(i)).Name());
-        if (index == TrackStore::kNoTrack || reread.At(index).Keys() != store.At(int(i)).Keys()) return std::nullopt;
+        const std::vector<Key>& keys = index == TrackStore::kNoTrack ? std::vector<Key>{} : reread.At(index).Keys();
+        if (keys != store.At(int(i)).Keys()) return std::nullopt;
     }
     return text;
 }
@@ -434,6 +435,7 @@ std::string TrackFile::PrintedText(const TrackStore& store) const
         TiXmlElement* element = list.FirstChildElement("track");
         while (element && (!element->Attribute("name") || track.Name() != element->Attribute("name")))
             element = element->NextSiblingElement("track");
+        if (!element && track.Keys().empty()) continue;   // only bound so far: nothing to write
         if (!element) {
             TiXmlElement added("track");
             added.SetAttribute("name", track.Name().c_str());

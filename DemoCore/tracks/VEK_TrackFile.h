@@ -15,8 +15,8 @@
 // a track that is wrong is left out with a problem naming its line and column, and the rest
 // is read. Writing keeps the file's bytes when nothing was edited; after edits only the key
 // lines of the tracks whose keys changed are written anew (a new track goes at the end of the
-// list), so every other byte stays as it was; and it never overwrites a file that changed on
-// disk since it was read.
+// list once it has a key), so every other byte stays as it was; and it never overwrites a
+// file that changed on disk since it was read.
 #pragma once
 
 #include "VEK_TrackStore.h"

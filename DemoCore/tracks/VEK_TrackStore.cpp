@@ -61,6 +61,14 @@ int TrackStore::AddTrack(std::string_view name)
     return int(tracks_.size() - 1);
 }
 
+int TrackStore::AddBoundTrack(std::string_view name)
+{
+    const bool edited = edited_;
+    const int index = AddTrack(name);
+    edited_ = edited;
+    return index;
+}
+
 std::vector<std::string> TrackStore::Names() const
 {
     std::vector<std::string> names;

@@ -4,7 +4,8 @@
 //
 // The store is what the player reads its values from while the show plays, and what an
 // editor drives while it plays: keys are set and deleted by track index and row, tracks
-// are found by name and only ever added, so an index stays valid for the store's life.
+// are found by name and only ever added, so an index stays valid for the store's life. A
+// value that names a track the file lacks is bound to a track without keys (0) made for it.
 #pragma once
 
 #include <cstddef>
@@ -76,6 +77,10 @@ public:
     int TrackIndex(std::string_view name) const;
     // The index of the track of that name, made (without keys) when there is none.
     int AddTrack(std::string_view name);
+    // The same for a name a value of the show is bound to, so that the value follows the
+    // track from its first key on; a track made here is no edit (a file is not changed by a
+    // track without keys that it lacks).
+    int AddBoundTrack(std::string_view name);
     std::vector<std::string> Names() const;
     std::size_t Count() const { return tracks_.size(); }
     const Track& At(int index) const { return tracks_[std::size_t(index)]; }

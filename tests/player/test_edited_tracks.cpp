@@ -63,6 +63,48 @@ TEST_F(EditedTracksTest, UnsavedUntilSavedOrUndone)
     EXPECT_EQ(dir.read("sync.xml"), expected);
 }
 
+// A value bound to a track the file lacks: its first key makes the track, undone there is
+// nothing to save, and the save adds the new track's lines alone, at the end of the list.
+TEST_F(EditedTracksTest, ABoundTracksFirstKeyMakesTheTrackInTheFile)
+{
+    const int bound = store.AddBoundTrack("hall.fog");
+    EXPECT_FALSE(edited.Modified());
+    ASSERT_TRUE(edited.Edit().AddKey(bound, 16, 0.5f));
+    EXPECT_TRUE(edited.Modified());
+    ASSERT_TRUE(edited.Edit().Undo());
+    EXPECT_FALSE(edited.Modified()) << "undone, the track has no keys and the file lacks it: nothing to save";
+    EXPECT_EQ(file.Text(store), kTracks);
+    ASSERT_TRUE(edited.Edit().Redo());
+    std::string error;
+    ASSERT_TRUE(edited.Save(error)) << error;
+    std::string expected = kTracks;
+    expected.insert(expected.find("  </tracks>"), "    <track name=\"hall.fog\">\n"
+                                               "      <key row=\"16\" value=\"0.5\" interpolation=\"0\"/>\n"
+                                               "    </track>\n");
+    EXPECT_EQ(dir.read("sync.xml"), expected);
+    EXPECT_FALSE(edited.Modified());
+}
+
+// A tracks file the script names that is not there yet is made by the first save.
+TEST_F(EditedTracksTest, ANamedFileNotThereYetIsMadeByTheFirstSave)
+{
+    tracks::TrackStore keys;
+    tracks::TrackFile none;
+    std::vector<tracks::Problem> problems;
+    ASSERT_FALSE(none.Load("new.xml", keys, problems));
+    EditedTracks made;
+    made.Attach(keys, none, "new.xml");
+    ASSERT_TRUE(made.Edit().AddKey(keys.AddBoundTrack("fog.end"), 8, 300.0f));
+    std::string error;
+    ASSERT_TRUE(made.Save(error)) << error;
+    tracks::TrackFile again;
+    tracks::TrackStore reread;
+    ASSERT_TRUE(again.Load("new.xml", reread, problems));
+    ASSERT_EQ(reread.Names(), std::vector<std::string>{"fog.end"});
+    EXPECT_EQ(reread.At(0).Keys(), (std::vector<tracks::Key>{{8, 300.0f, Interpolation::step}}));
+    EXPECT_FALSE(Exists("new.xml~")) << "there was no file before to keep";
+}
+
 TEST_F(EditedTracksTest, TheFirstSaveKeepsTheFileAsItWasBeforeTheEditing)
 {
     std::string error;

@@ -12,6 +12,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -206,6 +207,38 @@ TEST(UndoOrder, TheMostRecentStepOfEitherHistory)
     order.Made(History::tracks);
     EXPECT_EQ(order.NextRedo(), std::nullopt);
     EXPECT_EQ(order.NextUndo(), History::tracks);
+}
+
+// A show that binds values to tracks but names no tracks file has no lanes to edit: the
+// lanes' area says where the file is named, naming the bound tracks.
+TEST(TrackLanes, WithoutATracksFileTheBoundNamesAreSaidInsteadOfLanes)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> bound;
+        std::string path;
+        bool said;
+    };
+    const Case cases[] = {
+        {"bound, no file", {"fog.end", "cam.z"}, "", true},
+        {"nothing bound, no file", {}, "", false},
+        {"a file named", {"fog.end"}, "sync.xml", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackStore store;
+        tracks::TrackFile file;
+        TrackLanes lanes;
+        lanes.Tracks().Attach(store, file, c.path);
+        for (const std::string& name : c.bound) store.AddBoundTrack(name);
+        if (c.path.empty()) lanes.SetTracksWithoutFile(store.Names());
+        const std::string text = lanes.NoFileText();
+        EXPECT_EQ(!text.empty(), c.said) << text;
+        if (!c.said) continue;
+        EXPECT_NE(text.find("@fog.end, @cam.z"), std::string::npos) << text;
+        EXPECT_NE(text.find("tracks=\"sync.xml\""), std::string::npos) << text;
+        EXPECT_EQ(lanes.Height(), TrackLanes::kToolbarHeight);
+    }
 }
 
 // The editor's Ctrl+Z and Ctrl+Y over an event model and the lanes' keys, as ShowEditor

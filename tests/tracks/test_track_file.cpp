@@ -131,6 +131,7 @@ TEST_F(TrackFileTest, ANewFileIsATracksFile)
 {
     TrackFile file;
     TrackStore store;
+    store.AddBoundTrack("bound.only");   // a value names it; it has no keys to write
     store.SetKey(store.AddTrack("fov"), 4, 75.0f, Interpolation::step);
     std::string error;
     ASSERT_TRUE(file.Save("new.xml", store, error)) << error;
@@ -138,8 +139,29 @@ TEST_F(TrackFileTest, ANewFileIsATracksFile)
     TrackStore reread;
     std::vector<Problem> problems;
     ASSERT_TRUE(again.Load("new.xml", reread, problems)) << Texts(problems);
-    EXPECT_EQ(AllKeys(reread), AllKeys(store));
+    EXPECT_EQ(reread.Names(), std::vector<std::string>{"fov"});
+    EXPECT_EQ(reread.At(0).Keys(), store.At(store.TrackIndex("fov")).Keys());
     EXPECT_EQ(dir.read("new.xml").rfind("<?xml", 0), 0u);
+}
+
+// A value bound to a track the file lacks makes it in the store, without keys: that is no
+// edit, and the file holds the store still.
+TEST_F(TrackFileTest, ATrackMadeForABoundValueIsNoEdit)
+{
+    dir.write("sync.xml", kEditorFile);
+    TrackFile file;
+    TrackStore store;
+    std::vector<Problem> problems;
+    ASSERT_TRUE(file.Load("sync.xml", store, problems));
+    const int bound = store.AddBoundTrack("fog.start");
+    EXPECT_EQ(store.AddBoundTrack("fog.end"), 0) << "a track the file has is that track";
+    EXPECT_EQ(store.AddBoundTrack("fog.start"), bound);
+    EXPECT_FALSE(store.Edited());
+    EXPECT_TRUE(file.Holds(store));
+    EXPECT_EQ(file.Text(store), kEditorFile);
+    store.SetKey(bound, 0, 1.0f, Interpolation::step);
+    EXPECT_TRUE(store.Edited());
+    EXPECT_FALSE(file.Holds(store));
 }
 
 // A damaged file: the rest is read, each fault named with its line and column.
@@ -283,6 +305,23 @@ TEST_F(TrackFileTest, AnEditChangesOnlyTheLinesOfTheTracksItChanged)
              .replace(std::string(kEditorFile).find("\t\t</track>"), 0,
                       "\t\t\t<key row=\"20000\" value=\"5\" interpolation=\"0\"/>\r\n")},
         {"a track edited and its edit undone by hand", [](TrackStore& store) { store.SetKey(0, 64, 300.25f, Interpolation::step); },
+         kEditorFile},
+        {"a track a value is bound to, without keys, beside a key's edit",
+         [](TrackStore& store) {
+             store.AddBoundTrack("fog.start");
+             store.SetKey(0, 64, 301.0f, Interpolation::step);
+         },
+         replaced("value=\"300.25\" interpolation=\"0\"", "value=\"301\" interpolation=\"0\"")},
+        {"a bound track's first key: the track at the end of the list",
+         [](TrackStore& store) { store.SetKey(store.AddBoundTrack("fog.start"), 16, 40.0f, Interpolation::step); },
+         replaced("\t</tracks>", "\t\t<track name=\"fog.start\">\r\n\t\t\t<key row=\"16\" value=\"40\" interpolation=\"0\"/>\r\n"
+                                  "\t\t</track>\r\n\t</tracks>")},
+        {"a bound track's first key deleted again",
+         [](TrackStore& store) {
+             const int bound = store.AddBoundTrack("fog.start");
+             store.SetKey(bound, 16, 40.0f, Interpolation::step);
+             store.DeleteKey(bound, 16);
+         },
          kEditorFile},
     };
     for (const Case& c : cases) {

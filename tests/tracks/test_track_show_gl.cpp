@@ -2,6 +2,7 @@
 // bound in the script, give the picture the equations give at each show time, however the
 // show got to that time (played on, jumped back, events fired again).
 #include "TrackShowFixture.h"
+#include "authoring/VEK_TrackLanes.h"
 
 #include <cmath>
 
@@ -138,6 +139,68 @@ TEST_F(TrackShow, AKeySetWhilePlayingShowsOnTheNextFrame)
     const float alpha = FlashAlpha(4.5);
     const RGBA flash{alpha, FlashGreen(4.5) * alpha, 0.5f * alpha};
     EXPECT_TRUE(Near(FrameAt(4.5f), gltest::Clamp(kLayerPicture * 0.5f + flash), 3));
+}
+
+// The tracks file without "flash.green", which the flash's colour names.
+std::string TracksWithoutGreen()
+{
+    std::string tracks = kTracks;
+    const std::size_t from = tracks.find("        <track name=\"flash.green\">");
+    const std::size_t to = tracks.find("        <track name=\"trails.strength\">");
+    return tracks.erase(from, to - from);
+}
+
+class TrackShowWithoutGreen : public TrackShow {
+protected:
+    void SetUp() override
+    {
+        TrackShowTest::SetUp();
+        OpenShow(kScript, TracksWithoutGreen());
+        ShowLayer();
+    }
+    RGBA ExpectedWithGreen(double seconds, float green) const
+    {
+        const float alpha = FlashAlpha(seconds);
+        return gltest::Clamp(kLayerPicture * Strength(seconds) + RGBA{alpha, green * alpha, 0.5f * alpha});
+    }
+};
+
+// A value naming a track the file lacks has a lane without keys in the editor and reads 0;
+// the first key set there makes the track, and the running show follows it from the next
+// frame; undone, the value is 0 again and nothing is left to save; saved, the file gains
+// the new track's lines alone.
+TEST_F(TrackShowWithoutGreen, AValueWhoseTrackIsMissingFollowsItFromItsFirstKey)
+{
+    TrackLanes lanes;
+    lanes.Tracks().Attach(demo.valueTracks, demo.valueTrackFile, demo.tracksFile);
+    const int green = demo.valueTracks.TrackIndex("flash.green");
+    ASSERT_NE(green, tracks::TrackStore::kNoTrack) << "the bound name has a track (and so a lane)";
+    EXPECT_TRUE(demo.valueTracks.At(green).Keys().empty());
+    EXPECT_TRUE(lanes.Shown());
+    EXPECT_EQ(lanes.Height(), TrackLanes::kToolbarHeight + TrackLanes::kMostLanesShown * TrackLanes::kLaneHeight);
+    EXPECT_FALSE(lanes.Tracks().Modified()) << "a track made for a bound value is no edit";
+
+    constexpr double kAt = 2.5;
+    EXPECT_TRUE(Near(FrameAt(float(kAt)), ExpectedWithGreen(kAt, 0.0f), 3)) << "without keys the value is 0";
+    TrackEdit& edit = lanes.Tracks().Edit();
+    ASSERT_TRUE(edit.AddKey(green, 0, 0.75f));
+    EXPECT_TRUE(Near(FrameAt(float(kAt)), ExpectedWithGreen(kAt, 0.75f), 3)) << "the first key is followed at once";
+    EXPECT_TRUE(lanes.Tracks().Modified());
+
+    ASSERT_TRUE(edit.Undo());
+    EXPECT_TRUE(Near(FrameAt(float(kAt)), ExpectedWithGreen(kAt, 0.0f), 3)) << "undone, the value is 0 again";
+    EXPECT_FALSE(lanes.Tracks().Modified()) << "undone, nothing is left to save";
+
+    ASSERT_TRUE(edit.Redo());
+    std::string error;
+    ASSERT_TRUE(lanes.Tracks().Save(error)) << error;
+    std::string expected = TracksWithoutGreen();
+    // The sheet grows to the least a written file has, 128 rows.
+    expected.replace(expected.find("rows=\"64\""), 9, "rows=\"128\"");
+    expected.insert(expected.find("    </tracks>"), "        <track name=\"flash.green\">\n"
+                                                 "            <key row=\"0\" value=\"0.75\" interpolation=\"0\"/>\n"
+                                                 "        </track>\n");
+    EXPECT_EQ(dir.read("sync.xml"), expected);
 }
 
 // Events bind too: a layer event's strenght and a radial event's alphamax name tracks. From
