@@ -47,6 +47,30 @@ void updateSpotDirection(Light& light, const Vector3& eye, const Vector3& target
     light.spotDirection[2] = c.z / h;
     light.spotDirection[3] = 1.0f;
 }
+
+// What builds up from update to update: the glow's angles and size, and the blocklight
+// attenuation, each moved by one step towards what the last visibility probe saw.
+void stepFades(Light& light)
+{
+    stepGlow(light);
+    if (light.attenuationMode > 1 && light.blockLight) stepBlockLight(light);
+}
+
+// What follows the animation and the camera, the same however many updates led there: the
+// position sample, the distance attenuation of mode 1 and the spot direction.
+void placeLight(Light& light, const Vector3& eye, const Vector3& target)
+{
+    if (light.positionController && light.positionController->enabled && light.positionController->hasPosition()) {
+        const Vector3& sample = light.positionController->position();
+        light.point.setPoint(sample.x, sample.y, sample.z);
+    }
+    if (light.attenuationMode == 1) {
+        const Vector3& l = light.point;
+        const float spread = std::fabs(eye.x - l.x) + std::fabs(eye.y - l.y) + std::fabs(eye.z - l.z);
+        light.distanceAttenuation = light.baseAttenuation / std::sqrt(spread) / 256;
+    }
+    updateSpotDirection(light, eye, target);
+}
 }  // namespace
 
 void setGlowSizes(Light& light, float v)
@@ -59,22 +83,13 @@ void setGlowSizes(Light& light, float v)
     light.glowAngle2 = 150;
 }
 
-void updateLight(Light& light, const Vector3& eye, const Vector3& target)
+void updateLight(Light& light, const Vector3& eye, const Vector3& target) { stepLight(light, 1, eye, target); }
+
+void stepLight(Light& light, long updates, const Vector3& eye, const Vector3& target)
 {
     if (!light.enabled) return;
-    if (light.positionController && light.positionController->enabled && light.positionController->hasPosition()) {
-        const Vector3& sample = light.positionController->position();
-        light.point.setPoint(sample.x, sample.y, sample.z);
-    }
-    stepGlow(light);
-    if (light.attenuationMode == 1) {
-        const Vector3& l = light.point;
-        const float spread = std::fabs(eye.x - l.x) + std::fabs(eye.y - l.y) + std::fabs(eye.z - l.z);
-        light.distanceAttenuation = light.baseAttenuation / std::sqrt(spread) / 256;
-    } else if (light.attenuationMode > 1 && light.blockLight) {
-        stepBlockLight(light);
-    }
-    updateSpotDirection(light, eye, target);
+    for (long i = 0; i < updates; ++i) stepFades(light);
+    placeLight(light, eye, target);
 }
 
 float effectiveAttenuation(const Light& light)

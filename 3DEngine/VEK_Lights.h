@@ -22,6 +22,13 @@ void setGlowSizes(Light& light, float v);
 // are the active camera's current points.
 void updateLight(Light& light, const Vector3& eye, const Vector3& target);
 
+// That many updates at once, as a viewer shows a later frame of the show: the glow's
+// angles and size and the blocklight attenuation take every step (towards what the last
+// visibility probe saw, as no frame is drawn between them), then the light takes its place
+// for eye and target as one update does. Zero updates place it and step nothing, as a
+// show's first frame drawn before any update.
+void stepLight(Light& light, long updates, const Vector3& eye, const Vector3& target);
+
 // Enables the light's GL light and sets its spot values, colours, attenuation and
 // position (transformed by the current modelview matrix).
 void setGLLight(const Light& light);

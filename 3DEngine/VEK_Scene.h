@@ -53,7 +53,8 @@ public:
     // Moves the animation on by that many updates at once, as that many drawn and updated
     // frames would, without the frame timer or input: every controller steps (each rotation
     // key sampled first, as drawing samples it); then the active camera follows its
-    // controllers (a still one is left as it is) and the lights take their places for it.
+    // controllers (a still one is left as it is) and the lights take their places for it,
+    // their glows grown (or shrunk) by that many steps.
     void stepFrames(long updates);
     // Moves the emitters of the enabled objects by the particle steps due (60 a second of
     // show time, a second at most at once).

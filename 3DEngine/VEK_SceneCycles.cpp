@@ -122,7 +122,7 @@ void Scene::stepFrames(long updates)
     const bool targetMoves = camera.hasTargetKeys && camera.targetController && camera.targetController->hasPosition();
     // A still camera is left alone: its update would read the keyboard and the pointer.
     if (eyeMoves || targetMoves || (camera.hasFovKeys && camera.fovController)) UpdateCamera(camera);
-    for (OmniLight* light : omniLights.each<OmniLight>()) updateLight(*light, camera.eye, camera.target);
+    for (OmniLight* light : omniLights.each<OmniLight>()) stepLight(*light, updates, camera.eye, camera.target);
 }
 
 bool Scene::trueView() const { return (loader.features & scenefile::feature::kTrueView) && !fixedAspect; }

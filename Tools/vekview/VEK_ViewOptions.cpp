@@ -13,7 +13,7 @@ const char* ViewUsage()
            "  Renders one scene file with the engine's drawing code (textures from Data/ beside it).\n"
            "  --camera NAME  look through this camera (default: the scene's first camera; a scene\n"
            "                 without cameras gets a preview camera framing it from the front and above)\n"
-           "  --frame N      step the animation controllers N frames first (default 0)\n"
+           "  --frame N      show the frame N updates in: animation and glows (default 0)\n"
            "  --size WxH     picture size in pixels (default 800x600)\n"
            "  --out FILE     the PNG to write (default vekview.png)\n"
            "  --free         open a window and fly the free camera (arrows or W A S D, mouse); Escape ends\n"

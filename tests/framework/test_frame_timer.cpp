@@ -70,7 +70,8 @@ TEST(FrameTimer, ScenesAnimateOncePerPeriodAndShareOneBudget)
 
 // Stepping a scene's animation by a number of updates at once (as a viewer shows a frame)
 // leaves its controllers, its animated camera and its frame count where that many timed
-// updates leave them, and its lights where their controllers are then.
+// updates leave them, its lights where their controllers are then, and their glows as
+// large and as turned as that many updates make them.
 TEST(FrameTimer, SteppingFramesAtOnceEndsWhereThatManyUpdatesDo)
 {
     TempDir dir;
@@ -108,9 +109,15 @@ TEST(FrameTimer, SteppingFramesAtOnceEndsWhereThatManyUpdatesDo)
         EXPECT_TRUE(eye.x == expectedEye.x && eye.y == expectedEye.y && eye.z == expectedEye.z)
             << eye.x << " " << eye.y << " " << eye.z;
         const OmniLight* light = stepped->findOmniLight("Omni01");
-        ASSERT_TRUE(light && light->positionController);
+        const OmniLight* updatedLight = updated->findOmniLight("Omni01");
+        ASSERT_TRUE(light && light->positionController && updatedLight);
         const Vector3& keyed = light->positionController->position();
         EXPECT_TRUE(light->point.x == keyed.x && light->point.y == keyed.y && light->point.z == keyed.z);
+        // The glow grows by one step per update from half its largest size (a viewer's
+        // frame 0 shows it as the show's frame drawn before any update).
+        EXPECT_FLOAT_EQ(light->glowSize, updatedLight->glowSize);
+        EXPECT_FLOAT_EQ(light->glowAngle1, updatedLight->glowAngle1);
+        EXPECT_FLOAT_EQ(light->glowAngle2, updatedLight->glowAngle2);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 std::unique_ptr<OmniLight> MakeLight(float x, float y, float z, float attenuation = 0.2f)
@@ -111,4 +112,34 @@ TEST(LightUpdate, GlowSizesFromTheReferenceDistance)
     EXPECT_FLOAT_EQ(light->glowStep, 15);
     EXPECT_FLOAT_EQ(light->glowAngle1, 0);
     EXPECT_FLOAT_EQ(light->glowAngle2, 150);
+}
+
+// Many updates at once (a viewer's later frame) leave a light as that many single updates
+// do, seen or hidden: the glow's size and angles and the blocklight value take every step.
+// None leaves them as prepared, but the light still takes its place for the eye.
+TEST(LightUpdate, ManyUpdatesAtOnceEndWhereThatManySingleUpdatesDo)
+{
+    for (const bool hidden : {false, true})
+        for (const long updates : {0L, 1L, 3L, 7L}) {
+            SCOPED_TRACE(std::string(hidden ? "hidden, " : "seen, ") + std::to_string(updates) + " updates");
+            auto stepped = MakeLight(2, 0, 0), updated = MakeLight(2, 0, 0);
+            for (OmniLight* light : {stepped.get(), updated.get()}) {
+                setGlowSizes(*light, 100);
+                light->attenuationMode = GL_LINEAR_ATTENUATION;
+                light->blockLight = true;
+                light->incStep = 0.1f;
+                light->decStep = 0.05f;
+                light->limitSup = 1.0f;
+                light->currentAttenuation = 0.5f;
+                light->occluded = hidden;
+            }
+            stepLight(*stepped, updates, kEye, kTarget);
+            for (long i = 0; i < updates; ++i) updateLight(*updated, kEye, kTarget);
+            EXPECT_FLOAT_EQ(stepped->glowSize, updated->glowSize);
+            EXPECT_FLOAT_EQ(stepped->glowAngle1, updated->glowAngle1);
+            EXPECT_FLOAT_EQ(stepped->glowAngle2, updated->glowAngle2);
+            EXPECT_FLOAT_EQ(stepped->currentAttenuation, updated->currentAttenuation);
+            // The spot direction for this eye (see SpotDirectionIsTheNormalOfLightEyeAndTarget).
+            EXPECT_FLOAT_EQ(stepped->spotDirection[1], 0.1f);
+        }
 }

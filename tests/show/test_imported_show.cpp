@@ -5,6 +5,7 @@
 // start-up through the plug-in and plays them: each scene is on screen, the animated ones
 // move from second to second, the camera-less ones are shown through the preview camera
 // with one message each, and the box shows its texture's colours.
+#include "../engine/SceneFixtures.h"
 #include "../import/GltfBuffer.h"
 #include "DemoRun.h"
 #include "PngPicture.h"
@@ -298,5 +299,52 @@ TEST(ImportedShow, ACameralessModelIsFramedAlikeInTheShowAndInVekview)
         }
     }
     EXPECT_GE(frames, 15) << "the three seconds of the animation seen";
+}
+// An omni light straight ahead of a scene's own camera, in a show with the engine's glow
+// images: its glow grows by a step each update from half its largest size to the largest
+// (four updates) and turns a little each update. vekview drawing the frame the show has
+// reached (--frame: that many updates) draws the glow as large, and as turned, as the show.
+TEST(ImportedShow, AnOmniLightsGlowIsAsLargeInVekviewAsInTheShow)
+{
+    TempDir dir;
+    const DemoRun made = RunTool(dir.path(), "vekcontent", "--new show");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const fs::path show = dir / "show";
+    ASSERT_TRUE(fs::is_regular_file(show / "Data/raw1.bin") && fs::is_regular_file(show / "Data/raw2.bin"))
+        << "a new show has the glow images";
+    scenefile::SceneRecords scene;
+    // Projected with the band's aspect in the show, as vekview projects with its picture's.
+    scene.header.features = scenefile::feature::kTrueView;
+    scene.cameras.push_back(fixtures::StillCamera("Camera"));   // 100 units from its target
+    scenefile::LightRecord lamp = fixtures::Omni("Lamp");
+    lamp.position = scene.cameras.front().target;
+    lamp.colour = {1, 1, 1};
+    scene.lights.push_back(lamp);
+    const std::vector<std::uint8_t> bytes = fixtures::Bytes(scene);
+    dir.write("show/escena/lamp.vek", std::string(bytes.begin(), bytes.end()));
+    dir.write("show/demotest.xml", R"(<?xml version="1.0" ?>
+<demoproject>
+    <engineDEMO name="lamp" version="1" mp3="1" mp3name="music.ogg" v="0" h="0" loadactions="1" starttime="0">
+        <FX type="3d" name="lamp" start="0"/>
+    </engineDEMO>
+    <engine3D>
+        <scene name="lamp" file="escena/lamp.vek" showfps="0"/>
+    </engine3D>
+</demoproject>
+)");
+    // 0.4 s of show time: 14 updates of the scene, at the engine's 35 a second.
+    const DemoRun run = RunDemo(show, "--no-dialog --batch --fixed-fps 25 --frames 10 --capture cap --capture-every 10");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const DemoRun viewed = RunTool(show, "vekview", "escena/lamp.vek --size 800x400 --frame 14 --out lamp.png");
+    ASSERT_EQ(viewed.exitCode, 0) << viewed.output;
+    Frame picture;
+    ASSERT_TRUE(ReadPngRgb(show / "lamp.png", picture.width, picture.height, picture.rgb));
+
+    const Extent inShow = LitExtent(ReadPpm(show / "cap" / "frame000010.ppm"), kBandTop, kBandBottom);
+    const Extent inView = LitExtent(picture, 0, 400);
+    EXPECT_GT(inShow.width, 20) << "the glow shows";
+    EXPECT_LT(inShow.width, 400) << "the glow is a star around the light, not the whole band";
+    EXPECT_NEAR(inView.width, inShow.width, 1);
+    EXPECT_NEAR(inView.height, inShow.height, 1);
 }
 }  // namespace
