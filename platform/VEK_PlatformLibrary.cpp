@@ -21,7 +21,10 @@ std::string ModuleDirectory(const void* moduleAddress)
 void* LoadLibraryBeside(const void* moduleAddress, const char* fileName)
 {
     const std::string path = ModuleDirectory(moduleAddress) + fileName;
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A freed library stays mapped: what it left behind in the process, such as its handler
+    // that removes its temporary files when SIGTERM comes, must never point at code that is
+    // gone (the signal would crash the program instead of ending it).
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!library) {
         const char* error = dlerror();
         lastLoadError = error ? error : ("cannot load " + path);

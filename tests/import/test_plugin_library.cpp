@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -92,5 +94,25 @@ TEST(PluginLibraryConvert, AFailedConversionIsFalseAndLeavesTheOutputAlone)
     EXPECT_NE(caught.find("The ASE file in.ase cannot be converted"), std::string::npos) << caught;
     EXPECT_EQ(folder.read("out.vek"), "an earlier conversion");
     EXPECT_EQ(log, folder.read("debug.log"));
+}
+// A conversion leaves the plug-in's handler that removes its temporary files when the
+// program is ended by a signal. Once the host has freed the plug-in, SIGTERM must still end
+// the program as SIGTERM does, not jump into code that was unloaded.
+TEST(PluginLibraryDeathTest, ASignalAfterThePlugInIsFreedEndsTheProgramAsItMeans)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir folder;
+    const ScopedChdir into(folder.path());
+    folder.write("in.ase", asetest::Fixture("hierarchy.ase"));
+    EXPECT_EXIT(
+        {
+            {
+                const ImportPluginLibrary library(BinaryFolderAddress());
+                if (!library.loaded() || !library.convert("in.ase", "out.vek")) std::_Exit(3);
+            }
+            ::raise(SIGTERM);
+            std::_Exit(4);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
 }
 }  // namespace
