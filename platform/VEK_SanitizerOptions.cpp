@@ -8,14 +8,8 @@
 // cannot tell Mesa's allocations from ours. Here dlclose leaves every library loaded (the
 // process ends moments later anyway): their globals stay roots, their stacks stay named,
 // and a real leak of ours is still reported.
-#if defined(__SANITIZE_ADDRESS__)
-#define VEK_KEEP_LIBRARIES_LOADED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VEK_KEEP_LIBRARIES_LOADED 1
-#endif
-#endif
+#include "VEK_AddressSanitizer.h"
 
-#ifdef VEK_KEEP_LIBRARIES_LOADED
+#ifdef VEK_ADDRESS_SANITIZER
 extern "C" int dlclose(void*) { return 0; }
 #endif

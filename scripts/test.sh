@@ -8,6 +8,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 if [ "${1:-}" = "--sanitize" ]; then
   export BUILD_DIR=${BUILD_DIR:-$root/build-asan}
+  # The sanitizer build is made with clang (installed with the dependencies): it compiles
+  # the unoptimised test programs in about half gcc's time, and the plain build is gcc's,
+  # so both compilers see the code. A build folder made before keeps its compiler.
+  export CC=${CC:-clang} CXX=${CXX:-clang++}
   # A failed allocation returns null (new throws) as it does without the sanitizer: readers
   # of hostile files must survive sizes no machine has.
   # The leak checker does not follow the dynamic TLS of libraries loaded at run time: under

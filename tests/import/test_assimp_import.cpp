@@ -1,6 +1,7 @@
 // Scenes of today's tools (glTF 2.0, FBX, OBJ, Collada, 3DS, Blender) through assimp:
 // real files of the assimp-testmodels package converted and checked against what assimp
 // itself reads from them, damaged files refused, and a converted model drawn.
+#include "VEK_AddressSanitizer.h"
 #include "ClaimingFiles.h"
 #include "DemoRun.h"
 #include "GltfBuffer.h"
@@ -424,7 +425,7 @@ TEST(ImportMemory, SmallFilesClaimingGigabytesAreRefusedWithinTheirBudget)
         EXPECT_FALSE(run.ok);
         EXPECT_EQ(run.message.rfind("The file " + path + " cannot be converted: ", 0), 0u) << run.message;
         EXPECT_GT(run.peakBytes, 0u);
-#if !defined(__SANITIZE_ADDRESS__)   // AddressSanitizer's own allocator and shadow memory count in the peak
+#if !defined(VEK_ADDRESS_SANITIZER)   // AddressSanitizer's own allocator and shadow memory count in the peak
         EXPECT_LT(run.peakBytes, aseimport::kImportMemoryFloor / 2) << run.message;
 #endif
     }

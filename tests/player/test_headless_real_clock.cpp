@@ -1,5 +1,6 @@
 // The demo program played off-screen on the real clock (no --fixed-fps): nothing paces the
 // swaps there but the player itself, so it must keep time, memory and its ending in hand.
+#include "VEK_AddressSanitizer.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,7 @@ namespace {
 
 // The sanitizer build (a debug build with shadow memory and a quarantine of freed blocks)
 // needs more room; a pile of unfinished frames still overruns both limits by far.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VEK_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(VEK_TEST_ASAN)
+#if defined(VEK_ADDRESS_SANITIZER)
 constexpr long kPeakLimitKilobytes = 700L * 1024;
 constexpr double kSlowBuildSeconds = 4.0;
 #else

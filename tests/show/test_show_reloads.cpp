@@ -1,6 +1,7 @@
 // Reading the script again (F9) hundreds of times keeps the player's memory where one load
 // put it: every texture, flare set and particle pool the script replaces is given back. A
 // small show (the hall with its two flaring lights, nothing drawn) keeps it quick.
+#include "VEK_AddressSanitizer.h"
 #include "DemoRun.h"
 #include "SampleShow.h"
 #include "TempDir.h"
@@ -30,7 +31,7 @@ constexpr int kPresses = 200;
 // the allocator and the GL driver keep after a free, which varies from machine to machine.
 TEST(ShowReloads, TwoHundredReloadsHoldTheMemoryOfOneLoad)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VEK_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer's allocator keeps its own books; its leak checker covers this build";
 #endif
     TempDir dir;

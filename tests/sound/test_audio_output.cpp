@@ -1,6 +1,7 @@
 // Real audio output on the real clock: SDL's disk driver writes what the device plays to
 // a file, so the test hears what a listener would. Files are made by sox and lame; a
 // test skips when its tool is missing.
+#include "VEK_AddressSanitizer.h"
 #include "audio/VEK_SoundSys.h"
 
 #include "SoundFixtures.h"
@@ -18,13 +19,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VEK_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VEK_UNDER_SANITIZER 1
-#endif
-#endif
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -213,7 +207,7 @@ long ResidentKilobytes()
 
 TEST(AudioOutput, MemoryStaysFlatOverRepeatedOpenAndClose)
 {
-#ifdef VEK_UNDER_SANITIZER
+#ifdef VEK_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's own bookkeeping grows the resident size; its leak checker covers this";
 #endif
     TempDir dir;
