@@ -88,6 +88,11 @@ std::vector<EditEvent> PlacedFrom(std::vector<EditEvent> events, double start)
     if (events.empty()) return events;
     double earliest = events.front().Start();
     for (const EditEvent& event : events) earliest = std::min(earliest, event.Start());
-    for (EditEvent& event : events) event = MovedTo(std::move(event), start + event.Start() - earliest);
+    for (EditEvent& event : events) {
+        // The time is read before the event is moved from: the order in which a call's
+        // arguments are made is the compiler's choice.
+        const double at = start + event.Start() - earliest;
+        event = MovedTo(std::move(event), at);
+    }
     return events;
 }
