@@ -24,11 +24,7 @@ bind_white_alpha() {
 # open_lane WHY: the editor at $start, its timeline shot as before.ppm; sets lane_x0 lane_y0
 # lane_x1 lane_y1 and head_x, the play head on the lane. WHY names a lane that is missing.
 open_lane() {
-  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy VEK_BATCH=1 \
-    "$demo" --dir show --edit --window --no-dialog --start "$start" >demo.log 2>&1 &
-  player=$!
-  until_true "$wait_seconds" window_found || fail "the player window did not appear"
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  launch_editor "$start"
   until_true "$wait_seconds" lane_drawn before || fail "$1"
   read -r lane_x0 lane_y0 lane_x1 lane_y1 < <(lane before)
   read -r head_x _ < <("$screen" find before.ppm $head_colour "$lane_y0" "$lane_y1") || fail "no play head on the lane"

@@ -54,16 +54,22 @@ window_found() { window=$(xdotool search --name "my first show" 2>/dev/null | he
 block() { "$screen" find "$1.ppm" $2 $((600 - 210)) 600; }
 flash_drawn() { "$screen" shot "$window" "$1.ppm" && block "$1" "$flash_colour" >/dev/null; }
 
-# start_editor START: the editor over the show paused at START, its window active and its
-# timeline shot as before.ppm; sets flash_x0 flash_y0 flash_x1 flash_y1, skin_x0,
-# beat_pixels (the flash starts at 4 s, the skin at 1 s: six beats at 120 a minute) and
-# press_y, the row of the flash's block.
-start_editor() {
+# launch_editor START: the player with the editor over the show paused at START, its
+# window found (window) and active.
+launch_editor() {
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy VEK_BATCH=1 \
     "$demo" --dir show --edit --window --no-dialog --start "$1" >demo.log 2>&1 &
   player=$!
   until_true "$wait_seconds" window_found || fail "the player window did not appear"
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+}
+
+# start_editor START: the editor over the show paused at START, its window active and its
+# timeline shot as before.ppm; sets flash_x0 flash_y0 flash_x1 flash_y1, skin_x0,
+# beat_pixels (the flash starts at 4 s, the skin at 1 s: six beats at 120 a minute) and
+# press_y, the row of the flash's block.
+start_editor() {
+  launch_editor "$1"
   until_true "$wait_seconds" flash_drawn before || fail "no flash block in the timeline"
   read -r flash_x0 flash_y0 flash_x1 flash_y1 < <(block before "$flash_colour")
   read -r skin_x0 _ < <(block before "$skin_colour") || fail "no skin block in the timeline"
