@@ -18,6 +18,17 @@ Scene* CurrentScene() { return theFrameWork ? theFrameWork->current : nullptr; }
 Scene* NamedScene(const char* name) { return theFrameWork && name ? theFrameWork->findScene(name) : nullptr; }
 std::string Text(const char* name) { return name ? name : ""; }
 
+// Every omni light of every loaded scene, in the engine's order.
+template <typename Visit>
+int ForEachLight(Visit visit)
+{
+    int lights = 0;
+    if (!theFrameWork) return 0;
+    for (Scene* scene : theFrameWork->scenes.each<Scene>())
+        for (OmniLight* light : scene->omniLights.each<OmniLight>()) visit(*light, lights++);
+    return lights;
+}
+
 Camera* NamedCamera(const char* scene, const char* camera)
 {
     Scene* found = NamedScene(scene);
@@ -184,6 +195,21 @@ void vekSetLightProps(const char* scene, const char* light, float glowSize, floa
     Scene* found = NamedScene(scene);
     if (!found || !light) return;
     setLightProps(*found, light, glowSize, ambient, diffuse, specular, attenuation);   // null colours stay
+}
+
+int vekSaveLightProbes(float* values, int capacity)
+{
+    const int needed = ForEachLight([](OmniLight&, int) {}) * kProbeNumbers;
+    if (values && capacity >= needed)
+        ForEachLight([values](OmniLight& light, int index) { saveLightProbe(light, values + index * kProbeNumbers); });
+    return needed;
+}
+
+int vekLoadLightProbes(const float* values, int count)
+{
+    if (!values || count != vekSaveLightProbes(nullptr, 0)) return 0;
+    ForEachLight([values](OmniLight& light, int index) { loadLightProbe(light, values + index * kProbeNumbers); });
+    return 1;
 }
 
 bool vekSetValue(const char* scene, const char* thing, int value, float number)

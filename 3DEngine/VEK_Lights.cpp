@@ -155,6 +155,22 @@ void probeLightVisibility(Light& light)
     light.offscreen = false;
 }
 
+void saveLightProbe(const Light& light, float* numbers)
+{
+    numbers[0] = light.occluded ? 1.0f : 0.0f;
+    numbers[1] = light.offscreen ? 1.0f : 0.0f;
+    numbers[2] = light.glowSize;
+    numbers[3] = light.currentAttenuation;
+}
+
+void loadLightProbe(Light& light, const float* numbers)
+{
+    light.occluded = numbers[0] != 0.0f;
+    light.offscreen = numbers[1] != 0.0f;
+    light.glowSize = numbers[2];
+    light.currentAttenuation = numbers[3];
+}
+
 bool setLightProps(Scene& scene, const std::string& lightName, float glowSize, const float ambient[4],
                    const float diffuse[4], const float specular[4], float attenuation)
 {

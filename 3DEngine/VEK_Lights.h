@@ -43,6 +43,12 @@ float effectiveAttenuation(const Light& light);
 // offscreen (outside the viewport or behind the eye; occluded then keeps its value).
 void probeLightVisibility(Light& light);
 
+// What a light keeps from the frames drawn so far: the last probe's two answers and the
+// glow size and blocklight attenuation they moved since, as kProbeNumbers numbers.
+inline constexpr int kProbeNumbers = 4;
+void saveLightProbe(const Light& light, float* numbers);
+void loadLightProbe(Light& light, const float* numbers);
+
 // The engine call vekSetLightProps: on the scene's omni light of that name, the three
 // colours (red, green, blue, alpha each) and the base attenuation, then setGlowSizes
 // with glowSize. False when there is no such light (nothing changes).

@@ -80,6 +80,14 @@ VEK_API void vekEnableEmitter(const char* object, int flag); /* particle emitter
 VEK_API void vekSetMaterialAttr(const char* material, int flag, int unused); /* top-level material's wire switch */
 VEK_API void vekSetLightProps(const char* scene, const char* light, float glowSize, float* ambient,
                               float* diffuse, float* specular, float attenuation); /* omni light colours (RGBA) */
+/* What every omni light of every scene learnt from the frames drawn so far (whether it was
+   last found hidden or off the screen) and what that moved since (its glow size, its
+   blocklight attenuation), four numbers a light. vekSaveLightProbes writes them when
+   capacity is enough and returns how many numbers they take; vekLoadLightProbes puts them
+   back, only when count is what the loaded scenes take (returns 1; 0 and no change else).
+   A player that runs show time without drawing it puts back what a drawn run left. */
+VEK_API int vekSaveLightProbes(float* values, int capacity);
+VEK_API int vekLoadLightProbes(const float* values, int count);
 
 /* ---- values that move while the show plays ---------------------------------------------- */
 /* What vekSetValue sets on a named camera, light or material of a scene. Colours run 0 .. 1. */

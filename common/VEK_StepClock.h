@@ -43,6 +43,14 @@ public:
         anchor_ = reading;
         started_ = false;
     }
+    // Looks on from where another clock last looked, its steps counted from this clock's
+    // own anchor: a run of the same show time anchored elsewhere on the clock goes on from
+    // the run that other clock counted.
+    void ContinueFrom(const StepClock& other)
+    {
+        started_ = other.started_;
+        last_ = other.last_;
+    }
     // The index of the step looked at last (steps counted from time 0).
     int64_t Index() const { return last_; }
 

@@ -244,6 +244,58 @@ void RenderTarget::Clear()
     saved_.Restore(*api_);
 }
 
+void RenderTarget::Keep(Kept& kept) const
+{
+    kept.width = kept.height = 0;
+    if (!ready || capturing_) return;
+    kept.width = width;
+    kept.height = height;
+    kept.darkSteps = darkSteps_;
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    kept.surface.resize(bytes);
+    kept.capture.resize(bytes);
+    gl2d::SavedFrameState saved;
+    saved.Save();
+    api_->bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, kept.surface.data());
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, kept.capture.data());
+    saved.Restore(*api_);
+}
+
+bool RenderTarget::PutBack(const Kept& kept)
+{
+    if (kept.width == 0 && !ready) return true;
+    if (!ready || capturing_ || kept.width != width || kept.height != height) return false;
+    gl2d::SavedFrameState saved;
+    saved.Save();
+    api_->bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, width, height);
+    // The kept bytes go in as they are: nothing between the pixels and the surface.
+    for (GLenum test : {GL_BLEND, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_FOG, GL_TEXTURE_2D,
+                        GL_COLOR_LOGIC_OP, GL_DITHER})
+        glDisable(test);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRasterPos2f(-1.0f, -1.0f);   // the surface's lower-left pixel
+    glPixelZoom(1.0f, 1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, kept.surface.data());
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, kept.capture.data());
+    saved.Restore(*api_);
+    darkSteps_.ContinueFrom(kept.darkSteps);   // the steps stand where the kept run's stood
+    return true;
+}
+
 void RenderTarget::Release()
 {
     if (capturing_) EndCapture();

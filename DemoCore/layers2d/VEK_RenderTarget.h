@@ -16,6 +16,8 @@
 
 #include <GL/gl.h>
 
+#include <vector>
+
 class RenderTarget {
 public:
     static constexpr int kSourceFactors = 9;
@@ -61,6 +63,19 @@ public:
     // Clears colour and depth of the framebuffer object (with the main frame restored after).
     void Clear();
     void Release();
+
+    // What the frames drawn so far left in the target: its surface (the trail the next
+    // frame is drawn over), its capture (what the radial blur redraws) and where its trail
+    // steps stand. Show time run without drawing leaves them as they were; put back, the
+    // next frame is the one a drawn run shows there.
+    struct Kept {
+        int width = 0, height = 0;   // 0: the target was not ready
+        std::vector<unsigned char> surface, capture;
+        StepClock darkSteps;         // counted from the kept run's anchor
+    };
+    void Keep(Kept& kept) const;
+    // False (nothing changes) when the target's size is not the kept one's.
+    bool PutBack(const Kept& kept);
 
     // Framebuffer objects this process has tried to create (every Initialise that gets as
     // far as the driver), so tests can see that set-up does not rebuild surfaces.

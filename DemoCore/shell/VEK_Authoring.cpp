@@ -130,11 +130,21 @@ bool Authoring::TrackPauseOver()
     return std::chrono::steady_clock::now() - trackPauseStart_ >= std::chrono::duration<double>(trackPauseHold_);
 }
 
+// The held frame starts from what the frames before it left: kept as it is drawn, and put
+// back when the same frame is drawn again (a drag of keys) or after a run again that can
+// keep it (ShowEditedEvents); drawing over what it left itself would blur and trail twice.
 void Authoring::HoldFrame()
 {
     int width = 0, height = 0;
     plat::WindowSize(width, height);
-    demo_.RenderFrame();
+    demo_.PrepareFrame();
+    if (keepDrawn_) {
+        keptDrawnFits_ = drawnBefore_.FitsRunAgain(demo_) && drawnBefore_.PutBack(demo_);
+        if (!keptDrawnFits_) return;   // the caller runs the show again, drawing
+    } else if (!(drawnBefore_.StandsAt(demo_) && drawnBefore_.PutBack(demo_))) {
+        drawnBefore_.Take(demo_);
+    }
+    demo_.DrawFrame();
     held_.Grab(width, height);
 }
 
@@ -151,7 +161,34 @@ void Authoring::StepPaused()
 void Authoring::JumpTo(double seconds)
 {
     demo_.RestartScenes();
-    time_.SeekTo(seconds, true);
+    time_.SeekTo(seconds, ShowTime::FramesBefore::drawn);
+}
+
+void Authoring::StartFromHeldFrame()
+{
+    if (drawnBefore_.StandsAt(demo_)) drawnBefore_.PutBack(demo_);
+}
+
+// An edit that changed only flashes and skins leaves the scenes, lights and layers as the
+// show has them: run again without drawing, the next frame is drawn from what the frames
+// before it left, in a fraction of the time the drawn second takes (a radial blur makes
+// each of its frames costly). Anything else the run fired differently, and the show jumps
+// there, drawing. A playing show on the real clock would not land where it stood.
+void Authoring::ShowEditedEvents()
+{
+    const float at = demo_.sound.Position();
+    if (!paused_ && framesPerSecond_ <= 0.0) return JumpTo(at);
+    if (!paused_) drawnBefore_.Take(demo_);   // the frame just shown is the last before
+    if (drawnBefore_.StandsAt(demo_)) {
+        keepDrawn_ = true;
+        keptDrawnFits_ = false;
+        demo_.RestartScenes();
+        time_.SeekTo(at, ShowTime::FramesBefore::kept);   // paused, it holds the frame (HoldFrame)
+        keepDrawn_ = false;
+        if (!paused_) keptDrawnFits_ = drawnBefore_.FitsRunAgain(demo_) && drawnBefore_.PutBack(demo_);
+        if (keptDrawnFits_) return;
+    }
+    JumpTo(at);
 }
 
 void Authoring::DrawTimeBar()
@@ -219,7 +256,7 @@ void Authoring::Reload(const ScriptWatch::Changes& changes)
         // watch knows the player's own files).
         pendingChanges_ = watch_->Poll();
     }
-    time_.SeekTo(at, true);
+    time_.SeekTo(at, ShowTime::FramesBefore::drawn);
     std::fprintf(stderr, "demo: %s read again at %.2f s%s\n", DemoEngine::kProjectFile, double(at),
                  changes.scenes ? ", with its scenes" : "");
 }
@@ -318,7 +355,8 @@ void Authoring::HandleEditorRequests()
     if (requests.keysMoving && paused_ && !keysSeen && !read && !requests.seekTo) HoldFrame();
     // One run from the start serves all: the jump, and the edit seen where the show stands.
     if (requests.seekTo) JumpTo(*requests.seekTo);
-    else if (read || keysSeen) JumpTo(demo_.sound.Position());
+    else if (keysSeen) JumpTo(demo_.sound.Position());
+    else if (read) ShowEditedEvents();
     if (read) std::fprintf(stderr, "demo: the edited events read at %.2f s\n", double(demo_.sound.Position()));
 }
 

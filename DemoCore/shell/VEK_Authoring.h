@@ -6,6 +6,7 @@
 
 #include "VEK_HeldFrame.h"
 #include "VEK_ScriptWatch.h"
+#include "show/VEK_DrawnState.h"
 #include "authoring/VEK_ShowEditor.h"
 #include "authoring/VEK_TimeBar.h"
 
@@ -19,9 +20,12 @@ class DemoEngine;
 // How authoring moves the show's time; the frame loop does it.
 class ShowTime {
 public:
-    // Runs the show unseen from its start to `seconds`, so that events and fades stand
-    // where a run from the start has them; with `advanceScenes` the 3D scenes move along.
-    virtual void SeekTo(double seconds, bool advanceScenes) = 0;
+    // What the frames before the time leave (layers' trails, lights' glows): drawn unseen
+    // over the last second, or kept from a run that stood there (DrawnState).
+    enum class FramesBefore { drawn, kept };
+    // Runs the show unseen from its start to `seconds`, so that events, fades and the 3D
+    // scenes stand where a run from the start has them.
+    virtual void SeekTo(double seconds, FramesBefore before) = 0;
     // One pass of show time, unseen: due events, the clock, the update tick.
     virtual void RunOnePass() = 0;
 
@@ -84,6 +88,9 @@ public:
     void OnSeekStart() { trackTimeBar_ = false; }
     // The show's picture now, held while paused.
     void HoldFrame();
+    // Before a playing frame is drawn: the first after a pause is drawn where the held
+    // frame was, and starts from what the frames before that one left, as the held one did.
+    void StartFromHeldFrame();
 
     // A paused pass: the held picture, then the time bar; after it is presented, the
     // key track's pause ends when its hold is over.
@@ -99,6 +106,9 @@ private:
     void StepPaused();
     // The scenes start anew, and the show runs unseen to `seconds`.
     void JumpTo(double seconds);
+    // The edited events seen where the paused show stands: when what it drew before can
+    // be kept (see DrawnState), only show time is run again, else it jumps there.
+    void ShowEditedEvents();
     ScriptWatch::Changes SettledChanges(ScriptWatch::Changes changes);
     void Reload(const ScriptWatch::Changes& changes);
     void RebuildShaders();
@@ -117,6 +127,9 @@ private:
     const double framesPerSecond_;
     bool paused_ = false;
     HeldFrame held_;
+    DrawnState drawnBefore_;                     // taken before each held frame is drawn
+    bool keepDrawn_ = false;                     // the seek running keeps drawnBefore_'s
+    bool keptDrawnFits_ = false;                 // and it held the frame from it
     TimeBar timeBar_;
     ShowEditor editor_;
     ShowEditor::Requests editorRequests_;        // acted on at the start of the next pass

@@ -19,9 +19,9 @@ constexpr uint64_t kUnseenStepMicros = 4000;       // 250 passes a second, as th
 constexpr uint64_t kLiveFrameStepMicros = 16667;   // one frame at 60 frames a second
 // A paused show on the real clock looks for keys this often instead of spinning.
 constexpr uint32_t kPausedPassMs = 10;
-// Show time run unseen draws its last second (unshown): what the engine learns only from
-// drawn frames (whether a light is hidden, for its glow and its blocklight dimming) and the
-// trails in layers then stand as in a straight run.
+// Show time run unseen draws its last second (unshown, see DemoEngine::DrawUnseenFrame):
+// what the engine learns only from drawn frames (whether a light is hidden, for its glow
+// and its blocklight dimming) and the trails in layers then stand as in a straight run.
 constexpr float kWarmUpSeconds = 1.0f;
 constexpr uint64_t kWarmUpFrameMicros = 16000;   // on the real clock: about 60 frames a second
 
@@ -50,7 +50,7 @@ bool FrameLoop::Begin()
     // The editor opens on a paused show; paused before the start time is sought, it stands
     // exactly there.
     if (options_.edit) authoring_.SetPaused(true, options_.startSeconds < 0.0);
-    if (options_.startSeconds >= 0.0) SeekTo(options_.startSeconds, true);
+    if (options_.startSeconds >= 0.0) SeekTo(options_.startSeconds, FramesBefore::drawn);
     if (options_.watch) authoring_.StartWatch();
     if (options_.edit) authoring_.ToggleEditor();
     if (options_.sync) StartSync();
@@ -167,7 +167,9 @@ void FrameLoop::PausedPass()
 
 void FrameLoop::RenderStep()
 {
-    demo_.RenderFrame();
+    demo_.PrepareFrame();
+    authoring_.StartFromHeldFrame();
+    demo_.DrawFrame();
     FireDueEvent();
     DrawOverlay();
 }
@@ -302,7 +304,7 @@ void FrameLoop::RunOnePass()
     UpdateTickStep();
 }
 
-void FrameLoop::SeekTo(double seconds, bool advanceScenes)
+void FrameLoop::SeekTo(double seconds, FramesBefore before)
 {
     plat::HoldClock(true);
     SoundSystem& sound = demo_.sound;
@@ -325,13 +327,14 @@ void FrameLoop::SeekTo(double seconds, bool advanceScenes)
     uint64_t drawnMicros = 0;   // the real clock's last drawn pass of the warm-up
     while (sound.Position() < target) {
         const uint64_t step = passRate_ > 0 ? PassMicros(passes_, passRate_) : kUnseenStepMicros;
-        bool draw = advanceScenes && sound.Position() >= target - kWarmUpSeconds;
+        bool draw = before == FramesBefore::drawn && sound.Position() >= target - kWarmUpSeconds;
         if (draw && passRate_ > 0) draw = passes_ % uint64_t(passesPerFrame_) == 0;
         else if (draw) draw = (drawnMicros += step) >= kWarmUpFrameMicros;
         if (draw) {
             drawnMicros = 0;
-            demo_.RenderFrame();
-        } else if (advanceScenes) {
+            demo_.PrepareFrame();
+            demo_.DrawUnseenFrame();
+        } else {
             demo_.AdvanceScenes();
         }
         demo_.UpdateFrame();

@@ -52,7 +52,7 @@ private:
     void HandleTrackKeys();
 
     // ShowTime: moving the show's time for authoring (and for a start time).
-    void SeekTo(double seconds, bool advanceScenes) override;
+    void SeekTo(double seconds, FramesBefore before) override;
     void RunOnePass() override;
     uint64_t ExpectedFrames() const;
 

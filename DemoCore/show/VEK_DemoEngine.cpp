@@ -176,11 +176,22 @@ void DemoEngine::PrepareShaderInputs()
 
 void DemoEngine::RenderFrame()
 {
-    // The scenes reach the show time first (every update that fell due runs), then they
-    // are drawn: however slow the frames, the picture is the show time's, as a jump or a
-    // recording shows it there.
+    PrepareFrame();
+    DrawFrame();
+}
+
+// The scenes reach the show time first (every update that fell due runs), then they are
+// drawn: however slow the frames, the picture is the show time's, as a jump or a recording
+// shows it there.
+void DemoEngine::PrepareFrame()
+{
     AdvanceScenes();
     ApplyValueTracks(sound.Position());
+}
+
+void DemoEngine::DrawFrame()
+{
+    ++framesDrawn_;
     PrepareShaderInputs();
     if (layersMode) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -200,6 +211,24 @@ void DemoEngine::RenderFrame()
         DrawGlow();
         RunPass2D(17, 32);
     }
+}
+
+// Without layers, the scene is drawn into the depth buffer only, where the lights' probes
+// look, and nothing is laid over it. The layers' captures are the frame's costly part, and
+// what the picture laid over the screen leaves in the GL state reaches the next capture:
+// with layers, as with a shader object (which counts the frames it draws), the whole frame
+// is drawn.
+void DemoEngine::DrawUnseenFrame()
+{
+    if (layersMode || DrawsShaderObjects()) return DrawFrame();
+    ++framesDrawn_;
+    SwitchLayersOff();
+    CaptureGlow();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    vekDefineViewRect(0.0f, bandOrigin, 800.0f, bandHeight, ViewAspect());
+    vekRender();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void DemoEngine::AdvanceScenes()

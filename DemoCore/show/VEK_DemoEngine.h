@@ -70,7 +70,17 @@ public:
     // The same from the script's text (the editor's unsaved script); false when it does
     // not parse, and the events are left as they were.
     bool LoadEffectsText(const std::string& text);
+    // A frame is two steps: PrepareFrame brings the scenes to the show time (every update
+    // due) and sets the values bound to tracks; DrawFrame draws it.
     void RenderFrame();
+    void PrepareFrame();
+    void DrawFrame();
+    // What a frame leaves for the frames after it (the layers' captures, the lights'
+    // probes), without its picture: for show time run unseen before a frame is shown.
+    void DrawUnseenFrame();
+    uint64_t FramesDrawn() const { return framesDrawn_; }
+    // A shader object is on: it counts the frames it draws and may draw over its last one.
+    bool DrawsShaderObjects() const;
     float ViewAspect() const;
     // What RenderFrame does to the 3D scenes before it draws them (every update due, in
     // the order the frame draws them), without drawing anything: a frame of show time that
@@ -126,6 +136,16 @@ public:
     std::vector<std::string> RebuildShaders();
     std::string shaderProblem;
     EventList events;
+    // The events fired since the show last ran from its start that reach what drawn frames
+    // leave (every event but a flash's or skin's without a shader), each with the show
+    // time it fired at: two runs that fired the same leave the scenes, lights and layers
+    // alike, whatever flashes and skins did.
+    struct FiredEvent {
+        float at;
+        EventRecord event;
+        bool operator==(const FiredEvent& other) const;
+    };
+    std::vector<FiredEvent> firedReaching;
 
     // The value tracks of the show, read from tracksFile by LoadProject, and what was read
     // from it (for writing it back). Values that name a track follow it while the show plays.
@@ -172,6 +192,8 @@ private:
     void SetUpGlowLayer();
     void Release2DObjects();
     void RunPass2D(int fromSkin, int toSkin);
+    bool ReachesDrawnFrames(const EventRecord& event) const;
+    uint64_t framesDrawn_ = 0;
     // What the shader objects drawn this frame read: the show time, the date, the music
     // and the layers' pictures.
     void PrepareShaderInputs();

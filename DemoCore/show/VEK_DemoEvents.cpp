@@ -11,9 +11,11 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 constexpr float kUnset = -69.0f;   // a parameter that no attribute gave
@@ -177,9 +179,44 @@ void DemoEngine::UpdateFrame()
 {
     if (!actionsFire) return;
     if (!events.Fire(sound.Position())) return;
+    const EventRecord& fired = events.entries[events.current];
+    if (ReachesDrawnFrames(fired)) firedReaching.push_back({sound.Position(), fired});
     // An event whose target is not found stays unmarked; the cursor has moved on anyway.
     const bool applied = events.CurrentType() == EventCode::kType3D ? Apply3DEvent() : Apply2DEvent();
     if (applied) events.MarkFired();
+}
+
+// A flash or skin is drawn over the finished picture (no depth, nothing captured): only a
+// shader object keeps something of the frames it draws.
+bool DemoEngine::ReachesDrawnFrames(const EventRecord& event) const
+{
+    if (event.type != EventCode::kType2D) return true;
+    const Object2D* slots = nullptr;
+    int last = 0;
+    if (event.eventClass == EventCode::kFlash) slots = flashes, last = kLastEventFlash;
+    else if (event.eventClass == EventCode::kSkin) slots = skins, last = kLastEventSkin;
+    else return true;
+    const int slot = FindObject2D(slots, 0, last, event.name);
+    return slot >= 0 && slots[slot].shader;
+}
+
+bool DemoEngine::DrawsShaderObjects() const
+{
+    for (int slot = 0; slot < kDrawnFlashes; ++slot)
+        if (flashEnabled[slot] && flashes[slot].shader) return true;
+    for (int slot = 0; slot < kUpdatedSkins; ++slot)
+        if (skinEnabled[slot] && skins[slot].shader) return true;
+    return false;
+}
+
+bool DemoEngine::FiredEvent::operator==(const FiredEvent& other) const
+{
+    const EventRecord& a = event;
+    const EventRecord& b = other.event;
+    return at == other.at && a.start == b.start && a.end == b.end && a.type == b.type && a.eventClass == b.eventClass &&
+           std::strncmp(a.name, b.name, sizeof a.name) == 0 &&
+           std::equal(std::begin(a.parameters), std::end(a.parameters), std::begin(b.parameters)) &&
+           std::equal(std::begin(a.parameterTracks), std::end(a.parameterTracks), std::begin(b.parameterTracks));
 }
 
 bool DemoEngine::Apply3DEvent()

@@ -27,6 +27,7 @@ void DemoEngine::RewindShow()
             vekEnableEmitter(event.name, 1);
     }
     events.Rewind();
+    firedReaching.clear();
 }
 
 void DemoEngine::Reset2DState()

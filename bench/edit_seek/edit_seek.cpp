@@ -3,7 +3,9 @@
 // the authoring keys act and a saved script is read again):
 //   1. a seek: `[` pressed at 40 s, to the frame shown at 35 s;
 //   2. an edit: the script saved at 40 s with the "invert" flash of 38 s moved to 39.5 s,
-//      to the first frame drawn with the edited events (the saves' settling included).
+//      to the first frame drawn with the edited events (the saves' settling included);
+//   3. an edit in the editor (--edit, paused at 40 s): Page Up selects the "invert" flash
+//      and goes to it, at 38 s in the radial blur; then Delete, to the frame without it.
 // Each is timed in wall-clock seconds, best of the rounds, against the goal of 0.25 s.
 //
 //   bench_edit_seek [ROUNDS]   (default 2)
@@ -97,6 +99,46 @@ private:
     double seconds_ = -1.0;
 };
 
+// The editor's case: Page Up at the first frame, Delete once the show stands at the flash.
+class EditorStopwatch : public PlayerObserver {
+public:
+    void FrameReady(const DemoEngine& demo, uint64_t) override
+    {
+        constexpr int kPageUpKey = 0x21, kDeleteKey = 0x2E;
+        if (seconds_ >= 0.0) {
+            // The editor asks about the unsaved deletion: it is discarded.
+            if (!discarded_) Press('D');
+            discarded_ = true;
+            return;
+        }
+        if (!wentBack_) {
+            wentBack_ = true;
+            Press(kPageUpKey);
+        } else if (events_ < 0) {
+            if (demo.sound.Position() > kActAt - 1.0f) return;
+            events_ = demo.events.count;
+            began_ = Clock::now();
+            Press(kDeleteKey);
+        } else if (demo.events.count == events_ - 1) {
+            seconds_ = std::chrono::duration<double>(Clock::now() - began_).count();
+            plat::PostQuit();
+        }
+    }
+    double Seconds() const { return seconds_; }
+
+private:
+    static void Press(int key)
+    {
+        plat::PostKey(key, true);
+        plat::PostKey(key, false);
+    }
+    bool wentBack_ = false;
+    bool discarded_ = false;
+    int events_ = -1;
+    Clock::time_point began_;
+    double seconds_ = -1.0;
+};
+
 PlayerOptions Options(const fs::path& show)
 {
     PlayerOptions options;
@@ -140,6 +182,18 @@ double EditSeconds(const fs::path& show, const std::string& script)
     return seconds;
 }
 
+double EditorEditSeconds(const fs::path& show)
+{
+    PlayerOptions options = Options(show);
+    options.watch = false;
+    options.edit = true;
+    options.startSeconds = kActAt;
+    EditorStopwatch stopwatch;
+    PlayerReport report;
+    if (RunPlayer(options, &report, &stopwatch) != 0) return -1.0;
+    return stopwatch.Seconds();
+}
+
 void Report(const char* what, double seconds)
 {
     std::printf("  %-52s %6.3f s   ratio/goal %.2f (goal %.2f s)\n", what, seconds, seconds / kGoalSeconds, kGoalSeconds);
@@ -168,21 +222,24 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    double seek = 1e9, edit = 1e9;
+    double seek = 1e9, edit = 1e9, editorEdit = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        const double seeking = SeekSeconds(show), editing = EditSeconds(show, script);
-        if (seeking < 0.0 || editing < 0.0) {
+        const double seeking = SeekSeconds(show), editing = EditSeconds(show, script),
+                     editorEditing = EditorEditSeconds(show);
+        if (seeking < 0.0 || editing < 0.0 || editorEditing < 0.0) {
             std::fprintf(stderr, "bench_edit_seek: the show did not play to its picture\n");
             fs::remove_all(show);
             return 1;
         }
         seek = std::min(seek, seeking);
         edit = std::min(edit, editing);
+        editorEdit = std::min(editorEdit, editorEditing);
     }
     fs::remove_all(show);
     std::printf("The sample show at 800 x 600 on %ld cores, best of %d rounds (wall time to the picture):\n",
                 sysconf(_SC_NPROCESSORS_ONLN), rounds);
     Report("a seek: [ at 40 s, to the picture at 35 s", seek);
     Report("an edit: the script saved at 40 s, to its picture", edit);
+    Report("an edit in the editor: a flash deleted at 38 s", editorEdit);
     return 0;
 }

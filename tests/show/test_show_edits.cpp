@@ -1,0 +1,262 @@
+// An edit made in the editor is seen where the show stands as a jump to that time shows
+// the edited show, and a pause leaves the pictures after it as they were. An edit of flashes only (drawn over the finished picture) keeps
+// what the frames before the paused one left in the layers and lights, so the second before
+// is not drawn again; any other edit draws it. Played on the sample show in this process
+// (off-screen driver, virtual clock) at 38 s, inside the zoom layer's radial blur, where the
+// picture depends on the frames of the second before.
+#include "SampleShow.h"
+#include "ShowFrames.h"
+#include "show/VEK_DemoEngine.h"
+#include "shell/VEK_Player.h"
+#include "vekPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr int kPauseKey = 0x20, kPageUpKey = 0x21, kDeleteKey = 0x2E, kJumpBackKey = 0xDB, kJumpAheadKey = 0xDD;
+constexpr float kStart = 38.5f;
+
+void Press(int key)
+{
+    plat::PostKey(key, true);
+    plat::PostKey(key, false);
+}
+
+std::size_t DifferingPixels(const Frame& a, const Frame& b)
+{
+    if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return std::size_t(-1);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); i += 3)
+        differing += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+    return differing;
+}
+
+// What the maker does: Page Up `pageUps` times from kStart (each selects the event before
+// and goes to it), a jump 5 s ahead, then Delete (when `deletes`). Playing (when asked),
+// Space plays the show from the jump, Delete comes 0.05 s later and Space pauses it again
+// 0.1 s after the jump. Taken: the frame shown after the deletion (playing, the paused
+// one), the frames the player drew for the edit, and, paused, the frame after a jump back
+// and one ahead, which land on the same time and draw the second before it.
+struct Steps {
+    int pageUps = 0;
+    bool playing = false;
+    bool deletes = true;
+};
+
+class Maker : public PlayerObserver {
+public:
+    explicit Maker(Steps steps) : steps_(steps), pageUpsLeft_(steps.pageUps) {}
+
+    void FrameReady(const DemoEngine& demo, uint64_t) override
+    {
+        const float now = demo.sound.Position();
+        switch (step_) {
+        case Step::selecting:
+            if (lastSeen_ < 99.0f && now > lastSeen_ - 0.5f) return;   // the jump to the event is still to come
+            lastSeen_ = now;
+            if (pageUpsLeft_-- > 0) return Press(kPageUpKey);
+            step_ = Step::movingAhead;
+            return Press(kJumpAheadKey);
+        case Step::movingAhead:
+            if (now < lastSeen_ + 4.0f) return;
+            lastSeen_ = now;
+            events_ = demo.events.count;
+            if (!steps_.playing) return Delete(demo);
+            step_ = Step::playing;
+            return Press(kPauseKey);
+        case Step::playing:
+            if (steps_.deletes && drawnBefore_ == 0 && now >= lastSeen_ + 0.05f) Delete(demo);
+            if (steps_.deletes && demo.events.count == events_ - 1 && drawnForTheEdit == 0)
+                drawnForTheEdit = demo.FramesDrawn() - drawnBefore_;
+            if (now < lastSeen_ + 0.1f) return;
+            step_ = Step::pausing;
+            return Press(kPauseKey);
+        case Step::deleting:
+            if (demo.events.count != events_ - 1) return;
+            drawnForTheEdit = demo.FramesDrawn() - drawnBefore_;
+            return TakeEdited(now);
+        case Step::pausing: return TakeEdited(now);
+        case Step::jumpingBack:
+            if (now > editedAt - 0.5f) return;
+            step_ = Step::jumpingAhead;
+            return Press(kJumpAheadKey);
+        case Step::jumpingAhead:
+            if (now < editedAt - 0.5f) return;
+            jumpedAt = now;
+            jumped = TakeFrame();
+            return Quit();
+        case Step::quitting:   // the editor asks about the unsaved deletion: discarded
+            step_ = Step::done;
+            return Press('D');
+        case Step::done: return;
+        }
+    }
+
+    Frame edited, jumped;
+    float editedAt = -1.0f, jumpedAt = -1.0f;
+    uint64_t drawnForTheEdit = 0;
+
+private:
+    void Delete(const DemoEngine& demo)
+    {
+        drawnBefore_ = demo.FramesDrawn();
+        if (!steps_.playing) step_ = Step::deleting;
+        Press(kDeleteKey);
+    }
+
+    void TakeEdited(float now)
+    {
+        edited = TakeFrame();
+        editedAt = now;
+        if (steps_.playing) return Quit();
+        step_ = Step::jumpingBack;
+        Press(kJumpBackKey);
+    }
+
+    void Quit()
+    {
+        step_ = Step::quitting;
+        plat::PostQuit();
+    }
+
+    enum class Step { selecting, movingAhead, playing, deleting, pausing, jumpingBack, jumpingAhead, quitting, done };
+    const Steps steps_;
+    Step step_ = Step::selecting;
+    int pageUpsLeft_;
+    float lastSeen_ = 99.0f;
+    int events_ = 0;
+    uint64_t drawnBefore_ = 0;
+};
+
+// The sample show in the editor at kStart, as the maker's steps play it.
+Maker Play(const TempDir& dir, Steps steps)
+{
+    PlayerOptions options;
+    options.showDialog = false;
+    options.window = true;
+    options.batch = true;
+    options.directory = dir.path().string();
+    options.keyTrack = "keys.txt";
+    options.fixedFps = 60;
+    options.frames = 100000;
+    options.edit = true;
+    options.startSeconds = kStart;
+    Maker maker(steps);
+    PlayerReport report;
+    testing::internal::CaptureStderr();
+    const int exitCode = RunPlayer(options, &report, &maker);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exitCode, 0) << errors;
+    EXPECT_GE(maker.editedAt, 0.0f) << "the edit was seen\n" << errors;
+    return maker;
+}
+
+struct EditCase {
+    const char* name;
+    int pageUps;
+    bool playing;
+    bool keepsTheFramesBefore;
+};
+
+class EditorEdit : public ::testing::TestWithParam<EditCase> {};
+
+// Paused, the edited frame is the one a jump to the edited show draws. Playing, the
+// deleted flash is long over, so the frames after the edit are the ones the show played
+// without it shows: a run again that did not keep what the frames before left would
+// differ (a jump's drawn second stands in for a longer history of the blur).
+TEST_P(EditorEdit, ShowsThePictureOfTheEditedShow)
+{
+    const EditCase& edit = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(CopySampleShow(dir));
+    const Maker edited = Play(dir, {edit.pageUps, edit.playing, true});
+    if (edit.keepsTheFramesBefore) EXPECT_LE(edited.drawnForTheEdit, 3u) << "the second before was not drawn again";
+    else EXPECT_GT(edited.drawnForTheEdit, 30u) << "the second before was drawn again";
+    if (!edit.playing) {
+        ASSERT_EQ(edited.jumpedAt, edited.editedAt) << "the jumps landed where the edit was seen";
+        EXPECT_EQ(DifferingPixels(edited.edited, edited.jumped), 0u) << "at " << edited.editedAt << " s";
+        return;
+    }
+    const Maker unedited = Play(dir, {edit.pageUps, true, false});
+    ASSERT_EQ(unedited.editedAt, edited.editedAt);
+    EXPECT_EQ(DifferingPixels(edited.edited, unedited.edited), 0u) << "at " << edited.editedAt << " s";
+}
+
+// One Page Up reaches the "invert" flash at 38 s, whose fade is over by 43 s; two, the
+// event of 36 s that starts the crate scene, which the zoom layer draws from then on.
+const EditCase kEdits[] = {
+    {"AFlashDeleted", 1, false, true},
+    {"AFlashDeletedWhilePlaying", 1, true, true},
+    {"ASceneOrLayerEventDeleted", 2, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(SampleShow, EditorEdit, ::testing::ValuesIn(kEdits),
+                         [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+
+// Plays from 42.9 s in the radial blur; when `pauses`, Space pauses the show at 43 s and
+// plays it on at the next frame. The frame at 43.1 s.
+class PauseAndPlayOn : public PlayerObserver {
+public:
+    explicit PauseAndPlayOn(bool pauses) : step_(pauses ? Step::playing : Step::playingOn) {}
+
+    void FrameReady(const DemoEngine& demo, uint64_t) override
+    {
+        const float now = demo.sound.Position();
+        switch (step_) {
+        case Step::playing:
+            if (now < 43.0f) return;
+            step_ = Step::paused;
+            return Press(kPauseKey);
+        case Step::paused:
+            step_ = Step::playingOn;
+            return Press(kPauseKey);
+        case Step::playingOn:
+            if (now < 43.1f) return;
+            picture = TakeFrame();
+            at = now;
+            step_ = Step::done;
+            return plat::PostQuit();
+        case Step::done: return;
+        }
+    }
+
+    Frame picture;
+    float at = -1.0f;
+
+private:
+    enum class Step { playing, paused, playingOn, done };
+    Step step_;
+};
+
+// Drawn once more when the show plays on, the held frame would blur its own picture again.
+TEST(PauseAndPlayOn, LeavesThePicturesOfAShowThatNeverPaused)
+{
+    TempDir dir;
+    ASSERT_TRUE(CopySampleShow(dir));
+    Frame pictures[2];
+    float times[2] = {};
+    for (int pauses = 0; pauses < 2; ++pauses) {
+        PlayerOptions options;
+        options.showDialog = false;
+        options.window = true;
+        options.batch = true;
+        options.directory = dir.path().string();
+        options.keyTrack = "keys.txt";
+        options.fixedFps = 60;
+        options.frames = 100000;
+        options.startSeconds = 42.9;
+        PauseAndPlayOn player(pauses == 1);
+        PlayerReport report;
+        ASSERT_EQ(RunPlayer(options, &report, &player), 0);
+        pictures[pauses] = player.picture;
+        times[pauses] = player.at;
+    }
+    ASSERT_EQ(times[0], times[1]);
+    EXPECT_EQ(DifferingPixels(pictures[0], pictures[1]), 0u) << "at " << times[0] << " s";
+}
+
+}  // namespace
