@@ -1,7 +1,7 @@
 // The show editor in the running player (this process, the off-screen driver, the virtual
 // clock), driven by keys: nothing a maker edited is lost when the player is asked to end,
 // when the music ends, when the camera recorder names its file or when another program
-// saves the script; the keys of the tracks file no more than the script.
+// saves the script or the tracks file; the keys of the tracks file no more than the script.
 #include "../engine/SceneFixtures.h"
 #include "../sound/SoundFixtures.h"
 #include "PlayerDriver.h"
@@ -10,8 +10,11 @@
 #include "show/VEK_DemoEngine.h"
 #include "vekPlatform.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -276,6 +279,84 @@ TEST_F(EditorSession, AScriptSavedElsewhereIsTakenInOrTheMakerChooses)
         EXPECT_EQ(errors.find("was changed by another program") != std::string::npos, c.answer != 0) << errors;
         EXPECT_EQ(dir.read("demotest.xml"), c.saved);
         EXPECT_TRUE(report.endedByQuit) << errors;
+    }
+}
+
+// A red flash whose alpha is the track "pulse.alpha" of sync.xml.
+const std::string kPulseScript =
+    "<demoproject><engineDEMO name=\"keys\" mp3=\"1\" mp3name=\"music.wav\" v=\"0\" h=\"0\" loadactions=\"1\" "
+    "tracks=\"sync.xml\">\n</engineDEMO>\n<engine2D><object class=\"flash\" name=\"pulse\" alpha=\"@pulse.alpha\" "
+    "blendfunc=\"0\"><color r=\"1\" g=\"0\" b=\"0\"/></object></engine2D></demoproject>\n";
+
+// The tracks file with pulse.alpha at `alpha` throughout.
+std::string PulseTracks(const std::string& alpha)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<sync rows=\"128\">\n    <tracks>\n        <track name=\"pulse.alpha\">\n"
+           "            <key row=\"0\" value=\"" + alpha + "\" interpolation=\"0\"/>\n        </track>\n    </tracks>\n</sync>\n";
+}
+
+// The red of the show's picture at its centre, 0 to 255 (read before the editor draws over it).
+int CentreRed()
+{
+    int width = 0, height = 0;
+    plat::WindowSize(width, height);
+    unsigned char pixel[4] = {};
+    glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return pixel[0];
+}
+
+// The red flash added on black: a frame draws its flashes in both 2D passes, so twice.
+int RedOfAlpha(float alpha) { return std::min(255, 2 * int(std::lround(255 * alpha))); }
+
+// The tracks file changed by another program: without unsaved key edits (seen by --watch) it
+// is taken in; with them (restored from the autosave) the maker is asked, when --watch sees
+// the change or when Ctrl+S finds it, and T shows and keeps their keys while K shows the
+// edited ones and saves them over theirs, theirs kept as sync.xml~.
+TEST_F(EditorSession, ATracksFileSavedElsewhereIsTakenInOrTheMakerChooses)
+{
+    const std::string onDisk = PulseTracks("0.1"), mine = PulseTracks("0.3"), theirs = PulseTracks("0.2");
+    struct Case {
+        const char* what;
+        bool watch;
+        bool unsavedHere;   // the autosave restored first
+        int answer;         // 0: no question expected
+        float shown;        // the alpha the show plays afterwards
+        const std::string& saved;
+    };
+    const Case cases[] = {
+        {"nothing unsaved, seen by --watch: taken in", true, false, 0, 0.2f, theirs},
+        {"seen by --watch, theirs taken", true, true, 'T', 0.2f, theirs},
+        {"seen by --watch, mine kept", true, true, 'K', 0.3f, mine},
+        {"found at the save, theirs taken", false, true, 'T', 0.2f, theirs},
+        {"found at the save, mine kept", false, true, 'K', 0.3f, mine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        options.watch = c.watch;
+        dir.write("demotest.xml", kPulseScript);
+        dir.write("sync.xml", onDisk);
+        for (const char* left : {"sync.xml~", "sync.xml.autosave", "demotest.xml~", "demotest.xml.autosave"})
+            std::filesystem::remove(dir / left);
+        if (c.unsavedHere) dir.write("sync.xml.autosave", mine);
+        std::map<uint64_t, int> red;
+        testing::internal::CaptureStderr();
+        Play([&](const DemoEngine&, uint64_t frame) {
+            red[frame] = CentreRed();
+            if (frame == 3 && c.unsavedHere) Press('R');
+            if (frame == 10) dir.write("sync.xml", theirs);
+            if (frame == 20 && !c.watch) PressWithControl('S');
+            if (frame == 40 && c.answer) Press(c.answer);
+            if (frame == 70) PressWithControl('S');
+            if (frame == 90) plat::PostQuit();
+        });
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NEAR(red.at(2), RedOfAlpha(0.1f), 3);
+        EXPECT_NEAR(red.at(9), RedOfAlpha(c.unsavedHere ? 0.3f : 0.1f), 3);
+        EXPECT_NEAR(red.at(60), RedOfAlpha(c.shown), 3);
+        EXPECT_EQ(errors.find("sync.xml was changed by another program") != std::string::npos, c.answer != 0) << errors;
+        EXPECT_EQ(dir.read("sync.xml"), c.saved);
+        EXPECT_EQ(dir.read("sync.xml~"), c.answer == 'K' ? theirs : "") << "the file a save replaced";
+        EXPECT_TRUE(report.endedByQuit) << "nothing left unsaved: " << errors;
     }
 }
 
