@@ -283,10 +283,12 @@ TEST_F(EditorSession, AScriptSavedElsewhereIsTakenInOrTheMakerChooses)
 }
 
 // A red flash whose alpha is the track "pulse.alpha" of sync.xml.
-const std::string kPulseScript =
-    "<demoproject><engineDEMO name=\"keys\" mp3=\"1\" mp3name=\"music.wav\" v=\"0\" h=\"0\" loadactions=\"1\" "
+std::string PulseScript(const std::string& comment = "")
+{
+    return "<demoproject>" + comment + "<engineDEMO name=\"keys\" mp3=\"1\" mp3name=\"music.wav\" v=\"0\" h=\"0\" loadactions=\"1\" "
     "tracks=\"sync.xml\">\n</engineDEMO>\n<engine2D><object class=\"flash\" name=\"pulse\" alpha=\"@pulse.alpha\" "
     "blendfunc=\"0\"><color r=\"1\" g=\"0\" b=\"0\"/></object></engine2D></demoproject>\n";
+}
 
 // The tracks file with pulse.alpha at `alpha` throughout.
 std::string PulseTracks(const std::string& alpha)
@@ -311,38 +313,45 @@ int RedOfAlpha(float alpha) { return std::min(255, 2 * int(std::lround(255 * alp
 // The tracks file changed by another program: without unsaved key edits (seen by --watch) it
 // is taken in; with them (restored from the autosave) the maker is asked, when --watch sees
 // the change or when Ctrl+S finds it, and T shows and keeps their keys while K shows the
-// edited ones and saves them over theirs, theirs kept as sync.xml~.
+// edited ones and saves them over theirs, theirs kept as sync.xml~. The script changed with
+// it is in the same question, and taken or kept with it.
 TEST_F(EditorSession, ATracksFileSavedElsewhereIsTakenInOrTheMakerChooses)
 {
     const std::string onDisk = PulseTracks("0.1"), mine = PulseTracks("0.3"), theirs = PulseTracks("0.2");
+    const std::string script = PulseScript(), myScript = PulseScript("<!-- mine -->"),
+                      theirScript = PulseScript("<!-- theirs -->");
     struct Case {
         const char* what;
         bool watch;
         bool unsavedHere;   // the autosave restored first
+        bool scriptToo;     // the script has an unsaved edit and changes on disk too
         int answer;         // 0: no question expected
         float shown;        // the alpha the show plays afterwards
-        const std::string& saved;
     };
     const Case cases[] = {
-        {"nothing unsaved, seen by --watch: taken in", true, false, 0, 0.2f, theirs},
-        {"seen by --watch, theirs taken", true, true, 'T', 0.2f, theirs},
-        {"seen by --watch, mine kept", true, true, 'K', 0.3f, mine},
-        {"found at the save, theirs taken", false, true, 'T', 0.2f, theirs},
-        {"found at the save, mine kept", false, true, 'K', 0.3f, mine},
+        {"nothing unsaved, seen by --watch: taken in", true, false, false, 0, 0.2f},
+        {"seen by --watch, theirs taken", true, true, false, 'T', 0.2f},
+        {"seen by --watch, mine kept", true, true, false, 'K', 0.3f},
+        {"found at the save, theirs taken", false, true, false, 'T', 0.2f},
+        {"found at the save, mine kept", false, true, false, 'K', 0.3f},
+        {"both files, seen by --watch, theirs taken", true, true, true, 'T', 0.2f},
+        {"both files, found at the save, mine kept", false, true, true, 'K', 0.3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         options.watch = c.watch;
-        dir.write("demotest.xml", kPulseScript);
+        dir.write("demotest.xml", script);
         dir.write("sync.xml", onDisk);
         for (const char* left : {"sync.xml~", "sync.xml.autosave", "demotest.xml~", "demotest.xml.autosave"})
             std::filesystem::remove(dir / left);
         if (c.unsavedHere) dir.write("sync.xml.autosave", mine);
+        if (c.scriptToo) dir.write("demotest.xml.autosave", myScript);
         std::map<uint64_t, int> red;
         testing::internal::CaptureStderr();
         Play([&](const DemoEngine&, uint64_t frame) {
             red[frame] = CentreRed();
             if (frame == 3 && c.unsavedHere) Press('R');
+            if (frame == 10 && c.scriptToo) dir.write("demotest.xml", theirScript);
             if (frame == 10) dir.write("sync.xml", theirs);
             if (frame == 20 && !c.watch) PressWithControl('S');
             if (frame == 40 && c.answer) Press(c.answer);
@@ -353,9 +362,12 @@ TEST_F(EditorSession, ATracksFileSavedElsewhereIsTakenInOrTheMakerChooses)
         EXPECT_NEAR(red.at(2), RedOfAlpha(0.1f), 3);
         EXPECT_NEAR(red.at(9), RedOfAlpha(c.unsavedHere ? 0.3f : 0.1f), 3);
         EXPECT_NEAR(red.at(60), RedOfAlpha(c.shown), 3);
-        EXPECT_EQ(errors.find("sync.xml was changed by another program") != std::string::npos, c.answer != 0) << errors;
-        EXPECT_EQ(dir.read("sync.xml"), c.saved);
+        const char* asked = c.scriptToo ? "demotest.xml and sync.xml were changed by another program"
+                                        : "sync.xml was changed by another program";
+        EXPECT_EQ(errors.find(asked) != std::string::npos, c.answer != 0) << errors;
+        EXPECT_EQ(dir.read("sync.xml"), c.answer == 'K' ? mine : theirs);
         EXPECT_EQ(dir.read("sync.xml~"), c.answer == 'K' ? theirs : "") << "the file a save replaced";
+        EXPECT_EQ(dir.read("demotest.xml"), !c.scriptToo ? script : c.answer == 'K' ? myScript : theirScript);
         EXPECT_TRUE(report.endedByQuit) << "nothing left unsaved: " << errors;
     }
 }
