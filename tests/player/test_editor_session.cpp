@@ -311,7 +311,7 @@ int CentreRed()
 int RedOfAlpha(float alpha) { return std::min(255, 2 * int(std::lround(255 * alpha))); }
 
 // The tracks file changed by another program: without unsaved key edits (seen by --watch) it
-// is taken in; with them (restored from the autosave) the maker is asked, when --watch sees
+// is taken in, edits undone back to the file too; with them (restored from the autosave) the maker is asked, when --watch sees
 // the change or when Ctrl+S finds it, and T shows and keeps their keys while K shows the
 // edited ones and saves them over theirs, theirs kept as sync.xml~. The script changed with
 // it is in the same question, and taken or kept with it.
@@ -320,22 +320,24 @@ TEST_F(EditorSession, ATracksFileSavedElsewhereIsTakenInOrTheMakerChooses)
     const std::string onDisk = PulseTracks("0.1"), mine = PulseTracks("0.3"), theirs = PulseTracks("0.2");
     const std::string script = PulseScript(), myScript = PulseScript("<!-- mine -->"),
                       theirScript = PulseScript("<!-- theirs -->");
+    enum class Here { nothing, undone, unsaved };   // key edits: none, restored and undone, restored
     struct Case {
         const char* what;
         bool watch;
-        bool unsavedHere;   // the autosave restored first
-        bool scriptToo;     // the script has an unsaved edit and changes on disk too
-        int answer;         // 0: no question expected
-        float shown;        // the alpha the show plays afterwards
+        Here here;
+        bool scriptToo;   // the script has an unsaved edit and changes on disk too
+        int answer;       // 0: no question expected
+        float shown;      // the alpha the show plays afterwards
     };
     const Case cases[] = {
-        {"nothing unsaved, seen by --watch: taken in", true, false, false, 0, 0.2f},
-        {"seen by --watch, theirs taken", true, true, false, 'T', 0.2f},
-        {"seen by --watch, mine kept", true, true, false, 'K', 0.3f},
-        {"found at the save, theirs taken", false, true, false, 'T', 0.2f},
-        {"found at the save, mine kept", false, true, false, 'K', 0.3f},
-        {"both files, seen by --watch, theirs taken", true, true, true, 'T', 0.2f},
-        {"both files, found at the save, mine kept", false, true, true, 'K', 0.3f},
+        {"nothing edited, seen by --watch: taken in", true, Here::nothing, false, 0, 0.2f},
+        {"edits undone, seen by --watch: taken in", true, Here::undone, false, 0, 0.2f},
+        {"seen by --watch, theirs taken", true, Here::unsaved, false, 'T', 0.2f},
+        {"seen by --watch, mine kept", true, Here::unsaved, false, 'K', 0.3f},
+        {"found at the save, theirs taken", false, Here::unsaved, false, 'T', 0.2f},
+        {"found at the save, mine kept", false, Here::unsaved, false, 'K', 0.3f},
+        {"both files, seen by --watch, theirs taken", true, Here::unsaved, true, 'T', 0.2f},
+        {"both files, found at the save, mine kept", false, Here::unsaved, true, 'K', 0.3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -344,13 +346,14 @@ TEST_F(EditorSession, ATracksFileSavedElsewhereIsTakenInOrTheMakerChooses)
         dir.write("sync.xml", onDisk);
         for (const char* left : {"sync.xml~", "sync.xml.autosave", "demotest.xml~", "demotest.xml.autosave"})
             std::filesystem::remove(dir / left);
-        if (c.unsavedHere) dir.write("sync.xml.autosave", mine);
+        if (c.here != Here::nothing) dir.write("sync.xml.autosave", mine);
         if (c.scriptToo) dir.write("demotest.xml.autosave", myScript);
         std::map<uint64_t, int> red;
         testing::internal::CaptureStderr();
         Play([&](const DemoEngine&, uint64_t frame) {
             red[frame] = CentreRed();
-            if (frame == 3 && c.unsavedHere) Press('R');
+            if (frame == 3 && c.here != Here::nothing) Press('R');
+            if (frame == 6 && c.here == Here::undone) PressWithControl('Z');
             if (frame == 10 && c.scriptToo) dir.write("demotest.xml", theirScript);
             if (frame == 10) dir.write("sync.xml", theirs);
             if (frame == 20 && !c.watch) PressWithControl('S');
@@ -360,7 +363,7 @@ TEST_F(EditorSession, ATracksFileSavedElsewhereIsTakenInOrTheMakerChooses)
         });
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NEAR(red.at(2), RedOfAlpha(0.1f), 3);
-        EXPECT_NEAR(red.at(9), RedOfAlpha(c.unsavedHere ? 0.3f : 0.1f), 3);
+        EXPECT_NEAR(red.at(9), RedOfAlpha(c.here == Here::unsaved ? 0.3f : 0.1f), 3);
         EXPECT_NEAR(red.at(60), RedOfAlpha(c.shown), 3);
         const char* asked = c.scriptToo ? "demotest.xml and sync.xml were changed by another program"
                                         : "sync.xml was changed by another program";
