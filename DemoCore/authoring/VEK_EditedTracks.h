@@ -3,8 +3,9 @@
 // unsaved edits, are kept in an autosave file beside the tracks file every few seconds and
 // offered back when editing starts again; the first save keeps the file as it was before
 // the editing as FILE~; and a file another program changed since it was read is never
-// overwritten unasked: it is seen, and its keys are taken or the edits here kept. The keys are the show's own store (TrackEdit edits it), and the file's
-// bytes as read or saved are the show's TrackFile, which `demo --sync` saves through too.
+// overwritten unasked: it is seen, and its keys are taken or the edits here kept. The keys
+// are the show's own store (TrackEdit edits it), and the file's bytes as read or saved are
+// the show's TrackFile, which `demo --sync` saves through too.
 #pragma once
 
 #include "VEK_EditedScript.h"
