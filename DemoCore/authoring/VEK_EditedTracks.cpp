@@ -44,6 +44,36 @@ bool EditedTracks::Save(std::string& error)
     return true;
 }
 
+std::optional<std::string> EditedTracks::ChangedOnDisk() const
+{
+    if (!Attached()) return std::nullopt;
+    std::optional<std::string> text = ReadText(path_);
+    if (!text || *text == file_->Bytes()) return std::nullopt;
+    return text;
+}
+
+bool EditedTracks::TakeTheirs(const std::string& theirs, std::string& error)
+{
+    tracks::TrackFile read;
+    tracks::TrackStore keys;
+    std::vector<tracks::Problem> problems;
+    if (!read.ParseOnDisk(theirs, keys, problems))
+        return error = tracks::FormatProblem(path_, problems.empty() ? tracks::Problem{} : problems.front()), false;
+    for (const std::string& name : store_->Names()) keys.AddTrack(name);   // none where their file has none
+    // The keys a drag has moved so far are a step of their own, under theirs.
+    if (edit_->Moving()) edit_->EndMove();
+    edit_->ReplaceKeys(keys);
+    *file_ = std::move(read);
+    return true;
+}
+
+void EditedTracks::KeepMine(const std::string& theirs)
+{
+    tracks::TrackStore keys;
+    std::vector<tracks::Problem> problems;
+    file_->ParseOnDisk(theirs, keys, problems);
+}
+
 // The keys are compared as the file's text, not by the edits counted here: keys a
 // sync-tracker editor set are the maker's too.
 bool EditedTracks::AutosaveIfDue(Clock::time_point now, std::string& error)

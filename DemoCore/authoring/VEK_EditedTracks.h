@@ -3,8 +3,9 @@
 // unsaved edits, are kept in an autosave file beside the tracks file every few seconds and
 // offered back when editing starts again; the first save keeps the file as it was before
 // the editing as FILE~; and a file another program changed since it was read is never
-// overwritten. The keys are the show's own store (TrackEdit edits it), and the file's
-// bytes as read or saved are the show's TrackFile, which `demo --sync` saves through too.
+// overwritten unasked: it is seen, and its keys are taken or the edits here kept. The keys
+// are the show's own store (TrackEdit edits it), and the file's bytes as read or saved are
+// the show's TrackFile, which `demo --sync` saves through too.
 #pragma once
 
 #include "VEK_EditedScript.h"
@@ -36,6 +37,20 @@ public:
     // False with the reason, nothing written, when the file changed on disk or cannot be
     // written.
     bool Save(std::string& error);
+
+    // ---- the file changed by another program ----
+    // The file's bytes when they are not those last read or written here (another program,
+    // or a sync-tracker editor's save, changed it); nullopt when they are, or when it cannot
+    // be read.
+    std::optional<std::string> ChangedOnDisk() const;
+    // Their keys taken, as one step of undo (Ctrl+Z has the edits made here back): a track
+    // their file lacks has no keys now. A drag of keys going on ends where it is first. False
+    // with the reason, naming the file's line, when their bytes are no tracks file.
+    bool TakeTheirs(const std::string& theirs, std::string& error);
+    // Asked while there are unsaved edits: they stay; the next save replaces their bytes
+    // knowingly (every key as the edits have it), and the edits count as unsaved while they
+    // differ from their keys.
+    void KeepMine(const std::string& theirs);
 
     // As EditedScript's: written when there are unsaved edits not yet in it (the editor's,
     // or a sync-tracker editor's), looked at every EditedScript::kAutosaveEvery; a failure

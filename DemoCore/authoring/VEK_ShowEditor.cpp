@@ -171,13 +171,13 @@ void ShowEditor::OfferAutosave()
     if (!autosaved) script_.RemoveAutosave();   // none, or the script as saved
     if (!autosavedKeys) lanes_.Tracks().RemoveAutosave();
     if (!autosaved && !autosavedKeys) return;
-    theirs_ = autosaved.value_or("");
-    theirKeys_ = autosavedKeys.value_or("");
-    question_ = Question::autosave;
     const std::string files = autosaved && autosavedKeys ? script_.AutosavePath() + " and " + lanes_.Tracks().AutosavePath()
                               : autosaved                ? script_.AutosavePath()
                                                          : lanes_.Tracks().AutosavePath();
-    Say(files + (autosaved && autosavedKeys ? " hold" : " holds") + " edits that were not saved: R restores them, D discards them");
+    theirs_ = std::move(autosaved);
+    theirKeys_ = std::move(autosavedKeys);
+    question_ = Question::autosave;
+    Say(files + (theirs_ && theirKeys_ ? " hold" : " holds") + " edits that were not saved: R restores them, D discards them");
 }
 
 void ShowEditor::Close()
@@ -398,15 +398,12 @@ void ShowEditor::Say(const std::string& status)
 
 void ShowEditor::Save()
 {
+    // A file another program changed since it was read is not overwritten unasked: the maker
+    // answers first, and the save goes on with the answer.
+    std::optional<std::string> script = script_.ChangedOnDisk();
+    std::optional<std::string> keys = KeysChangedOnDisk();
+    if (script || keys) return AskAboutChangeOnDisk(std::move(script), std::move(keys), true);
     const std::string tracksRefused = SaveTracks();
-    // A file another program changed since it was read is not overwritten unasked.
-    if (std::optional<std::string> theirs = script_.ChangedOnDisk()) {
-        theirs_ = std::move(*theirs);
-        question_ = Question::changedOnDisk;
-        saveAfterAnswer_ = true;
-        Say(std::string(DemoEngine::kProjectFile) + " was changed by another program: T takes theirs, K keeps these edits");
-        return;
-    }
     std::string error;
     if (script_.Save(error))
         Say("saved " + std::string(DemoEngine::kProjectFile) + " (as it was before the editing: " +
@@ -416,8 +413,7 @@ void ShowEditor::Save()
     if (!tracksRefused.empty()) Say(tracksRefused);   // the status line ends on what is still unsaved
 }
 
-// The tracks file, when its keys were edited; one another program changed is not replaced.
-// The refusal, or empty.
+// The tracks file, when its keys were edited. The refusal, or empty.
 std::string ShowEditor::SaveTracks()
 {
     EditedTracks& tracks = lanes_.Tracks();
@@ -439,22 +435,78 @@ void ShowEditor::AskBeforeQuit()
 
 ShowEditor::DiskChange ShowEditor::TakeChangeOnDisk()
 {
-    if (!script_.IsOpen()) return DiskChange::none;
-    std::optional<std::string> theirs = script_.ChangedOnDisk();
-    if (!theirs) return DiskChange::none;
-    if (!script_.Modified()) {
+    if (!script_.IsOpen()) return {};
+    std::optional<std::string> script = script_.ChangedOnDisk();
+    if (script && !script_.Modified()) {
         std::string error;
-        if (script_.TakeTheirs(*theirs, error)) {
+        if (script_.TakeTheirs(*script, error)) {
             Say("took in " + std::string(DemoEngine::kProjectFile) + " as another program saved it");
-            return DiskChange::taken;
+            script.reset();
+        } else {
+            Say("the editor cannot take in " + std::string(DemoEngine::kProjectFile) + ": " + error);
         }
-        Say("the editor cannot take in " + std::string(DemoEngine::kProjectFile) + ": " + error);
     }
-    theirs_ = std::move(*theirs);
+    std::optional<std::string> keys = KeysChangedOnDisk();
+    const DiskChange change{script.has_value(), keys.has_value()};
+    if (change.Asked()) AskAboutChangeOnDisk(std::move(script), std::move(keys), false);
+    return change;
+}
+
+std::optional<std::string> ShowEditor::KeysChangedOnDisk()
+{
+    EditedTracks& tracks = lanes_.Tracks();
+    std::optional<std::string> theirs = tracks.ChangedOnDisk();
+    if (!theirs || tracks.Modified()) return theirs;
+    // Nothing here to lose: a file that does not read is said, and asked about once there are
+    // edits to save over it.
+    std::string error;
+    if (tracks.TakeTheirs(*theirs, error)) Say("took in " + tracks.Path() + " as another program saved it");
+    else Say("the editor cannot take in " + tracks.Path() + ": " + error);
+    return std::nullopt;
+}
+
+// One question for both files when both changed: they were most likely changed together
+// (a checkout, a copied show), and taken or kept together they stay a pair.
+void ShowEditor::AskAboutChangeOnDisk(std::optional<std::string> script, std::optional<std::string> keys, bool saveAfter)
+{
+    // A save that waits for an earlier question still does after this one.
+    saveAfterAnswer_ = saveAfter || (question_ == Question::changedOnDisk && saveAfterAnswer_);
+    theirs_ = std::move(script);
+    theirKeys_ = std::move(keys);
     question_ = Question::changedOnDisk;
-    saveAfterAnswer_ = false;
-    Say(std::string(DemoEngine::kProjectFile) + " was changed by another program: T takes theirs, K keeps these edits");
-    return DiskChange::asked;
+    Say(AskedFiles() + (theirs_ && theirKeys_ ? " were" : " was") +
+        " changed by another program: T takes theirs, K keeps these edits");
+}
+
+std::string ShowEditor::AskedFiles() const
+{
+    const std::string script = DemoEngine::kProjectFile;
+    if (theirs_ && theirKeys_) return script + " and " + lanes_.Tracks().Path();
+    return theirs_ ? script : lanes_.Tracks().Path();
+}
+
+void ShowEditor::TakeTheirs(Requests& requests)
+{
+    std::string error;
+    const std::string undo = " (Ctrl+Z has these edits back)";
+    if (theirs_ && script_.TakeTheirs(*theirs_, error)) {
+        Say("took " + std::string(DemoEngine::kProjectFile) + " as the other program saved it" + undo);
+        requests.reloadShow = true;
+    } else if (theirs_) {
+        Say("the editor cannot take " + std::string(DemoEngine::kProjectFile) + ": " + error);
+    }
+    EditedTracks& tracks = lanes_.Tracks();
+    if (theirKeys_ && tracks.TakeTheirs(*theirKeys_, error))
+        Say("took " + tracks.Path() + " as the other program saved it" + undo);
+    else if (theirKeys_)
+        Say("the editor cannot take " + tracks.Path() + ": " + error);
+}
+
+void ShowEditor::KeepMine()
+{
+    if (theirs_) script_.KeepMine(*theirs_);
+    if (theirKeys_) lanes_.Tracks().KeepMine(*theirKeys_);
+    Say("these edits are kept; a save replaces the other program's " + AskedFiles());
 }
 
 bool ShowEditor::AddCameraFile(const std::string& sceneName, const std::string& cameraFile, std::string& error)
@@ -505,24 +557,20 @@ void ShowEditor::Answer(char answer, Requests& requests)
             Say("back to editing; the edits are not saved");
         }
         break;
-    case Question::changedOnDisk:
-        if (answer == 'T') {
-            if (script_.TakeTheirs(theirs_, error)) {
-                Say("took " + std::string(DemoEngine::kProjectFile) + " as the other program saved it (Ctrl+Z has these edits back)");
-                requests.reloadShow = true;
-            } else {
-                Say("the editor cannot take " + std::string(DemoEngine::kProjectFile) + ": " + error);
-            }
-        } else {
-            script_.KeepMine(theirs_);
-            Say("these edits are kept; a save replaces the other program's " + std::string(DemoEngine::kProjectFile));
-            if (saveAfterAnswer_) Save();
-        }
+    case Question::changedOnDisk: {
+        if (answer == 'T') TakeTheirs(requests);
+        else KeepMine();
+        // The save asked for goes on with what is still unsaved (a file taken holds theirs).
+        const bool save = saveAfterAnswer_ && (answer == 'K' || HasUnsavedEdits());
         saveAfterAnswer_ = false;
+        theirs_.reset();
+        theirKeys_.reset();
+        if (save) Save();
         break;
+    }
     case Question::autosave:
-        if (answer == 'R' && (theirs_.empty() || script_.Restore(theirs_, error)) &&
-            (theirKeys_.empty() || lanes_.Tracks().Restore(theirKeys_, error))) {
+        if (answer == 'R' && (!theirs_ || script_.Restore(*theirs_, error)) &&
+            (!theirKeys_ || lanes_.Tracks().Restore(*theirKeys_, error))) {
             Say("the autosaved edits are back (unsaved)");
         } else if (answer == 'R') {
             Say("the autosave cannot be restored: " + error);
@@ -534,8 +582,11 @@ void ShowEditor::Answer(char answer, Requests& requests)
         break;
     case Question::none: break;
     }
-    theirs_.clear();
-    theirKeys_.clear();
+    // A save after the answer may have asked anew, about the texts it holds now.
+    if (question_ == Question::none) {
+        theirs_.reset();
+        theirKeys_.reset();
+    }
 }
 
 // A new flash at the play head, on the beat, without a hold.

@@ -76,10 +76,15 @@ public:
     // The window's closing, decided as Escape is, once the next frame has taken in the
     // pointer: asked with unsaved edits, otherwise the player ends (Requests::quit).
     void RequestQuit();
-    // The script file changed on disk: taken in when there are no unsaved edits; otherwise
-    // the maker is asked whether to take it or keep the edits (the show reads it when the
-    // answer takes it). None when the file holds what the editor last read or wrote.
-    enum class DiskChange { none, taken, asked };
+    // The script or the tracks file changed on disk: each is taken in when it has no unsaved
+    // edits; otherwise the maker is asked, one question for both, whether to take theirs or
+    // keep the edits (the show reads the script when the answer takes it; taken keys are the
+    // show's at once). Nothing when the files hold what the editor last read or wrote.
+    struct DiskChange {
+        bool scriptAsked = false;   // the show goes on with the script's edits until the answer
+        bool keysAsked = false;
+        bool Asked() const { return scriptAsked || keysAsked; }
+    };
     DiskChange TakeChangeOnDisk();
     // Every pass, open or not: the unsaved edits into the autosave file every few seconds.
     void KeepAutosave();
@@ -112,6 +117,13 @@ private:
     void DrawMarkerPanel(int width, int height);
     void Save();
     std::string SaveTracks();
+    // The tracks file as another program changed it, when its keys have unsaved edits (for
+    // the maker to decide); a change without them is taken in here.
+    std::optional<std::string> KeysChangedOnDisk();
+    void AskAboutChangeOnDisk(std::optional<std::string> script, std::optional<std::string> keys, bool saveAfter);
+    std::string AskedFiles() const;   // the files a question about changes on disk names
+    void TakeTheirs(Requests& requests);
+    void KeepMine();
     void Say(const std::string& status);
     void SayIfDone(const std::string& status);
     // The events' lanes and, under them, the tracks'.
@@ -176,8 +188,9 @@ private:
     bool keysCopied_ = false;         // ...copied keys last, not events
     double playHead_ = 0.0;           // the show's time as last drawn: where Ctrl+V pastes
     Question question_ = Question::none;
-    std::string theirs_;            // the file's text the question is about
-    std::string theirKeys_;         // the tracks' autosave the question is about
+    // The texts a question is about: the script's and the tracks file's, on disk or autosaved.
+    std::optional<std::string> theirs_;
+    std::optional<std::string> theirKeys_;
     bool saveAfterAnswer_ = false;  // a save waits for the answer about a change on disk
     Requests answered_;             // what a key's answer asks of the frame loop
     bool askedAtEscape_ = false;    // the question before ending came from Escape

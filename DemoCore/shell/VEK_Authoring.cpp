@@ -230,11 +230,13 @@ ScriptWatch::Changes Authoring::SettledChanges(ScriptWatch::Changes changes)
 void Authoring::Reload(const ScriptWatch::Changes& changes)
 {
     if (changes.OnlyShaders()) return RebuildShaders();
-    // The editor holds the script: a change on disk with unsaved edits waits for the
-    // maker's answer, and the show goes on with the edits meanwhile.
-    if (changes.script && editor_.TakeChangeOnDisk() == ShowEditor::DiskChange::asked) {
-        if (!editor_.IsOpen()) ToggleEditor();
-        return;
+    // The editor holds the script and the tracks file (one of the others): a change on disk
+    // with unsaved edits waits for the maker's answer, and the show goes on with the edits
+    // meanwhile; keys taken in are the show's already, and kept by the reading below.
+    if (changes.script || changes.others) {
+        const ShowEditor::DiskChange change = editor_.TakeChangeOnDisk();
+        if (change.Asked() && !editor_.IsOpen()) ToggleEditor();
+        if (change.scriptAsked) return;
     }
     const float at = demo_.sound.Position();
     musicChanged_ = musicChanged_ || changes.music;

@@ -49,6 +49,8 @@ void DemoEngine::LoadProject(const LoadedScript& script)
         return;
     }
     ApplyProjectAttributes(*section);
+    // A show started anew reads its tracks file: keys a run before set are not its own.
+    valueTracks = tracks::TrackStore{};
     LoadValueTracks();
 }
 

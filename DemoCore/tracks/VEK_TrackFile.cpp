@@ -282,8 +282,7 @@ bool TrackFile::Load(const std::string& path, TrackStore& store, std::vector<Pro
         problems.push_back({0, 0, error});
         return false;
     }
-    onDisk_ = true;
-    return Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), store, problems);
+    return ParseOnDisk(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), store, problems);
 }
 
 bool TrackFile::Parse(std::string_view text, TrackStore& store, std::vector<Problem>& problems)
@@ -316,6 +315,12 @@ bool TrackFile::Parse(std::string_view text, TrackStore& store, std::vector<Prob
     RememberKeys(store);
     store.MarkSaved();
     return true;
+}
+
+bool TrackFile::ParseOnDisk(std::string_view text, TrackStore& store, std::vector<Problem>& problems)
+{
+    onDisk_ = true;
+    return Parse(text, store, problems);
 }
 
 void TrackFile::RememberKeys(const TrackStore& store)

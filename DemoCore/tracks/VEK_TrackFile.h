@@ -49,6 +49,10 @@ public:
     bool Load(const std::string& path, TrackStore& store, std::vector<Problem>& problems);
     // The same on text already in memory.
     bool Parse(std::string_view text, TrackStore& store, std::vector<Problem>& problems);
+    // The same on the file's bytes as another program left them on disk (read apart): Save
+    // replaces them from now on, as it would bytes Load read. Those that do not read leave
+    // no keys to splice into: Save then writes every key.
+    bool ParseOnDisk(std::string_view text, TrackStore& store, std::vector<Problem>& problems);
 
     // The bytes of the file for store: the text read, when the store holds what it read;
     // otherwise that text with the key lines of each changed track written from the store

@@ -1,6 +1,7 @@
 // The tracks file as the editor holds it: key edits count as unsaved until saved; the first
 // save keeps the file as it was as FILE~; the autosave is written, offered back and taken
-// back as one step of undo; a file another program changed is not overwritten.
+// back as one step of undo; a file another program changed is not overwritten unasked, and
+// its keys are taken or the edits kept over it.
 #include "TempDir.h"
 #include "authoring/VEK_EditedTracks.h"
 
@@ -127,6 +128,103 @@ TEST_F(EditedTracksTest, AnotherProgramsChangeIsNotOverwritten)
     EXPECT_EQ(dir.read("sync.xml"), theirs);
     EXPECT_FALSE(Exists("sync.xml~")) << "no backup of a file that is not replaced";
     EXPECT_TRUE(edited.Modified()) << "the edit is still there";
+}
+
+// Another program's save is seen once: taken, its keys are the show's as one step of undo
+// (a track their file lacks has none; undone, the edits are back and unsaved against their
+// file); kept, the save writes every key as edited over theirs, keeping theirs as FILE~.
+TEST_F(EditedTracksTest, AnotherProgramsChangeIsTakenOrKeptKnowingly)
+{
+    // Theirs: garden.fog's second key moved, hall.lamp gone, a new track.
+    const std::string theirs = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                               "<sync rows=\"256\">\n"
+                               "  <tracks>\n"
+                               "    <track name=\"garden.fog\">\n"
+                               "      <key row=\"0\" value=\"0.0010\" interpolation=\"1\"/>\n"
+                               "      <key row=\"80\" value=\"0.0070\" interpolation=\"0\"/>\n"
+                               "    </track>\n"
+                               "    <track name=\"trails.strength\">\n"
+                               "      <key row=\"4\" value=\"3\" interpolation=\"0\"/>\n"
+                               "    </track>\n"
+                               "  </tracks>\n"
+                               "</sync>\n";
+    const std::vector<tracks::Key> theirFog{{0, 0.001f, Interpolation::linear}, {80, 0.007f, Interpolation::step}};
+    for (const bool take : {true, false}) {
+        SCOPED_TRACE(take ? "theirs taken" : "mine kept");
+        dir.write("sync.xml", kTracks);
+        std::vector<tracks::Problem> problems;
+        ASSERT_TRUE(file.Load("sync.xml", store, problems));
+        EditedTracks held;
+        held.Attach(store, file, "sync.xml");
+        ASSERT_TRUE(held.Edit().AddKey(1, 16, 0.5f));
+        const std::vector<tracks::Key> myLamp = store.At(1).Keys();
+        EXPECT_FALSE(held.ChangedOnDisk().has_value()) << "the file as read";
+        dir.write("sync.xml", theirs);
+        const std::optional<std::string> seen = held.ChangedOnDisk();
+        ASSERT_EQ(seen, theirs);
+        std::string error;
+        if (take) {
+            ASSERT_TRUE(held.TakeTheirs(*seen, error)) << error;
+            EXPECT_EQ(store.At(0).Keys(), theirFog);
+            EXPECT_TRUE(store.At(1).Keys().empty()) << "their file has no hall.lamp";
+            const int added = store.TrackIndex("trails.strength");
+            ASSERT_NE(added, tracks::TrackStore::kNoTrack);
+            EXPECT_EQ(store.At(added).Keys(), (std::vector<tracks::Key>{{4, 3.0f, Interpolation::step}}));
+            EXPECT_FALSE(held.Modified()) << "the keys are the file's";
+            ASSERT_TRUE(held.Edit().Undo());
+            EXPECT_EQ(store.At(1).Keys(), myLamp) << "the edits are back";
+            EXPECT_TRUE(store.At(added).Keys().empty());
+            EXPECT_TRUE(held.Modified()) << "unsaved against their file";
+            ASSERT_TRUE(held.Edit().Redo());
+            ASSERT_TRUE(held.Edit().AddKey(0, 96, 0.5f));   // edited on from theirs
+        } else {
+            held.KeepMine(*seen);
+            EXPECT_EQ(store.At(1).Keys(), myLamp);
+            EXPECT_TRUE(held.Modified());
+            ASSERT_TRUE(held.Edit().Undo());
+            EXPECT_TRUE(held.Modified()) << "the keys as first read differ from their file too";
+            ASSERT_TRUE(held.Edit().Redo());
+        }
+        EXPECT_FALSE(held.ChangedOnDisk().has_value()) << "answered once";
+        ASSERT_TRUE(held.Save(error)) << error;
+        EXPECT_EQ(dir.read("sync.xml~"), theirs) << "the file the save replaced";
+        tracks::TrackFile saved;
+        tracks::TrackStore reread;
+        ASSERT_TRUE(saved.Load("sync.xml", reread, problems));
+        for (const std::string& name : store.Names()) {
+            const int index = reread.TrackIndex(name);
+            EXPECT_EQ(index == tracks::TrackStore::kNoTrack ? std::vector<tracks::Key>{} : reread.At(index).Keys(),
+                      store.At(store.TrackIndex(name)).Keys())
+                << name;
+        }
+        EXPECT_FALSE(held.Modified());
+        std::filesystem::remove(dir / "sync.xml~");
+    }
+}
+
+// Bytes that are no tracks file are not taken (the file named, the keys as they were); kept
+// over, the save writes every key anew.
+TEST_F(EditedTracksTest, ADamagedChangeIsNotTakenAndCanBeSavedOver)
+{
+    ASSERT_TRUE(edited.Edit().AddKey(1, 16, 0.5f));
+    const std::vector<tracks::Key> myLamp = store.At(1).Keys();
+    const std::string damaged = std::string(kTracks).substr(0, 120);
+    dir.write("sync.xml", damaged);
+    std::string error;
+    EXPECT_FALSE(edited.TakeTheirs(damaged, error));
+    EXPECT_EQ(error.rfind("sync.xml:", 0), 0u) << error;
+    EXPECT_EQ(store.At(1).Keys(), myLamp);
+    EXPECT_TRUE(edited.ChangedOnDisk().has_value()) << "still not answered";
+    edited.KeepMine(damaged);
+    EXPECT_TRUE(edited.Modified());
+    ASSERT_TRUE(edited.Save(error)) << error;
+    tracks::TrackFile saved;
+    tracks::TrackStore reread;
+    std::vector<tracks::Problem> problems;
+    ASSERT_TRUE(saved.Load("sync.xml", reread, problems));
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(reread.At(reread.TrackIndex("hall.lamp")).Keys(), myLamp);
+    EXPECT_EQ(reread.At(reread.TrackIndex("garden.fog")).Keys(), store.At(0).Keys());
 }
 
 // Written at the first edit, then looked at every few seconds (keys a sync-tracker editor

@@ -1,7 +1,7 @@
 // The show editor in the running player (this process, the off-screen driver, the virtual
 // clock), driven by keys: nothing a maker edited is lost when the player is asked to end,
 // when the music ends, when the camera recorder names its file or when another program
-// saves the script; the keys of the tracks file no more than the script.
+// saves the script or the tracks file; the keys of the tracks file no more than the script.
 #include "../engine/SceneFixtures.h"
 #include "../sound/SoundFixtures.h"
 #include "PlayerDriver.h"
@@ -10,8 +10,11 @@
 #include "show/VEK_DemoEngine.h"
 #include "vekPlatform.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -276,6 +279,99 @@ TEST_F(EditorSession, AScriptSavedElsewhereIsTakenInOrTheMakerChooses)
         EXPECT_EQ(errors.find("was changed by another program") != std::string::npos, c.answer != 0) << errors;
         EXPECT_EQ(dir.read("demotest.xml"), c.saved);
         EXPECT_TRUE(report.endedByQuit) << errors;
+    }
+}
+
+// A red flash whose alpha is the track "pulse.alpha" of sync.xml.
+std::string PulseScript(const std::string& comment = "")
+{
+    return "<demoproject>" + comment + "<engineDEMO name=\"keys\" mp3=\"1\" mp3name=\"music.wav\" v=\"0\" h=\"0\" loadactions=\"1\" "
+    "tracks=\"sync.xml\">\n</engineDEMO>\n<engine2D><object class=\"flash\" name=\"pulse\" alpha=\"@pulse.alpha\" "
+    "blendfunc=\"0\"><color r=\"1\" g=\"0\" b=\"0\"/></object></engine2D></demoproject>\n";
+}
+
+// The tracks file with pulse.alpha at `alpha` throughout.
+std::string PulseTracks(const std::string& alpha)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<sync rows=\"128\">\n    <tracks>\n        <track name=\"pulse.alpha\">\n"
+           "            <key row=\"0\" value=\"" + alpha + "\" interpolation=\"0\"/>\n        </track>\n    </tracks>\n</sync>\n";
+}
+
+// The red of the show's picture at its centre, 0 to 255 (read before the editor draws over it).
+int CentreRed()
+{
+    int width = 0, height = 0;
+    plat::WindowSize(width, height);
+    unsigned char pixel[4] = {};
+    glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return pixel[0];
+}
+
+// The red flash added on black: a frame draws its flashes in both 2D passes, so twice.
+int RedOfAlpha(float alpha) { return std::min(255, 2 * int(std::lround(255 * alpha))); }
+
+// The tracks file changed by another program: without unsaved key edits (seen by --watch) it
+// is taken in, edits undone back to the file too; with them (restored from the autosave) the maker is asked, when --watch sees
+// the change or when Ctrl+S finds it, and T shows and keeps their keys while K shows the
+// edited ones and saves them over theirs, theirs kept as sync.xml~. The script changed with
+// it is in the same question, and taken or kept with it.
+TEST_F(EditorSession, ATracksFileSavedElsewhereIsTakenInOrTheMakerChooses)
+{
+    const std::string onDisk = PulseTracks("0.1"), mine = PulseTracks("0.3"), theirs = PulseTracks("0.2");
+    const std::string script = PulseScript(), myScript = PulseScript("<!-- mine -->"),
+                      theirScript = PulseScript("<!-- theirs -->");
+    enum class Here { nothing, undone, unsaved };   // key edits: none, restored and undone, restored
+    struct Case {
+        const char* what;
+        bool watch;
+        Here here;
+        bool scriptToo;   // the script has an unsaved edit and changes on disk too
+        int answer;       // 0: no question expected
+        float shown;      // the alpha the show plays afterwards
+    };
+    const Case cases[] = {
+        {"nothing edited, seen by --watch: taken in", true, Here::nothing, false, 0, 0.2f},
+        {"edits undone, seen by --watch: taken in", true, Here::undone, false, 0, 0.2f},
+        {"seen by --watch, theirs taken", true, Here::unsaved, false, 'T', 0.2f},
+        {"seen by --watch, mine kept", true, Here::unsaved, false, 'K', 0.3f},
+        {"found at the save, theirs taken", false, Here::unsaved, false, 'T', 0.2f},
+        {"found at the save, mine kept", false, Here::unsaved, false, 'K', 0.3f},
+        {"both files, seen by --watch, theirs taken", true, Here::unsaved, true, 'T', 0.2f},
+        {"both files, found at the save, mine kept", false, Here::unsaved, true, 'K', 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        options.watch = c.watch;
+        dir.write("demotest.xml", script);
+        dir.write("sync.xml", onDisk);
+        for (const char* left : {"sync.xml~", "sync.xml.autosave", "demotest.xml~", "demotest.xml.autosave"})
+            std::filesystem::remove(dir / left);
+        if (c.here != Here::nothing) dir.write("sync.xml.autosave", mine);
+        if (c.scriptToo) dir.write("demotest.xml.autosave", myScript);
+        std::map<uint64_t, int> red;
+        testing::internal::CaptureStderr();
+        Play([&](const DemoEngine&, uint64_t frame) {
+            red[frame] = CentreRed();
+            if (frame == 3 && c.here != Here::nothing) Press('R');
+            if (frame == 6 && c.here == Here::undone) PressWithControl('Z');
+            if (frame == 10 && c.scriptToo) dir.write("demotest.xml", theirScript);
+            if (frame == 10) dir.write("sync.xml", theirs);
+            if (frame == 20 && !c.watch) PressWithControl('S');
+            if (frame == 40 && c.answer) Press(c.answer);
+            if (frame == 70) PressWithControl('S');
+            if (frame == 90) plat::PostQuit();
+        });
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NEAR(red.at(2), RedOfAlpha(0.1f), 3);
+        EXPECT_NEAR(red.at(9), RedOfAlpha(c.here == Here::unsaved ? 0.3f : 0.1f), 3);
+        EXPECT_NEAR(red.at(60), RedOfAlpha(c.shown), 3);
+        const char* asked = c.scriptToo ? "demotest.xml and sync.xml were changed by another program"
+                                        : "sync.xml was changed by another program";
+        EXPECT_EQ(errors.find(asked) != std::string::npos, c.answer != 0) << errors;
+        EXPECT_EQ(dir.read("sync.xml"), c.answer == 'K' ? mine : theirs);
+        EXPECT_EQ(dir.read("sync.xml~"), c.answer == 'K' ? theirs : "") << "the file a save replaced";
+        EXPECT_EQ(dir.read("demotest.xml"), !c.scriptToo ? script : c.answer == 'K' ? myScript : theirScript);
+        EXPECT_TRUE(report.endedByQuit) << "nothing left unsaved: " << errors;
     }
 }
 
