@@ -240,10 +240,12 @@ void Authoring::Reload(const ScriptWatch::Changes& changes)
     }
     const float at = demo_.sound.Position();
     musicChanged_ = musicChanged_ || changes.music;
+    // A save that changed only events is an edit of them, seen as the editor's are.
+    const bool eventsOnly = changes.OnlyScript() && !musicChanged_ && demo_.ReloadEventsOnly();
     std::string error;
     // The scenes start anew with every reading: the show is run again from its start, and
     // scenes left as they stood would take its key presses a second time.
-    if (!demo_.ReloadScript(true, error)) {
+    if (!eventsOnly && !demo_.ReloadScript(true, error)) {
         std::fprintf(stderr, "demo: %s cannot be read (%s); the show goes on with the script it had.\n", DemoEngine::kProjectFile,
                      error.c_str());
         return;
@@ -258,7 +260,8 @@ void Authoring::Reload(const ScriptWatch::Changes& changes)
         // watch knows the player's own files).
         pendingChanges_ = watch_->Poll();
     }
-    time_.SeekTo(at, ShowTime::FramesBefore::drawn);
+    if (eventsOnly) ShowEditedEvents();
+    else time_.SeekTo(at, ShowTime::FramesBefore::drawn);
     std::fprintf(stderr, "demo: %s read again at %.2f s%s\n", DemoEngine::kProjectFile, double(at),
                  changes.scenes ? ", with its scenes" : "");
 }

@@ -22,6 +22,7 @@ public:
         bool Any() const { return script || scenes || music || others || shaders; }
         // Only shader files: they are built again in place, the show going on as it stands.
         bool OnlyShaders() const { return shaders && !script && !scenes && !music && !others; }
+        bool OnlyScript() const { return script && !shaders && !scenes && !music && !others; }
         Changes& operator|=(const Changes& more)
         {
             script |= more.script;

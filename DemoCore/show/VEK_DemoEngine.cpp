@@ -98,6 +98,7 @@ void DemoEngine::Initialise(float /*width*/, float /*height*/, int /*colourBits*
     SetUpGlowLayer();
     // The objects as a fresh process has them, whatever a show played before left.
     Reset2DState();
+    RememberScript(script);
 
     updateRate = 30;
     events.Reset();

@@ -174,6 +174,10 @@ public:
     // loaded again) and the events, leaving the music alone. A script that does not parse
     // changes nothing: the reason goes to the player's script-error log and into `error`.
     bool ReloadScript(bool restartEngine, std::string& error);
+    // Reads the script again after only it changed on disk, when it differs from the script
+    // read last only in its events (the FX entries): they are read, and the 2D objects,
+    // tracks and scenes are left as they stand (true). Otherwise nothing is read (false).
+    bool ReloadEventsOnly();
     // Starts the 3D engine anew on the script's scenes, as at start-up: every animation,
     // camera and emitter back at its first frame, one frame drawn and the start pause run
     // (the clock moves on by it).
@@ -181,6 +185,8 @@ public:
 
 private:
     void ApplyProjectAttributes(const TiXmlElement& section);
+    void RememberScript(const LoadedScript& script);
+    std::string scriptOutsideEvents_;   // the script read last, printed without its events
     void LoadValueTracks();
     void ReportTrackProblems(const std::vector<tracks::Problem>& problems) const;
     void BindObjectValues(const script2d::Script& script);

@@ -62,6 +62,7 @@ bool DemoEngine::CheckMusic()
 void DemoEngine::ReloadShow()
 {
     const LoadedScript script(kProjectFile);
+    RememberScript(script);
     LoadValueTracks();
     Read2DObjects(script);
     BindEngineValues(script);

@@ -15,6 +15,19 @@
 
 namespace {
 constexpr unsigned char kFirstSelectedLayer = 2;
+
+// The script printed without the FX entries of engineDEMO: two scripts that print the same
+// differ only in their events.
+std::string OutsideTheEvents(const TiXmlDocument& document)
+{
+    TiXmlDocument copy(document);
+    TiXmlElement* root = copy.FirstChildElement("demoproject");
+    if (TiXmlElement* section = root ? root->FirstChildElement("engineDEMO") : nullptr)
+        while (TiXmlElement* event = section->FirstChildElement("FX")) section->RemoveChild(event);
+    TiXmlPrinter printer;
+    copy.Accept(&printer);
+    return printer.Str();
+}
 }  // namespace
 
 void DemoEngine::RewindShow()
@@ -65,6 +78,7 @@ bool DemoEngine::ReloadScript(bool restartEngine, std::string& error)
         WriteScriptErrorLog(kProjectLog, failure, script.ErrorRow(), script.ErrorColumn());
         return false;
     }
+    RememberScript(script);
     LoadValueTracks();
     Read2DObjects(script);
     shaderProblem.clear();   // the reader built every shader anew and said what does not build
@@ -73,6 +87,19 @@ bool DemoEngine::ReloadScript(bool restartEngine, std::string& error)
     else vekParseXMLScript(kProjectFile);
     LoadEffects(script);
     return true;
+}
+
+bool DemoEngine::ReloadEventsOnly()
+{
+    const LoadedScript script(kProjectFile);
+    if (script.Error() || OutsideTheEvents(script.Document()) != scriptOutsideEvents_) return false;
+    LoadEffects(script);
+    return true;
+}
+
+void DemoEngine::RememberScript(const LoadedScript& script)
+{
+    scriptOutsideEvents_ = script.Error() ? std::string() : OutsideTheEvents(script.Document());
 }
 
 void DemoEngine::RestartScenes()

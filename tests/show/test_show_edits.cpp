@@ -259,4 +259,101 @@ TEST(PauseAndPlayOn, LeavesThePicturesOfAShowThatNeverPaused)
     EXPECT_EQ(DifferingPixels(pictures[0], pictures[1]), 0u) << "at " << times[0] << " s";
 }
 
+// Played with --watch from 42.9 s in the radial blur; at 43 s the script is saved as
+// `saved` (unless empty). The frame at 43.1 s, and the frames drawn for the reading.
+struct WatchedRun {
+    Frame picture;
+    float at = -1.0f;
+    uint64_t drawnForTheSave = 0;
+};
+
+class SaveAndPlayOn : public PlayerObserver {
+public:
+    SaveAndPlayOn(const TempDir& dir, std::string saved) : dir_(dir), saved_(std::move(saved)) {}
+
+    void FrameReady(const DemoEngine& demo, uint64_t) override
+    {
+        const float now = demo.sound.Position();
+        if (run.at >= 0.0f) return;
+        if (!saved_.empty() && now >= 43.0f && events_ < 0) {
+            events_ = demo.events.count;
+            drawnBefore_ = demo.FramesDrawn();
+            dir_.write("demotest.xml", saved_);
+        } else if (events_ >= 0 && run.drawnForTheSave == 0 && demo.events.count != events_) {
+            run.drawnForTheSave = demo.FramesDrawn() - drawnBefore_;
+        }
+        if (now < 43.1f) return;
+        run.picture = TakeFrame();
+        run.at = now;
+        plat::PostQuit();
+    }
+
+    WatchedRun run;
+
+private:
+    const TempDir& dir_;
+    const std::string saved_;
+    int events_ = -1;
+    uint64_t drawnBefore_ = 0;
+};
+
+WatchedRun PlayWatched(const TempDir& dir, const std::string& saved)
+{
+    PlayerOptions options;
+    options.showDialog = false;
+    options.window = true;
+    options.batch = true;
+    options.directory = dir.path().string();
+    options.keyTrack = "keys.txt";
+    options.fixedFps = 60;
+    options.frames = 100000;
+    options.watch = true;
+    options.startSeconds = 42.9;
+    SaveAndPlayOn player(dir, saved);
+    PlayerReport report;
+    testing::internal::CaptureStderr();
+    const int exitCode = RunPlayer(options, &report, &player);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exitCode, 0) << errors;
+    if (!saved.empty()) {
+        EXPECT_NE(errors.find("read again at 43.0"), std::string::npos) << errors;
+    }
+    return player.run;
+}
+
+// A save in a text editor that changed only events is seen as an edit of the editor is:
+// without the flash of 38 s, long over, the pictures are the ones the show played on
+// shows. A save that changed anything else reads the whole script and draws the second
+// before (within what that second can show of a longer blur).
+TEST(ScriptSavedUnderWatch, ChangingOnlyEventsKeepsWhatTheFramesBeforeLeft)
+{
+    TempDir dir;
+    ASSERT_TRUE(CopySampleShow(dir));
+    const std::string script = dir.read("demotest.xml");
+    const std::string flash = "<FX type=\"2d\" class=\"flash\" name=\"invert\" start=\"38\"";
+    const std::size_t line = script.find(flash);
+    ASSERT_NE(line, std::string::npos);
+    std::string withoutTheFlash = script;
+    withoutTheFlash.erase(line, script.find('>', line) + 1 - line);
+    const std::string alsoAnObject = std::string(withoutTheFlash).insert(withoutTheFlash.find("<engine2D>") + 10, "<!-- -->");
+
+    WatchedRun played;
+    {
+        TempDir control;
+        ASSERT_TRUE(CopySampleShow(control));
+        played = PlayWatched(control, "");
+    }
+    dir.write("demotest.xml", script);
+    const WatchedRun eventsOnly = PlayWatched(dir, withoutTheFlash);
+    dir.write("demotest.xml", script);
+    const WatchedRun whole = PlayWatched(dir, alsoAnObject);
+
+    ASSERT_EQ(eventsOnly.at, played.at);
+    ASSERT_EQ(whole.at, played.at);
+    EXPECT_LE(eventsOnly.drawnForTheSave, 3u);
+    EXPECT_EQ(DifferingPixels(eventsOnly.picture, played.picture), 0u);
+    EXPECT_GT(whole.drawnForTheSave, 30u);
+    EXPECT_LE(DifferingShare(whole.picture, played.picture), 0.005);
+}
+
 }  // namespace
