@@ -376,6 +376,32 @@ TEST(AseConversion, WritesTheSceneFileByteForByte)
     }
 }
 
+// A file converted while it is read gives what the whole file gives, however its bytes
+// arrive: its encoding and byte-order mark, its failures and its ambient colour alike.
+TEST(AseConversion, FileConvertedAsItArrivesGivesTheWholeFilesResult)
+{
+    const std::string everything = Fixture("everything.ase");
+    const std::string cases[] = {
+        everything,
+        "\xEF\xBB\xBF" + everything,
+        Utf16(everything, false),
+        Utf16(everything, true),
+        everything.substr(0, everything.size() / 2),   // cut short
+        "",
+        "\xEF\xBB",
+        "not a scene\n",
+    };
+    for (const std::string& bytes : cases)
+        for (const std::size_t step : {1, 3, 4096}) {
+            const auto whole = Convert(bytes);
+            const auto arriving = ConvertArriving(bytes, step);
+            const std::string what = std::to_string(bytes.size()) + " bytes in steps of " + std::to_string(step);
+            EXPECT_EQ(arriving.ok, whole.ok) << what;
+            EXPECT_EQ(arriving.message, whole.message) << what;
+            EXPECT_TRUE(arriving.bytes == whole.bytes) << what;
+        }
+}
+
 TEST(AseConversion, ConvertedSceneLoadsWithTheSceneLoader)
 {
     const auto result = Convert(Fixture("everything.ase"));
