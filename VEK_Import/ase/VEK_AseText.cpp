@@ -602,9 +602,12 @@ std::pair<std::size_t, std::size_t> Cursor::keywordsOnLine(std::string_view firs
 {
     constexpr std::size_t kNone = std::string_view::npos;
     std::pair<std::size_t, std::size_t> ends{kNone, kNone};
-    while (pos_ < span_.end && data_[pos_] != '\n' && (ends.first == kNone || ends.second == kNone)) {
-        if (data_[pos_++] != '*') continue;
-        const std::size_t begin = pos_;
+    // The stars of the line are found with memchr: a face line is mostly other fields.
+    const std::size_t end = lineEnd();
+    while (pos_ < end && (ends.first == kNone || ends.second == kNone)) {
+        pos_ = NextOf(data_, '*', pos_, end);
+        if (pos_ >= end) break;
+        const std::size_t begin = ++pos_;
         while (pos_ < span_.end && IsWordChar(data_[pos_])) ++pos_;
         const std::string_view word(data_ + begin, pos_ - begin);
         if (ends.first == kNone && word == first) ends.first = pos_;
