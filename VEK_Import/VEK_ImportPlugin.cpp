@@ -47,21 +47,24 @@ public:
             plat::ShowMessage(text::kDllCaption, ("The scene " + refusal + ": it is not read.").c_str());
             return kImportFailed;
         }
-        scenefile::FileBytes input;
-        if (!input.open(inputPath_)) {
+        // The file is read on another core while the converter goes through the part already
+        // read.
+        showfiles::FileReadInBackground input;
+        if (!input.open(inputPath_, showfiles::kMaxSceneBytes)) {
             plat::ShowMessage(text::kDllCaption, text::kCantOpenInput);
             return kImportFailed;
         }
         ImportLog log;
         if (!logPath_.empty()) log.create(logPath_);
         log.write(text::kLogOpened);
-        const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
-        if (!IsAseSource(inputPath_, bytes)) {
+        const char* bytes = reinterpret_cast<const char*>(input.data());
+        if (!IsAseSource(inputPath_, std::string_view(bytes, input.arrived(kAseMarkBytes)))) {
             input.close();
             return convertWithAssimp(log);
         }
-        const ConvertResult result = ConvertAse(bytes, options(), log);
-        input.close();
+        const ConvertResult result =
+            ConvertAse(bytes, [&input](std::size_t count) { return input.arrived(count); }, options(), log);
+        if (!input.finish()) return fail(text::kDllCaption, text::kCantOpenInput, log);
         stage_ = std::min(result.stage, Stage::cameras);
         if (!result.ok) return fail(result.caption, result.message, log);
         std::string reason;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace showfiles {
@@ -21,17 +22,33 @@ bool Fail(std::string* error, std::string text)
     return false;
 }
 
-// Room for a file of size bytes, its pages taken 2 MB at a time where the kernel offers
-// that: a big scene read into 4 KB pages spends more time on page faults than on copying.
-void ReserveForFile(std::vector<std::uint8_t>& bytes, std::size_t size)
+// The pages of size bytes at memory taken 2 MB at a time where the kernel offers that: a
+// big scene read into 4 KB pages spends more time on page faults than on copying.
+void AdviseHugePages(const void* memory, std::size_t size)
 {
     constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-    bytes.reserve(size);
-    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(memory);
     const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
     // Advice only: without transparent huge pages the read goes on as before.
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Room for a file of size bytes.
+void ReserveForFile(std::vector<std::uint8_t>& bytes, std::size_t size)
+{
+    bytes.reserve(size);
+    AdviseHugePages(bytes.data(), size);
+}
+
+// One read() of at most count bytes into at, repeated when a signal interrupts it: the
+// bytes read, 0 at the end of the file, -1 on an error.
+ssize_t ReadSome(int descriptor, std::uint8_t* at, std::size_t count)
+{
+    while (true) {
+        const ssize_t n = ::read(descriptor, at, count);
+        if (n >= 0 || errno != EINTR) return n;
+    }
 }
 
 // The show folders reads are confined to, and the program's own folders also readable
@@ -157,8 +174,7 @@ bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vecto
     // Reads what is there now: a file shortened meanwhile ends early, one that grew is
     // taken up to the size it had when opened (or the bound, whichever is first).
     while (got < bytes.size()) {
-        const ssize_t n = ::read(descriptor, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = ReadSome(descriptor, bytes.data() + got, bytes.size() - got);
         if (n <= 0) {
             failed = n < 0;
             break;
@@ -169,6 +185,82 @@ bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vecto
     bytes.resize(got);
     bytes.shrink_to_fit();
     return failed ? Fail(error, "cannot read " + path) : true;
+}
+
+void FileReadInBackground::stop()
+{
+    if (!reader_.joinable()) return;
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        stopping_ = true;
+    }
+    reader_.join();
+}
+
+void FileReadInBackground::close()
+{
+    stop();
+    bytes_.reset();
+    size_ = read_ = 0;
+    ended_ = true;
+}
+
+bool FileReadInBackground::open(const std::string& path, std::uint64_t maxBytes, std::string* error)
+{
+    close();
+    const int descriptor = OpenBounded(path, maxBytes, error);
+    if (descriptor < 0) return false;
+    struct stat info;
+    path_ = path;
+    size_ = fstat(descriptor, &info) == 0 ? std::size_t(info.st_size) : 0;
+    // Not zero-filled: every byte handed out has been read into it.
+    bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(size_, 1));
+    AdviseHugePages(bytes_.get(), size_);
+    read_ = 0;
+    ended_ = failed_ = stopping_ = false;
+    try {
+        reader_ = std::thread(&FileReadInBackground::readAll, this, descriptor);
+    } catch (const std::system_error&) {
+        readAll(descriptor);   // no thread to be had: read here, all at once
+    }
+    return true;
+}
+
+void FileReadInBackground::readAll(int descriptor)
+{
+    // Chunks of a huge page: few wake-ups of the reader, and the first text is there soon.
+    constexpr std::size_t kChunk = std::size_t(2) << 20;
+    std::size_t got = 0;
+    bool failed = false;
+    while (got < size_) {
+        const ssize_t n = ReadSome(descriptor, bytes_.get() + got, std::min(kChunk, size_ - got));
+        failed = n < 0;
+        if (n <= 0) break;
+        got += std::size_t(n);
+        const std::lock_guard<std::mutex> hold(lock_);
+        read_ = got;
+        more_.notify_all();
+        if (stopping_) break;
+    }
+    ::close(descriptor);
+    const std::lock_guard<std::mutex> hold(lock_);
+    ended_ = true;
+    failed_ = failed;
+    more_.notify_all();
+}
+
+std::size_t FileReadInBackground::arrived(std::size_t count)
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    more_.wait(hold, [&] { return ended_ || read_ >= count; });
+    return read_;
+}
+
+bool FileReadInBackground::finish(std::string* error)
+{
+    arrived(SIZE_MAX);
+    stop();
+    return failed_ ? Fail(error, "cannot read " + path_) : true;
 }
 
 std::string ReadRefusal(const std::string& path, const Folders& folders)

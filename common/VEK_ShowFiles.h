@@ -5,9 +5,14 @@
 // folder anyone can hand on and must not carry its maker's other files away.
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace showfiles {
@@ -35,6 +40,46 @@ int OpenRegularDescriptor(const std::string& path, std::uint64_t maxBytes, std::
 // read as far as it then goes (never past maxBytes).
 bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes,
                      std::string* error = nullptr);
+
+// A whole regular file of at most maxBytes, opened as OpenRegularDescriptor opens it and
+// read on another thread in large chunks, into memory that is not zero-filled first, so
+// that a reader works on the part already read while the rest comes in (a big text file
+// costs its reader little more than the read itself). As with ReadRegularFile, a file that
+// changes meanwhile is read as far as it then goes.
+class FileReadInBackground {
+public:
+    FileReadInBackground() = default;
+    ~FileReadInBackground() { close(); }
+    FileReadInBackground(const FileReadInBackground&) = delete;
+    FileReadInBackground& operator=(const FileReadInBackground&) = delete;
+
+    // Starts reading path; false, with why in *error, when it cannot be opened.
+    bool open(const std::string& path, std::uint64_t maxBytes, std::string* error = nullptr);
+    // Waits until at least count bytes are read or the read has ended, and returns how
+    // many are read: fewer than count only once the read has ended.
+    std::size_t arrived(std::size_t count);
+    // The bytes; the first arrived() of them may be read.
+    const std::uint8_t* data() const { return bytes_.get(); }
+    // Waits for the end of the read; false, with why in *error, when reading failed.
+    bool finish(std::string* error = nullptr);
+    // Stops reading (waiting for the chunk being read) and lets the bytes go.
+    void close();
+
+private:
+    void readAll(int descriptor);
+    void stop();
+
+    std::string path_;
+    std::size_t size_ = 0;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::mutex lock_;
+    std::condition_variable more_;
+    std::size_t read_ = 0;   // guarded by lock_, as are the two below
+    bool ended_ = true;      // nothing is being read
+    bool failed_ = false;
+    bool stopping_ = false;
+    std::thread reader_;
+};
 
 // Empty when the show may read path: taken from the working directory, it lies inside one
 // of folders (the working directory when there are none), also after following every

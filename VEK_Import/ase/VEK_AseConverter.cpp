@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
-#include <future>
 #include <cstdarg>
 #include <new>
 
@@ -159,10 +157,43 @@ long long SceneValue(SectionContext& context, const char* keyword)
     return context.checkRange(value, 0xFFFF, "the scene value", keyword + 1);
 }
 
-scenefile::Vec3 SceneColour(const AseText& text, const char* keyword)
+// The ambient colour may stand anywhere: the first "*SCENE_AMBIENT_STATIC" of the text.
+constexpr std::string_view kAmbientKeyword = "*SCENE_AMBIENT_STATIC";
+
+scenefile::Vec3 SceneAmbient(const AseText& text, FirstKeyword& ambient)
 {
+    std::size_t after = 0;
+    if (!ambient.find(text, after)) return {};
     Cursor cursor(text, text.all());
-    return cursor.find(keyword) ? ReadVec3(cursor) : scenefile::Vec3{};
+    cursor.seek(after);
+    return ReadVec3(cursor);
+}
+
+// The text of the file whose bytes arrive at fileBytes, into text (decoded into storage
+// when the file is UTF-16), its blocks indexed as they come and the ambient colour's
+// keyword looked for in each part meanwhile; false, with why in reason, as
+// AseText::indexBlocks. Waits for the whole file.
+bool IndexArrivingText(const char* fileBytes, const ArrivedBytes& arrived, AseText& text, std::string& storage,
+                       FirstKeyword& ambient, std::string& reason)
+{
+    // The first bytes tell the encoding: UTF-16 text is converted whole, 8-bit text is
+    // indexed where it lies, after its byte-order mark if it has one.
+    constexpr std::size_t kLongestMark = 3;
+    const std::string_view head(fileBytes, std::min(arrived(kLongestMark), kLongestMark));
+    if (IsUtf16Text(head)) {
+        text = AseText(DecodeAseText(std::string_view(fileBytes, arrived(SIZE_MAX)), storage));
+        return text.indexBlocks(&reason);
+    }
+    const std::size_t skipped = head.size() - DecodeAseText(head, storage).size();
+    const char* begin = fileBytes + skipped;
+    text = AseText(std::string_view(begin, 0));
+    return text.indexBlocks(
+        [&](std::size_t count) {
+            const std::size_t there = arrived(count > SIZE_MAX - skipped ? SIZE_MAX : count + skipped) - skipped;
+            ambient.lookThrough(AseText(std::string_view(begin, std::min(there, count))));
+            return there;
+        },
+        &reason);
 }
 
 void WriteScene(SectionContext& context, ConvertResult& result)
@@ -176,10 +207,6 @@ void WriteScene(SectionContext& context, ConvertResult& result)
     scenefile::WriteSceneInfo(context.out, std::uint16_t(context.lastFrame), std::uint16_t(frameSpeed),
                               std::uint16_t(context.ticksPerFrame));
 
-    // The ambient colour may stand anywhere, so looking for it reads the whole text: that
-    // is done on another core while the objects are read (only the materials use it).
-    std::future<scenefile::Vec3> ambient = std::async(std::launch::async | std::launch::deferred, SceneColour,
-                                                      std::cref(context.text), "*SCENE_AMBIENT_STATIC");
     context.findRecords(context.text.all());
     context.fileMaterialCount = ListedMaterialCount(context);
     scenefile::Header counts;
@@ -187,7 +214,6 @@ void WriteScene(SectionContext& context, ConvertResult& result)
     counts.objectCount = std::uint16_t(WriteObjects(context));
     result.stage = Stage::objects;
     context.log.checkpoint();
-    context.sceneAmbient = ambient.get();
     counts.materialCount = std::uint16_t(WriteMaterials(context));
     result.stage = Stage::materials;
     context.log.checkpoint();
@@ -228,21 +254,29 @@ bool IsAseSource(const std::string& path, std::string_view fileBytes)
     std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (suffix == ".ase") return true;
     std::string decoded;
-    return StartsLikeAse(DecodeAseText(fileBytes.substr(0, 256), decoded));
+    return StartsLikeAse(DecodeAseText(fileBytes.substr(0, kAseMarkBytes), decoded));
 }
 
 ConvertResult ConvertAse(std::string_view fileBytes, const ConvertOptions& options, ImportLog& log)
 {
+    const std::size_t size = fileBytes.size();
+    return ConvertAse(fileBytes.data(), [size](std::size_t) { return size; }, options, log);
+}
+
+ConvertResult ConvertAse(const char* fileBytes, const ArrivedBytes& arrived, const ConvertOptions& options,
+                         ImportLog& log)
+{
     ConvertResult result;
     try {
-        if (fileBytes.empty())
+        if (arrived(1) == 0)
             throw ConversionError{text::kDllCaption, FormatText(text::kEmptyInput, options.inputName.c_str())};
-        std::string decoded;
-        AseText text(DecodeAseText(fileBytes, decoded));
+        std::string decoded, reason;
+        AseText text{std::string_view()};
+        FirstKeyword ambient(kAmbientKeyword);
+        const bool indexed = IndexArrivingText(fileBytes, arrived, text, decoded, ambient, reason);
         if (!StartsLikeAse(text.text()))
             throw ConversionError{text::kDllCaption, FormatText(text::kNotAse, options.inputName.c_str())};
-        std::string reason;
-        if (!text.indexBlocks(&reason))
+        if (!indexed)
             throw ConversionError{text::kDllCaption,
                                   FormatText(text::kBadScene, options.inputName.c_str(), reason.c_str())};
         if (text.objectClosedAtEnd() != 0) log.write(text::kObjectClosedAtEnd, text.objectClosedAtEnd());
@@ -250,7 +284,8 @@ ConvertResult ConvertAse(std::string_view fileBytes, const ConvertOptions& optio
             log.write(text::kBlockEndedAtKeyword, ended.openedLine, ended.keywordLine, ended.keyword.c_str());
         if (text.moreBlocksEndedAtKeyword() != 0) log.write(text::kMoreBlocksEnded, text.moreBlocksEndedAtKeyword());
         SectionContext context(text, options, log);
-        context.out.bytes().reserve(fileBytes.size() / 4);
+        context.out.bytes().reserve(text.text().size() / 4);
+        context.sceneAmbient = SceneAmbient(text, ambient);
         WriteScene(context, result);
         CheckReadable(context);
         result.bytes = std::move(context.out.bytes());

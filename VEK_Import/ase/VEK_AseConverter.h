@@ -6,6 +6,7 @@
 // caller stores the bytes, so a failed conversion never leaves a partial file.
 #pragma once
 
+#include "VEK_AseText.h"
 #include "scene/VEK_ImportLog.h"
 #include "scene/VEK_TextureImport.h"
 
@@ -41,10 +42,17 @@ struct ConvertResult {
 };
 
 // True when the file is for the ASE reader: its name ends in .ase (any case) or its text
-// begins like a 3ds Max ASCII export. Other files go to the reader of their format.
+// begins like a 3ds Max ASCII export (in its first kAseMarkBytes bytes). Other files go
+// to the reader of their format.
+constexpr std::size_t kAseMarkBytes = 256;
 bool IsAseSource(const std::string& path, std::string_view fileBytes);
 
 // Converts the bytes of an ASE file (8-bit or UTF-16 text). Progress goes to log.
 ConvertResult ConvertAse(std::string_view fileBytes, const ConvertOptions& options, ImportLog& log);
+// The same for a file still being read: its bytes come in at fileBytes, and arrived tells
+// how many are there. Its blocks are indexed as they come; the conversion proper starts
+// once all are there.
+ConvertResult ConvertAse(const char* fileBytes, const ArrivedBytes& arrived, const ConvertOptions& options,
+                         ImportLog& log);
 
 }  // namespace aseimport

@@ -34,4 +34,48 @@ NormalLines ReadNormalLines(const AseText& text, Span normals, std::size_t faces
     return lines;
 }
 
+Span ObjectBody(const AseText& text, Span object, std::string& name)
+{
+    Cursor cursor(text, object);
+    name = cursor.find("*NODE_NAME") ? cursor.quoted() : std::string();
+    return {cursor.position(), object.end};
+}
+
+MeshPlace PlaceMesh(const AseText& text, Span body)
+{
+    MeshPlace place;
+    place.mesh = BlockAfter(text, body, "*MESH");
+    Cursor cursor(text, place.mesh);
+    place.vertexCount = cursor.findAtLevel("*MESH_NUMVERTEX") ? cursor.integer() : 0;
+    place.faceCount = cursor.findAtLevel("*MESH_NUMFACES") ? cursor.integer() : 0;
+    place.normals = BlockAfter(text, place.mesh, "*MESH_NORMALS", &place.hasNormals);
+    return place;
+}
+
+NormalLinesAhead::NormalLinesAhead(const AseText& text, const std::vector<Span>& objects)
+    : text_(text), objects_(objects)
+{
+    if (!objects_.empty()) next_ = start(0);
+}
+
+std::future<NormalLines> NormalLinesAhead::start(std::size_t index) const
+{
+    std::string name;
+    const MeshPlace place = PlaceMesh(text_, ObjectBody(text_, objects_[index], name));
+    const bool counted = place.faceCount >= 0 && place.faceCount <= kMaxMeshCount;
+    // Read on another core, or, when no thread can be started, when they are taken.
+    return std::async(std::launch::async | std::launch::deferred, [this, place, counted] {
+        return place.hasNormals && counted ? ReadNormalLines(text_, place.normals, std::size_t(place.faceCount))
+                                           : NormalLines{};
+    });
+}
+
+NormalLines NormalLinesAhead::take(std::size_t index)
+{
+    std::future<NormalLines> lines = index == nextIndex_ && next_.valid() ? std::move(next_) : start(index);
+    nextIndex_ = index + 1;
+    next_ = nextIndex_ < objects_.size() ? start(nextIndex_) : std::future<NormalLines>();
+    return lines.get();
+}
+
 }  // namespace aseimport

@@ -9,24 +9,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <future>
 
 namespace aseimport {
-namespace {
-using scenefile::Vec3;
 
-constexpr Vec3 kDefaultWireColour{0.6f, 0.6f, 0.6f};   // Max's grey
-
-// The inside of the block opened after the first keyword among span's own lines; empty
-// when absent.
-Span BlockAfter(const AseText& text, Span span, std::string_view keyword, bool* found = nullptr)
+Span BlockAfter(const AseText& text, Span span, std::string_view keyword, bool* found)
 {
     Cursor cursor(text, span);
     const bool present = cursor.findAtLevel(keyword);
     if (found) *found = present;
     return present ? cursor.block() : Span{span.end, span.end};
 }
+
+namespace {
+using scenefile::Vec3;
+
+constexpr Vec3 kDefaultWireColour{0.6f, 0.6f, 0.6f};   // Max's grey
 
 Vec3 Cross(const Vec3& a, const Vec3& b)
 {
@@ -74,18 +71,16 @@ std::pair<float, float> PlaceOnMap(const UvPlacement& placement, float u, float 
 
 class ObjectReader {
 public:
-    ObjectReader(SectionContext& context, Span object, std::size_t index)
-        : context_(context), text_(context.text), object_(object), index_(index)
+    ObjectReader(SectionContext& context, Span object, std::size_t index, NormalLinesAhead& normalLines)
+        : context_(context), text_(context.text), object_(object), index_(index), normalLines_(normalLines)
     {
     }
 
     scenefile::ObjectRecord read()
     {
-        Cursor cursor(text_, object_);
-        name_ = cursor.find("*NODE_NAME") ? cursor.quoted() : std::string();
+        body_ = ObjectBody(text_, object_, name_);
         context_.log.write(text::kProcessingObject, name_.c_str());
-        body_ = {cursor.position(), object_.end};
-        readParent(cursor);
+        readParent(Cursor(text_, body_));
         readTransform();
         readMesh();
         readMaterialReference();
@@ -125,25 +120,18 @@ private:
 
     void readMesh()
     {
-        const Span mesh = BlockAfter(text_, body_, "*MESH");
-        Cursor cursor(text_, mesh);
-        vertexCount_ = cursor.findAtLevel("*MESH_NUMVERTEX") ? cursor.integer() : 0;
-        faceCount_ = cursor.findAtLevel("*MESH_NUMFACES") ? cursor.integer() : 0;
-        context_.checkRange(vertexCount_, 0xFFFF, "the vertex count of object", name_);
-        context_.checkRange(faceCount_, 0xFFFF, "the face count of object", name_);
+        const MeshPlace place = PlaceMesh(text_, body_);
+        vertexCount_ = place.vertexCount;
+        faceCount_ = place.faceCount;
+        context_.checkRange(vertexCount_, kMaxMeshCount, "the vertex count of object", name_);
+        context_.checkRange(faceCount_, kMaxMeshCount, "the face count of object", name_);
         findMorphBlock();
-        bool hasNormals = false;
-        const Span normals = BlockAfter(text_, mesh, "*MESH_NORMALS", &hasNormals);
-        // The normal lines are read on another core meanwhile (or, when no thread can be
-        // started, here when they are needed); a failure below waits for them to end.
-        std::future<NormalLines> normalLines;
-        if (hasNormals)
-            normalLines = std::async(std::launch::async | std::launch::deferred, ReadNormalLines, std::cref(text_),
-                                     normals, std::size_t(faceCount_));
-        readVertices(BlockAfter(text_, mesh, "*MESH_VERTEX_LIST"));
-        readFaces(BlockAfter(text_, mesh, "*MESH_FACE_LIST"));
-        readTextureCoordinates(mesh);
-        if (hasNormals) giveNormals(normalLines.get());
+        // The normal lines are being read on another core meanwhile (see NormalLinesAhead).
+        readVertices(BlockAfter(text_, place.mesh, "*MESH_VERTEX_LIST"));
+        readFaces(BlockAfter(text_, place.mesh, "*MESH_FACE_LIST"));
+        readTextureCoordinates(place.mesh);
+        NormalLines normalLines = normalLines_.take(index_);
+        if (place.hasNormals) giveNormals(std::move(normalLines));
         else computeNormals();
     }
 
@@ -544,6 +532,7 @@ private:
     const AseText& text_;
     Span object_;
     std::size_t index_;
+    NormalLinesAhead& normalLines_;
     Span body_;   // the object's block after its name
     std::string name_;
     std::string parentName_;    // as the file gives it (record_.parent may be cut)
@@ -561,7 +550,8 @@ private:
 
 std::uint32_t WriteObjects(SectionContext& context)
 {
-    return WriteRecords<ObjectReader>(context, context.layout.objects, "objects", scenefile::WriteObject);
+    NormalLinesAhead normalLines(context.text, context.layout.objects);
+    return WriteRecords<ObjectReader>(context, context.layout.objects, "objects", scenefile::WriteObject, normalLines);
 }
 
 }  // namespace aseimport

@@ -18,6 +18,8 @@ namespace aseimport {
 using vekmath::Quaternion;
 
 constexpr int kMaxGroupDepth = 32;
+// The most vertices and faces a mesh of the scene file holds.
+constexpr long long kMaxMeshCount = 0xFFFF;
 
 // Ends a conversion; thrown by a section writer, caught by ConvertAse only.
 struct ConversionError {
@@ -121,6 +123,10 @@ private:
     void indexRecords() const;
 };
 
+// The inside of the block opened after the first keyword among span's own lines (found
+// tells whether there is one); empty when absent.
+Span BlockAfter(const AseText& text, Span span, std::string_view keyword, bool* found = nullptr);
+
 // Calls read(cursor, index) for each "*keyword" entry of list, at most limit of them, with
 // the cursor after the entry's index field (its digits may be glued to the keyword).
 // Returns the number of entries read.
@@ -210,16 +216,16 @@ inline scenefile::Vec3 ReadVec3(Cursor& cursor)
 
 // ---- sections -----------------------------------------------------------------------------
 
-// Reads every block with a Reader (constructed from the context, the block and its index
-// in the section, `read()` giving the record) and writes the record; returns how many
+// Reads every block with a Reader (constructed from the context, the block, its index in
+// the section and what the section's readers share, `read()` giving the record) and writes the record; returns how many
 // were written.
-template <typename Reader, typename Record>
+template <typename Reader, typename Record, typename... Shared>
 std::uint32_t WriteRecords(SectionContext& context, const std::vector<Span>& blocks, const char* what,
-                           void (*write)(scenefile::ByteWriter&, const Record&))
+                           void (*write)(scenefile::ByteWriter&, const Record&), Shared&... shared)
 {
     context.checkRange((long long)blocks.size(), 0xFFFF, "the number of", what);
     for (std::size_t index = 0; index < blocks.size(); ++index) {
-        write(context.out, Reader(context, blocks[index], index).read());
+        write(context.out, Reader(context, blocks[index], index, shared...).read());
         context.checkSize(0);
     }
     return std::uint32_t(blocks.size());

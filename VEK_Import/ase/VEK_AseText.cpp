@@ -110,12 +110,15 @@ bool FastReal(const char* at, const char* end, double& value, const char*& after
 }
 }  // namespace
 
+bool IsUtf16Text(std::string_view bytes)
+{
+    return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+}
+
 std::string_view DecodeAseText(std::string_view bytes, std::string& storage)
 {
-    const bool little = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
-    const bool big = bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
-    if (little || big) {
-        storage = DecodeUtf16(bytes, big);
+    if (IsUtf16Text(bytes)) {
+        storage = DecodeUtf16(bytes, bytes[0] == '\xFE');
         return storage;
     }
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -216,6 +219,12 @@ BlockKind CannotStandIn(BlockKind kind) { return kind == kGroup ? kSection : kin
 
 bool AseText::indexBlocks(std::string* error)
 {
+    const std::size_t size = text_.size();
+    return indexBlocks([size](std::size_t) { return size; }, error);
+}
+
+bool AseText::indexBlocks(const ArrivedBytes& arrived, std::string* error)
+{
     blocks_.clear();
     std::vector<std::size_t> open;
     // For each kind, the place in open of the outermost open block of that kind.
@@ -226,34 +235,58 @@ bool AseText::indexBlocks(std::string* error)
             if (at != kNone && at >= open.size()) at = kNone;
     };
     const char* data = text_.data();
-    const std::size_t size = text_.size();
+    constexpr std::size_t kWindow = std::size_t(64) << 10;
+    // The text read so far: its first size bytes, and whether that is all of it.
+    std::size_t size = 0;
+    bool ended = false;
+    const auto waitFor = [&](std::size_t wanted) {
+        if (wanted <= size || ended) return;
+        size = std::max(size, arrived(wanted));
+        ended = size < wanted;
+        text_ = {data, size};
+    };
+    // The first line end after at (the text's end when no line ends there), waiting for
+    // more of the text as long as the line goes on.
+    const auto lineEndAfter = [&](std::size_t at) {
+        std::size_t from = at + 1;
+        while (true) {
+            const std::size_t end = NextOf(data, '\n', from, size);
+            if (end < size || ended) return end;
+            from = std::max(from, size);
+            waitFor(size + kWindow);
+        }
+    };
     // The next brace and quote, each found with memchr and moved only forward, are looked
     // for a window of the text at a time, so that the three searches read the text from
     // memory once (the window stays in the cache); windowEnd for one means "not before it".
-    constexpr std::size_t kWindow = std::size_t(64) << 10;
+    waitFor(kWindow);
     std::size_t windowEnd = std::min(size, kWindow);
     std::size_t openAt = NextOf(data, '{', 0, windowEnd), closeAt = NextOf(data, '}', 0, windowEnd);
-    std::size_t quoteAt = NextOf(data, '"', 0, windowEnd), lineEndAt = NextOf(data, '\n', 0, size);
+    std::size_t quoteAt = NextOf(data, '"', 0, windowEnd), lineEndAt = 0;
     // The line of the last '{', found by looking back from each '{' only as far as the one
     // before it: braces are few, lines are many.
     std::size_t lineStart = 0, lookedBackTo = 0;
     while (true) {
         const std::size_t at = std::min({openAt, closeAt, quoteAt});
         if (at >= windowEnd) {
-            if (windowEnd >= size) break;
             const std::size_t from = windowEnd;
+            waitFor(from + kWindow);
+            if (from >= size) break;
             windowEnd = std::min(size, from + kWindow);
             openAt = NextOf(data, '{', from, windowEnd);
             closeAt = NextOf(data, '}', from, windowEnd);
             quoteAt = NextOf(data, '"', from, windowEnd);
         } else if (at == quoteAt) {
             // A name runs to its closing quote or, when that is missing, to the line end.
-            if (lineEndAt <= at) lineEndAt = NextOf(data, '\n', at + 1, size);
+            if (lineEndAt <= at) lineEndAt = lineEndAfter(at);
             const std::size_t close = NextOf(data, '"', at + 1, lineEndAt);
             const std::size_t after = close < lineEndAt ? close + 1 : lineEndAt;
             // A name running past the window starts a new window after it (all three
             // searches then lie before the name's end and go on after it).
-            if (after > windowEnd) windowEnd = std::min(size, after + kWindow);
+            if (after > windowEnd) {
+                waitFor(after + kWindow);
+                windowEnd = std::min(size, after + kWindow);
+            }
             if (openAt < after) openAt = NextOf(data, '{', after, windowEnd);
             if (closeAt < after) closeAt = NextOf(data, '}', after, windowEnd);
             quoteAt = NextOf(data, '"', after, windowEnd);
@@ -349,6 +382,36 @@ std::vector<Span> AseText::blocksAfterKeyword(std::string_view keyword) const
         }
     }
     return found;
+}
+
+// ---- FirstKeyword -------------------------------------------------------------------------
+
+void FirstKeyword::lookThrough(const AseText& arrived)
+{
+    if (found_) return;
+    const std::size_t size = arrived.text().size();
+    Cursor cursor(arrived, {from_, size});
+    if (!cursor.find(keyword_)) {
+        // An occurrence may begin in the last few characters and go on in text still to come.
+        from_ = std::max(from_, size >= keyword_.size() ? size - keyword_.size() + 1 : 0);
+    } else if (cursor.position() < size) {
+        found_ = true;
+        after_ = cursor.position();
+    } else {
+        // It ends where the arrived text does: the character after it decides.
+        from_ = cursor.position() - keyword_.size();
+    }
+}
+
+bool FirstKeyword::find(const AseText& whole, std::size_t& after)
+{
+    if (!found_) {
+        Cursor cursor(whole, {from_, whole.text().size()});
+        found_ = cursor.find(keyword_);
+        after_ = cursor.position();
+    }
+    after = after_;
+    return found_;
 }
 
 // ---- Cursor -----------------------------------------------------------------------------
@@ -539,9 +602,12 @@ std::pair<std::size_t, std::size_t> Cursor::keywordsOnLine(std::string_view firs
 {
     constexpr std::size_t kNone = std::string_view::npos;
     std::pair<std::size_t, std::size_t> ends{kNone, kNone};
-    while (pos_ < span_.end && data_[pos_] != '\n' && (ends.first == kNone || ends.second == kNone)) {
-        if (data_[pos_++] != '*') continue;
-        const std::size_t begin = pos_;
+    // The stars of the line are found with memchr: a face line is mostly other fields.
+    const std::size_t end = lineEnd();
+    while (pos_ < end && (ends.first == kNone || ends.second == kNone)) {
+        pos_ = NextOf(data_, '*', pos_, end);
+        if (pos_ >= end) break;
+        const std::size_t begin = ++pos_;
         while (pos_ < span_.end && IsWordChar(data_[pos_])) ++pos_;
         const std::string_view word(data_ + begin, pos_ - begin);
         if (ends.first == kNone && word == first) ends.first = pos_;

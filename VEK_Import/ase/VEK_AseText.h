@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,8 @@ struct Span {
 // so names keep every character and match the UTF-8 of the project script (a broken
 // surrogate pair becomes U+FFFD). Other bytes are the text as they are.
 std::string_view DecodeAseText(std::string_view bytes, std::string& storage);
+// Whether bytes begin with a UTF-16 byte-order mark (little or big endian).
+bool IsUtf16Text(std::string_view bytes);
 
 // Whether word (a keyword without its '*') is keyword, or keyword with its index glued on,
 // as a fixed-width index field leaves "MESH_VERTEX123456"; glued gets those digits.
@@ -37,6 +40,11 @@ bool IsIndexedKeyword(std::string_view word, std::string_view keyword, std::stri
 // The C library's atol and atof of a token; both read a leading part and ignore the rest.
 long long ParseInteger(std::string_view token);
 double ParseReal(std::string_view token);
+
+// How much of a text read on another thread has arrived: arrived(count) waits until at
+// least count bytes are there or the text has ended, and returns how many are there (fewer
+// than count only once the text has ended).
+using ArrivedBytes = std::function<std::size_t(std::size_t count)>;
 
 // The text (which must outlive it) and its blocks.
 class AseText {
@@ -50,6 +58,9 @@ public:
     // left open where the next top-level keyword begins ends before that keyword, and so
     // does a material (sub-material) left open where the next one begins.
     bool indexBlocks(std::string* error);
+    // The same for a text still arriving at text().data(): the blocks are indexed as its
+    // bytes come in, and text() is the whole text once this returns.
+    bool indexBlocks(const ArrivedBytes& arrived, std::string* error);
     // The line of the object block that indexBlocks closed at the end of the file; 0 when none.
     std::size_t objectClosedAtEnd() const { return objectClosedAtEnd_; }
     // Blocks that indexBlocks ended at the next keyword that cannot stand in them
@@ -85,6 +96,24 @@ private:
     std::size_t moreBlocksEndedAtKeyword_ = 0;
     void endBlocksLeftOpen(std::vector<std::size_t>& open, std::size_t from, std::size_t lineStart, std::size_t openAt,
                            std::string_view keyword);
+};
+
+// The first "*KEYWORD" of a text as Cursor::find finds it from the start, looked for
+// while the text arrives: each part once, as the block index reads it (while it is in the
+// cache), instead of in another pass over the whole text.
+class FirstKeyword {
+public:
+    explicit FirstKeyword(std::string_view keyword) : keyword_(keyword) {}
+    // Looks through the text arrived so far (text only grows between calls).
+    void lookThrough(const AseText& arrived);
+    // Just past the keyword in the whole text; false when the text holds none.
+    bool find(const AseText& whole, std::size_t& after);
+
+private:
+    std::string_view keyword_;
+    std::size_t from_ = 0;      // no occurrence begins before it
+    std::size_t after_ = 0;     // just past the one found
+    bool found_ = false;
 };
 
 class Cursor {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -40,10 +41,17 @@ TEST(ShowFiles, OnlyRegularFilesWithinTheBoundAreRead)
         std::string openError;
         std::FILE* opened = showfiles::OpenRegularFile(c.path, c.bound, &openError);
         if (opened) std::fclose(opened);
+        showfiles::FileReadInBackground background;
+        std::string backgroundError;
+        const bool started = background.open(c.path, c.bound, &backgroundError);
         if (c.problem.empty()) {
             EXPECT_TRUE(read) << c.path << ": " << error;
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
             EXPECT_NE(opened, nullptr) << openError;
+            ASSERT_TRUE(started) << backgroundError;
+            EXPECT_TRUE(background.finish());
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(background.data()), background.arrived(SIZE_MAX)),
+                      "0123456789");
         } else {
             EXPECT_FALSE(read) << c.path;
             EXPECT_TRUE(bytes.empty()) << c.path;
@@ -51,6 +59,9 @@ TEST(ShowFiles, OnlyRegularFilesWithinTheBoundAreRead)
             EXPECT_NE(error.find(c.path), std::string::npos) << error;
             EXPECT_EQ(opened, nullptr) << c.path;
             EXPECT_EQ(openError, error);
+            EXPECT_FALSE(started) << c.path;
+            EXPECT_EQ(backgroundError, error);
+            EXPECT_EQ(background.arrived(1), 0u) << "nothing to wait for";
         }
     }
 }
@@ -192,6 +203,41 @@ TEST(ShowFiles, HoldingAShowConfinesEveryOpenToItsFolder)
     // A private folder alone confines nothing.
     const showfiles::PrivateFolderReads own((outside / "trial").string());
     EXPECT_TRUE(readable(secret));
+}
+
+// A file read on another thread is handed out as it comes in: every byte handed out is the
+// file's, whichever chunk it arrives in, and closing mid-read stops without waiting for the rest.
+TEST(ShowFiles, BackgroundReadHandsOutTheFileAsItArrives)
+{
+    TempDir dir;
+    std::string content(std::size_t(5) << 20, '\0');   // several of the reader's chunks
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = char('a' + (i * 7 + i / 4099) % 26);
+    content += "the last line";
+    dir.write("big.ase", content);
+    const std::string path = (dir / "big.ase").string();
+    for (const std::size_t step : {std::size_t(1), std::size_t(65536), std::size_t(3) << 20}) {
+        showfiles::FileReadInBackground file;
+        ASSERT_TRUE(file.open(path, content.size()));
+        std::size_t compared = 0;   // the bytes before it have been compared
+        for (std::size_t want = step; want < content.size() + step; want += step) {
+            const std::size_t there = file.arrived(want);
+            EXPECT_GE(there, std::min(want, content.size())) << step;
+            ASSERT_LE(there, content.size());
+            EXPECT_EQ(std::memcmp(file.data() + compared, content.data() + compared, there - compared), 0)
+                << step << " " << there;
+            compared = there;
+            if (step == 1 && want == 5000) want = content.size() - 1;   // the rest in one step
+        }
+        EXPECT_TRUE(file.finish());
+        EXPECT_EQ(file.arrived(SIZE_MAX), content.size());
+    }
+    showfiles::FileReadInBackground stopped;
+    ASSERT_TRUE(stopped.open(path, content.size()));
+    EXPECT_GE(stopped.arrived(1), 1u);
+    stopped.close();
+    EXPECT_EQ(stopped.arrived(SIZE_MAX), 0u);
+    std::string error;
+    EXPECT_TRUE(stopped.finish(&error)) << error;
 }
 
 // A descriptor for readers that read by descriptor: the same refusals, and never a wait.

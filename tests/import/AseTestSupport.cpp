@@ -1,5 +1,7 @@
 #include "AseTestSupport.h"
 
+#include <algorithm>
+
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,19 @@ aseimport::ConvertResult Convert(const std::string& text, aseimport::ConvertOpti
     aseimport::ImportLog silent;
     if (options.inputName.empty()) options.inputName = "test.ase";
     return aseimport::ConvertAse(text, options, silent);
+}
+
+aseimport::ConvertResult ConvertArriving(const std::string& text, std::size_t step)
+{
+    aseimport::ImportLog silent;
+    aseimport::ConvertOptions options;
+    options.inputName = "test.ase";
+    return aseimport::ConvertAse(text.data(), InSteps(text.size(), step), options, silent);
+}
+
+aseimport::ArrivedBytes InSteps(std::size_t size, std::size_t step)
+{
+    return [size, step](std::size_t count) { return count >= size ? size : std::min(size, (count + step - 1) / step * step); };
 }
 
 std::vector<std::uint8_t> ConvertLogged(const std::string& text, const TempDir& folder, std::string& log)

@@ -17,6 +17,12 @@ std::string Fixture(const std::string& name);
 
 // Converts ASE text with a log that goes nowhere.
 aseimport::ConvertResult Convert(const std::string& text, aseimport::ConvertOptions options = {});
+// The same for the text's bytes arriving step bytes at a time (see ArrivedBytes).
+aseimport::ConvertResult ConvertArriving(const std::string& text, std::size_t step);
+
+// How many of size bytes that come in step bytes at a time are there when count are
+// waited for: the fewest whole steps that cover count.
+aseimport::ArrivedBytes InSteps(std::size_t size, std::size_t step);
 
 // Converts with "debug.log" written in folder; log gets its text. Fails the calling test
 // when the conversion fails.

@@ -1,8 +1,11 @@
 // libFuzzer target: any bytes into the ASE converter. A conversion either fails with a
-// message or gives a scene file that reads back completely.
+// message or gives a scene file that reads back completely, and the same bytes converted
+// while they arrive a few at a time (as the plug-in converts a file while it is read)
+// give the same result.
 #include "ase/VEK_AseConverter.h"
 #include "VEK_SceneFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -12,7 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.inputName = "fuzz.ase";
     options.maxOutputBytes = std::size_t(8) << 20;
     aseimport::ImportLog silent;
-    const auto result = aseimport::ConvertAse(std::string_view(reinterpret_cast<const char*>(data), size), options, silent);
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const auto result = aseimport::ConvertAse(std::string_view(bytes, size), options, silent);
+    const std::size_t step = size == 0 ? 1 : 1 + data[size - 1] % 64;   // the last byte picks the step
+    const auto arriving = aseimport::ConvertAse(
+        bytes, [&](std::size_t count) { return count >= size ? size : std::min(size, (count + step - 1) / step * step); },
+        options, silent);
+    if (arriving.ok != result.ok || arriving.message != result.message || arriving.bytes != result.bytes) std::abort();
     if (!result.ok) {
         if (result.message.empty() || !result.bytes.empty()) std::abort();
         return 0;

@@ -376,6 +376,32 @@ TEST(AseConversion, WritesTheSceneFileByteForByte)
     }
 }
 
+// A file converted while it is read gives what the whole file gives, however its bytes
+// arrive: its encoding and byte-order mark, its failures and its ambient colour alike.
+TEST(AseConversion, FileConvertedAsItArrivesGivesTheWholeFilesResult)
+{
+    const std::string everything = Fixture("everything.ase");
+    const std::string cases[] = {
+        everything,
+        "\xEF\xBB\xBF" + everything,
+        Utf16(everything, false),
+        Utf16(everything, true),
+        everything.substr(0, everything.size() / 2),   // cut short
+        "",
+        "\xEF\xBB",
+        "not a scene\n",
+    };
+    for (const std::string& bytes : cases)
+        for (const std::size_t step : {1, 3, 4096}) {
+            const auto whole = Convert(bytes);
+            const auto arriving = ConvertArriving(bytes, step);
+            const std::string what = std::to_string(bytes.size()) + " bytes in steps of " + std::to_string(step);
+            EXPECT_EQ(arriving.ok, whole.ok) << what;
+            EXPECT_EQ(arriving.message, whole.message) << what;
+            EXPECT_TRUE(arriving.bytes == whole.bytes) << what;
+        }
+}
+
 TEST(AseConversion, ConvertedSceneLoadsWithTheSceneLoader)
 {
     const auto result = Convert(Fixture("everything.ase"));
@@ -635,6 +661,32 @@ TEST(AseObjects, MissingNormalsComeFromTheFacesAndStrayVertexNormalsAreDropped)
 
 // Only the object whose own block holds the mesh animation gets morph frames, even when
 // another object has the same vertex and face counts.
+// The normal lines of each object are read on another core while the object before it is
+// finished: every object gets its own, whether the objects around it have normals or not,
+// and one whose face count is refused fails the conversion in its turn.
+TEST(AseObjects, EachObjectGetsItsOwnNormalLinesWhenTheyAreReadAhead)
+{
+    const auto withNormal = [](const std::string& name, const std::string& normal) {
+        const std::string lines = "\t\t*MESH_NORMALS {\n\t\t\t*MESH_FACENORMAL 0\t" + normal +
+                                  "\n\t\t\t\t*MESH_VERTEXNORMAL 0\t" + normal + "\n\t\t}\n";
+        return Replace(AseObject(name), "\t\t*MESH_NUMTVERTEX", lines + "\t\t*MESH_NUMTVERTEX");
+    };
+    const std::string objects = withNormal("A", "1.0\t0.0\t0.0") + AseObject("B") + withNormal("C", "0.0\t1.0\t0.0") +
+                                withNormal("D", "0.5\t0.0\t0.75");
+    const auto scene = ConvertAndRead(AseScene(objects));
+    ASSERT_EQ(scene.objects.size(), 4u);
+    const Vec3 own[] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0.5f, 0, 0.75f}};   // B's from its winding
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto& object = scene.objects[i];
+        ExpectVec3(object.faceNormals.at(0), own[i].x, own[i].y, own[i].z, object.name + "'s face normal");
+        ExpectVec3(object.vertexNormals.at(0), own[i].x, own[i].y, own[i].z, object.name + "'s vertex 0");
+    }
+    const auto refused =
+        Convert(AseScene(objects + Replace(AseObject("E"), "*MESH_NUMFACES 1", "*MESH_NUMFACES 70000") + objects));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.message.find("the face count of object E is 70000"), std::string::npos) << refused.message;
+}
+
 TEST(AseObjects, MorphFramesBelongToTheObjectThatHasThem)
 {
     const auto scene = ConvertAndRead(

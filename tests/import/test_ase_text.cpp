@@ -1,6 +1,8 @@
 // Reading ASE text: decoding, number conversion, keyword search and block extents.
 #include "ase/VEK_AseText.h"
 
+#include "AseTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -206,6 +208,60 @@ TEST(AseBlocks, UnclosedBlockIsReportedWithItsLine)
     const std::string stray = "}\n*A {\n}\n}\n";
     AseText strayClose(stray);
     EXPECT_TRUE(strayClose.indexBlocks(nullptr));
+}
+
+// Indexed while it arrives, a text has the blocks, the failure and the repairs of the
+// whole text, wherever the steps cut its names, braces and lines.
+TEST(AseBlocks, TextIndexedAsItArrivesHasTheBlocksOfTheWholeText)
+{
+    const std::string longLine = "*L \"" + std::string(70000, 'q') + "\" {\n}\n";   // longer than a window
+    const std::string texts[] = {
+        "*A {\n*NAME \"x{}\"\n*B {\n}\n}\n",
+        "*A {\n*NAME \"no closing quote {\n}\n",
+        "*GEOMOBJECT {\n*MESH {\n}\n",                            // the object the end leaves open
+        "*MATERIAL_LIST {\n*MATERIAL 0 {\n}\n*GEOMOBJECT {\n}\n",   // ended at the next section
+        "*A {\n*B {\n}\n",                                        // never closed
+        longLine + "*M {\n" + longLine + "}\n\"",
+        "",
+    };
+    for (const std::string& content : texts)
+        for (const std::size_t step : {1, 2, 7, 65536, 65537}) {
+            const std::string what = content.substr(0, 30) + " in steps of " + std::to_string(step);
+            AseText whole(content), arriving(std::string_view(content.data(), 0));
+            std::string wholeError, arrivingError;
+            const bool indexed = whole.indexBlocks(&wholeError);
+            EXPECT_EQ(arriving.indexBlocks(asetest::InSteps(content.size(), step), &arrivingError), indexed) << what;
+            EXPECT_EQ(arrivingError, wholeError) << what;
+            EXPECT_EQ(arriving.text().size(), content.size()) << what;
+            EXPECT_EQ(arriving.objectClosedAtEnd(), whole.objectClosedAtEnd()) << what;
+            EXPECT_EQ(arriving.blocksEndedAtKeyword().size(), whole.blocksEndedAtKeyword().size()) << what;
+            for (std::size_t at = content.find('{'); at != std::string::npos; at = content.find('{', at + 1)) {
+                Span wholeBlock, arrivingBlock;
+                EXPECT_EQ(arriving.blockAt(at, arrivingBlock), whole.blockAt(at, wholeBlock)) << what << " " << at;
+                EXPECT_EQ(arrivingBlock.end, wholeBlock.end) << what << " " << at;
+            }
+        }
+}
+
+// The first keyword looked for while the text arrives is the one a search of the whole text
+// finds, also where a step ends inside it or just after it.
+TEST(AseCursor, FirstKeywordFoundAsTheTextArrivesIsTheOneOfTheWholeText)
+{
+    for (const std::string content : {"*K 1\n*K 2\n", "*KX 1\n*K_ 2\n*K 3", "x*K", "*KX", "**K\n", "none\n", "*", ""}) {
+        const AseText whole(content);
+        Cursor search(whole, whole.all());
+        const bool present = search.find("*K");
+        for (std::size_t step = 1; step <= content.size() + 1; ++step) {
+            FirstKeyword first("*K");
+            for (std::size_t there = 0; there < content.size(); there += step)
+                first.lookThrough(AseText(std::string_view(content.data(), std::min(content.size(), there + step))));
+            std::size_t after = 0;
+            EXPECT_EQ(first.find(whole, after), present) << content << " in steps of " << step;
+            if (present) {
+                EXPECT_EQ(after, search.position()) << content << " in steps of " << step;
+            }
+        }
+    }
 }
 
 TEST(AseBlocks, LineWithoutABlockGivesAnEmptySpan)
