@@ -7,6 +7,7 @@ void DrawnState::Take(DemoEngine& demo)
     taken_ = true;
     at_ = demo.sound.Position();
     framesDrawn_ = demo.FramesDrawn();
+    tracksStamp_ = demo.valueTracks.Stamp();
     fired_ = demo.firedReaching;
     for (int slot = 0; slot < script2d::kLayerSlots; ++slot) demo.layers[slot].Target().Keep(layers_[slot]);
     lights_.resize(std::size_t(vekSaveLightProbes(nullptr, 0)));
@@ -20,7 +21,8 @@ bool DrawnState::StandsAt(const DemoEngine& demo) const
 
 bool DrawnState::FitsRunAgain(const DemoEngine& demo) const
 {
-    return taken_ && demo.sound.Position() == at_ && demo.firedReaching == fired_ && !demo.DrawsShaderObjects();
+    return taken_ && demo.sound.Position() == at_ && demo.valueTracks.Stamp() == tracksStamp_ &&
+           demo.firedReaching == fired_ && !demo.DrawsShaderObjects();
 }
 
 bool DrawnState::PutBack(DemoEngine& demo)

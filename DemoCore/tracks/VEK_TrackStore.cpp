@@ -1,6 +1,7 @@
 #include "VEK_TrackStore.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tracks {
 
@@ -53,11 +54,18 @@ int TrackStore::TrackIndex(std::string_view name) const
     return kNoTrack;
 }
 
+void TrackStore::Changed()
+{
+    static std::atomic<uint64_t> changes{0};
+    edited_ = true;
+    stamp_ = ++changes;
+}
+
 int TrackStore::AddTrack(std::string_view name)
 {
     if (const int index = TrackIndex(name); index != kNoTrack) return index;
     tracks_.emplace_back(std::string(name));
-    edited_ = true;
+    Changed();
     return int(tracks_.size() - 1);
 }
 
@@ -81,14 +89,14 @@ bool TrackStore::SetKey(int track, int row, float value, Interpolation interpola
 {
     if (!Valid(track)) return false;
     tracks_[std::size_t(track)].SetKey({row, value, interpolation});
-    edited_ = true;
+    Changed();
     return true;
 }
 
 bool TrackStore::DeleteKey(int track, int row)
 {
     if (!Valid(track) || !tracks_[std::size_t(track)].DeleteKey(row)) return false;
-    edited_ = true;
+    Changed();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,12 +100,18 @@ public:
     // (MarkSaved clears it: the file holds what the store holds).
     bool Edited() const { return edited_; }
     void MarkSaved() { edited_ = false; }
+    // Changes with every track or key added, changed or deleted, to a number no other change
+    // in this process has: two stores with one stamp hold the same keys.
+    uint64_t Stamp() const { return stamp_; }
 
 private:
     bool Valid(int track) const { return track >= 0 && std::size_t(track) < tracks_.size(); }
 
+    void Changed();
+
     std::vector<Track> tracks_;
     bool edited_ = false;
+    uint64_t stamp_ = 0;
 };
 
 }  // namespace tracks
