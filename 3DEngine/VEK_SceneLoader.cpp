@@ -264,9 +264,9 @@ void SceneLoader::close()
 
 namespace {
 
-std::vector<MeshVertex> MeshVertices(const scenefile::ObjectView& record)
+MeshVertices Vertices(const scenefile::ObjectView& record)
 {
-    std::vector<MeshVertex> vertices;
+    MeshVertices vertices;
     vertices.reserve(record.vertices.size());   // the reader checked the count against the file
     for (std::size_t i = 0; i < record.vertices.size(); ++i) {
         MeshVertex& vertex = vertices.emplace_back();
@@ -276,16 +276,25 @@ std::vector<MeshVertex> MeshVertices(const scenefile::ObjectView& record)
     return vertices;
 }
 
-std::vector<MeshFace> MeshFaces(const scenefile::ObjectView& record)
+// The reader checked every index against its array. A mapped file rewritten in place since
+// could hold others now: indices are kept within their arrays as they are copied, so that
+// no later reader of the mesh reads outside them whatever happened to the file.
+std::uint32_t Within(std::uint32_t index, std::size_t count)
 {
-    std::vector<MeshFace> faces;
+    return index < count ? index : 0;
+}
+
+MeshFaces Faces(const scenefile::ObjectView& record)
+{
+    const std::size_t v = record.vertices.size();
+    MeshFaces faces;
     faces.reserve(record.faces.size());
     for (std::size_t i = 0; i < record.faces.size(); ++i) {
         const scenefile::Face face = record.faces[i];
         MeshFace& meshFace = faces.emplace_back();
-        meshFace.a = face.a;
-        meshFace.b = face.b;
-        meshFace.c = face.c;
+        meshFace.a = Within(face.a, v);
+        meshFace.b = Within(face.b, v);
+        meshFace.c = Within(face.c, v);
         meshFace.subMaterial = face.subMaterial;
         meshFace.normal = Converted(record.faceNormals[i]);
     }
@@ -296,7 +305,7 @@ SceneObject* MakeObject(std::size_t index, const scenefile::ObjectView& record)
 {
     const RotationKey rotation = ConvertedRotation(record.rotationAxis, record.rotationAngle);
     auto* object = new SceneObject(std::uint8_t(index + 1), record.name, record.parent, Converted(record.position),
-                                   rotation, MeshVertices(record), MeshFaces(record));
+                                   rotation, Vertices(record), Faces(record));
     const std::size_t t = record.textureVertices.size(), f = record.faces.size();
     object->textureVertexCount = std::uint32_t(t);
     for (auto& coordinates : object->textureVertices) coordinates.reserve(t);
@@ -309,9 +318,9 @@ SceneObject* MakeObject(std::size_t index, const scenefile::ObjectView& record)
     for (auto& corners : object->textureFaces) corners.reserve(f);
     for (std::size_t i = 0; i < f; ++i) {
         const scenefile::TextureFace corners = record.textureFaces[i];
-        object->textureFaces[0].push_back(corners.a);
-        object->textureFaces[1].push_back(corners.b);
-        object->textureFaces[2].push_back(corners.c);
+        object->textureFaces[0].push_back(Within(corners.a, t));
+        object->textureFaces[1].push_back(Within(corners.b, t));
+        object->textureFaces[2].push_back(Within(corners.c, t));
     }
     object->materialRef = record.material;
     object->vertexColours.reserve(record.vertexColours.size());

@@ -1,6 +1,8 @@
 #include "VEK_ShowFiles.h"
 
+#include "VEK_LargePages.h"
 #include "VEK_OutputFile.h"
+#include "vekPlatform.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -170,6 +172,65 @@ bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vecto
     bytes.shrink_to_fit();
     return failed ? Fail(error, "cannot read " + path) : true;
 }
+
+bool WholeFile::open(const std::string& path, std::uint64_t maxBytes, std::string* error)
+{
+    close();
+    const int descriptor = OpenBounded(path, maxBytes, error);
+    if (descriptor < 0) return false;
+    struct stat info;
+    const std::size_t expected = fstat(descriptor, &info) == 0 ? std::size_t(info.st_size) : 0;
+    // Mapped, the pages are the file's own in the page cache: no copy and no fresh memory to
+    // fault in page by page, which is most of the time a read of a big scene file takes.
+    // MAP_POPULATE maps them all at once, as the readers go through every byte anyway.
+    void* mapping = expected == 0 || plat::AreFilesWatched()
+                        ? MAP_FAILED
+                        : ::mmap(nullptr, expected, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
+    bool done = true;
+    if (mapping != MAP_FAILED) {
+        data_ = static_cast<std::uint8_t*>(mapping);
+        size_ = held_ = expected;
+        mapped_ = true;
+    } else {
+        done = read(descriptor, expected);
+    }
+    ::close(descriptor);
+    return done ? true : Fail(error, "cannot read " + path);
+}
+
+// Into memory of its own, not zero-filled first: the read fills it.
+bool WholeFile::read(int descriptor, std::size_t expected)
+{
+    if (expected == 0) return true;
+    data_ = static_cast<std::uint8_t*>(largepages::Allocate(expected));
+    held_ = expected;
+    while (size_ < expected) {
+        const ssize_t n = ::read(descriptor, data_ + size_, expected - size_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;   // cut short meanwhile: what is there
+        if (n < 0) {
+            close();
+            return false;
+        }
+        size_ += std::size_t(n);
+    }
+    return true;
+}
+
+void WholeFile::close()
+{
+    if (mapped_)
+        ::munmap(data_, held_);
+    else
+        largepages::Release(data_, held_);
+    data_ = nullptr;
+    size_ = held_ = 0;
+    mapped_ = false;
+}
+
+WatchedFiles::WatchedFiles() { plat::WatchFiles(true); }
+
+WatchedFiles::~WatchedFiles() { plat::WatchFiles(false); }
 
 std::string ReadRefusal(const std::string& path, const Folders& folders)
 {

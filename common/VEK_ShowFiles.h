@@ -5,6 +5,7 @@
 // folder anyone can hand on and must not carry its maker's other files away.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -35,6 +36,46 @@ int OpenRegularDescriptor(const std::string& path, std::uint64_t maxBytes, std::
 // read as far as it then goes (never past maxBytes).
 bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes,
                      std::string* error = nullptr);
+
+// The bytes of one whole regular file of at most maxBytes, read-only, for as long as this
+// lives and is not closed: the file mapped into memory, or read into memory while a
+// WatchedFiles lives or where the file cannot be mapped. Refuses what OpenRegularFile
+// refuses, with the same words. A read file that changes meanwhile is taken as far as it
+// then goes (never past the size it had when opened).
+class WholeFile {
+public:
+    WholeFile() = default;
+    ~WholeFile() { close(); }
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    bool open(const std::string& path, std::uint64_t maxBytes, std::string* error = nullptr);
+    void close();
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    bool mapped() const { return mapped_; }
+
+private:
+    bool read(int descriptor, std::size_t expected);
+
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t held_ = 0;   // bytes mapped or allocated at data_
+    bool mapped_ = false;
+};
+
+// While a WatchedFiles lives, WholeFile reads files instead of mapping them: the files of a
+// watched show are rewritten by their maker while the program runs, and a mapped file cut
+// short in place ends the program at its next byte (SIGBUS), where a read one just ends
+// early and is reported as damaged. The player makes one while it watches a show; it holds
+// for the engine and the plug-in too (plat::WatchFiles).
+class WatchedFiles {
+public:
+    WatchedFiles();
+    ~WatchedFiles();
+    WatchedFiles(const WatchedFiles&) = delete;
+    WatchedFiles& operator=(const WatchedFiles&) = delete;
+};
 
 // Empty when the show may read path: taken from the working directory, it lies inside one
 // of folders (the working directory when there are none), also after following every

@@ -163,6 +163,14 @@ VEKPLAT_API std::size_t ImageMemoryInUse();
 VEKPLAT_API std::size_t ImageMemoryCap();
 VEKPLAT_API void SetImageMemoryCap(std::size_t bytes);   // images already held stay
 
+// ---- files edited while the program runs -----------------------------------------------
+// Whether the program watches its files for its maker's edits (the player's --watch): one
+// flag for the file readers of every library (each has its own copy of them). While it is
+// on, whole files are read into memory, never mapped: a mapped file cut short in place
+// ends the program. Counted: on while any caller that switched it on has not switched it off.
+VEKPLAT_API void WatchFiles(bool on);
+VEKPLAT_API bool AreFilesWatched();
+
 // ---- dynamic libraries --------------------------------------------------------------
 // Loads fileName from the directory of the module that contains moduleAddress (never
 // from the working directory or a search path). Returns null on failure; LastLoadError

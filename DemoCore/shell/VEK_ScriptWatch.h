@@ -4,6 +4,8 @@
 // and renaming it over the old one.
 #pragma once
 
+#include "VEK_ShowFiles.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -65,4 +67,6 @@ private:
     std::map<int, std::string> folders_;    // watch descriptor -> folder
     std::set<std::string> watchedFolders_;
     std::map<std::string, Kind> files_;     // normalised path -> what it is
+    // The maker edits the watched files while they are read: read them, never map them.
+    showfiles::WatchedFiles edited_;
 };

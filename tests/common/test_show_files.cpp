@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +53,48 @@ TEST(ShowFiles, OnlyRegularFilesWithinTheBoundAreRead)
             EXPECT_NE(error.find(c.path), std::string::npos) << error;
             EXPECT_EQ(opened, nullptr) << c.path;
             EXPECT_EQ(openError, error);
+        }
+        // A whole file, mapped or (while the show is watched) read, refuses alike.
+        for (const bool watched : {false, true}) {
+            std::optional<showfiles::WatchedFiles> watching;
+            if (watched) watching.emplace();
+            showfiles::WholeFile whole;
+            std::string wholeError;
+            EXPECT_EQ(whole.open(c.path, c.bound, &wholeError), read) << c.path << (watched ? " watched" : "");
+            EXPECT_EQ(wholeError, error);
+            if (read) {
+                EXPECT_EQ(std::string(whole.data(), whole.data() + whole.size()), "0123456789");
+                EXPECT_EQ(whole.mapped(), !watched);
+            }
+        }
+    }
+}
+
+// The bytes of a whole file: mapped unless the show is watched. A watched show's maker may
+// cut a file short in place while it is held; a mapping would end the program at its next
+// byte, the bytes read stay as they were.
+TEST(ShowFiles, AWholeFileHoldsItsBytesAndAWatchedOneOutlivesBeingCutShort)
+{
+    TempDir dir;
+    for (const std::size_t size : {std::size_t(0), std::size_t(10), (std::size_t(3) << 20) + 5}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = char(i * 7 + i / 4096);
+        dir.write("scene.vek", bytes);
+        const std::string path = (dir / "scene.vek").string();
+        for (const bool watched : {false, true}) {
+            std::optional<showfiles::WatchedFiles> watching;
+            if (watched) watching.emplace();
+            showfiles::WholeFile whole;
+            std::string error;
+            ASSERT_TRUE(whole.open(path, 16 << 20, &error)) << error;
+            EXPECT_EQ(whole.mapped(), !watched && size > 0);
+            ASSERT_EQ(whole.size(), size);
+            if (watched) fs::resize_file(path, 0);
+            EXPECT_TRUE(size == 0 || std::memcmp(bytes.data(), whole.data(), size) == 0);
+            whole.close();
+            EXPECT_EQ(whole.size(), 0u);
+            dir.write("scene.vek", bytes);
         }
     }
 }

@@ -395,8 +395,10 @@ TEST(SceneFileReader, EveryPrefixOfAFileIsRejectedInsideTheBytes)
 
 // A show edited under --watch: the file is rewritten in place (cut to nothing, then
 // written again) while the engine holds its bytes. They stay the bytes it read.
-TEST(SceneFileBytes, BytesSurviveTheFileBeingCutAfterOpening)
+// While the show is watched, its maker may cut a file short while it is held.
+TEST(SceneFileBytes, BytesOfAWatchedFileSurviveTheFileBeingCutAfterOpening)
 {
+    const showfiles::WatchedFiles watched;
     TempDir dir;
     const std::string path = (dir / "scene.vek").string();
     const std::vector<std::uint8_t> bytes = fixtures::Bytes(fixtures::FullScene());
