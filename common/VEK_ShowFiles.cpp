@@ -1,5 +1,6 @@
 #include "VEK_ShowFiles.h"
 
+#include "VEK_AddressSanitizer.h"
 #include "VEK_LargePages.h"
 #include "VEK_OutputFile.h"
 #include "vekPlatform.h"
@@ -17,6 +18,12 @@
 
 namespace showfiles {
 namespace {
+#ifdef VEK_ADDRESS_SANITIZER
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 bool Fail(std::string* error, std::string text)
 {
     if (error) *error = std::move(text);
@@ -183,7 +190,9 @@ bool WholeFile::open(const std::string& path, std::uint64_t maxBytes, std::strin
     // Mapped, the pages are the file's own in the page cache: no copy and no fresh memory to
     // fault in page by page, which is most of the time a read of a big scene file takes.
     // MAP_POPULATE maps them all at once, as the readers go through every byte anyway.
-    void* mapping = expected == 0 || plat::AreFilesWatched()
+    // Under the address sanitizer files are read onto the heap, where it sees a reader
+    // overrun the file's last byte (in a mapping, the rest of the last page lets it pass).
+    void* mapping = expected == 0 || kSanitized || plat::AreFilesWatched()
                         ? MAP_FAILED
                         : ::mmap(nullptr, expected, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
     bool done = true;

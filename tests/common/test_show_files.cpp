@@ -2,6 +2,7 @@
 // a device or a folder is refused before a byte is read, and never blocks); only paths
 // that stay inside the show's folder (or the folders a tool allows) are read or written.
 #include "TempDir.h"
+#include "VEK_AddressSanitizer.h"
 #include "VEK_ShowFiles.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,12 @@
 
 namespace {
 namespace fs = std::filesystem;
+
+#ifdef VEK_ADDRESS_SANITIZER
+constexpr bool kMapsFiles = false;   // read onto the heap, where the sanitizer sees overruns
+#else
+constexpr bool kMapsFiles = true;
+#endif
 
 TEST(ShowFiles, OnlyRegularFilesWithinTheBoundAreRead)
 {
@@ -64,7 +71,7 @@ TEST(ShowFiles, OnlyRegularFilesWithinTheBoundAreRead)
             EXPECT_EQ(wholeError, error);
             if (read) {
                 EXPECT_EQ(std::string(whole.data(), whole.data() + whole.size()), "0123456789");
-                EXPECT_EQ(whole.mapped(), !watched);
+                EXPECT_EQ(whole.mapped(), kMapsFiles && !watched);
             }
         }
     }
@@ -88,7 +95,7 @@ TEST(ShowFiles, AWholeFileHoldsItsBytesAndAWatchedOneOutlivesBeingCutShort)
             showfiles::WholeFile whole;
             std::string error;
             ASSERT_TRUE(whole.open(path, 16 << 20, &error)) << error;
-            EXPECT_EQ(whole.mapped(), !watched && size > 0);
+            EXPECT_EQ(whole.mapped(), kMapsFiles && !watched && size > 0);
             ASSERT_EQ(whole.size(), size);
             if (watched) fs::resize_file(path, 0);
             EXPECT_TRUE(size == 0 || std::memcmp(bytes.data(), whole.data(), size) == 0);
