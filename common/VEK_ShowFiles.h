@@ -39,9 +39,9 @@ bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vecto
 
 // The bytes of one whole regular file of at most maxBytes, read-only, for as long as this
 // lives and is not closed: the file mapped into memory, or read into memory while a
-// WatchedFiles lives, where the file cannot be mapped, and under the address sanitizer. Refuses what OpenRegularFile
-// refuses, with the same words. A read file that changes meanwhile is taken as far as it
-// then goes (never past the size it had when opened).
+// WatchedFiles lives, where the file cannot be mapped and under the address sanitizer.
+// Refuses what OpenRegularFile refuses, with the same words. A read file that changes
+// meanwhile is taken as far as it then goes (never past the size it had when opened).
 class WholeFile {
 public:
     WholeFile() = default;
