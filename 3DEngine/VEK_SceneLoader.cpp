@@ -264,9 +264,9 @@ void SceneLoader::close()
 
 namespace {
 
-std::vector<MeshVertex> MeshVertices(const scenefile::ObjectView& record)
+MeshVertices Vertices(const scenefile::ObjectView& record)
 {
-    std::vector<MeshVertex> vertices;
+    MeshVertices vertices;
     vertices.reserve(record.vertices.size());   // the reader checked the count against the file
     for (std::size_t i = 0; i < record.vertices.size(); ++i) {
         MeshVertex& vertex = vertices.emplace_back();
@@ -276,9 +276,9 @@ std::vector<MeshVertex> MeshVertices(const scenefile::ObjectView& record)
     return vertices;
 }
 
-std::vector<MeshFace> MeshFaces(const scenefile::ObjectView& record)
+MeshFaces Faces(const scenefile::ObjectView& record)
 {
-    std::vector<MeshFace> faces;
+    MeshFaces faces;
     faces.reserve(record.faces.size());
     for (std::size_t i = 0; i < record.faces.size(); ++i) {
         const scenefile::Face face = record.faces[i];
@@ -296,7 +296,7 @@ SceneObject* MakeObject(std::size_t index, const scenefile::ObjectView& record)
 {
     const RotationKey rotation = ConvertedRotation(record.rotationAxis, record.rotationAngle);
     auto* object = new SceneObject(std::uint8_t(index + 1), record.name, record.parent, Converted(record.position),
-                                   rotation, MeshVertices(record), MeshFaces(record));
+                                   rotation, Vertices(record), Faces(record));
     const std::size_t t = record.textureVertices.size(), f = record.faces.size();
     object->textureVertexCount = std::uint32_t(t);
     for (auto& coordinates : object->textureVertices) coordinates.reserve(t);

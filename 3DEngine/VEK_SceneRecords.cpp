@@ -57,14 +57,14 @@ void Camera::attachFovController(AnimController* controller)
 SceneObject::SceneObject(std::uint8_t objectId, const std::string& name, const std::string& parent,
                          const Vector3& transform, const RotationKey& rotationKey, std::uint32_t vertexCount_,
                          std::uint32_t faceCount_)
-    : SceneObject(objectId, name, parent, transform, rotationKey, std::vector<MeshVertex>(vertexCount_),
-                  std::vector<MeshFace>(faceCount_))
+    : SceneObject(objectId, name, parent, transform, rotationKey, MeshVertices(vertexCount_),
+                  MeshFaces(faceCount_))
 {
 }
 
 SceneObject::SceneObject(std::uint8_t objectId, const std::string& name, const std::string& parent,
-                         const Vector3& transform, const RotationKey& rotationKey, std::vector<MeshVertex> meshVertices,
-                         std::vector<MeshFace> meshFaces)
+                         const Vector3& transform, const RotationKey& rotationKey, MeshVertices meshVertices,
+                         MeshFaces meshFaces)
     : Thing(name),
       parentName(parent),
       hasParent(!parent.empty()),

@@ -6,6 +6,7 @@
 #include "VEK_AnimController.h"
 #include "VEK_FaceList.h"
 #include "VEK_FlareSet.h"
+#include "VEK_LargePages.h"
 #include "VEK_Math.h"
 #include "VEK_Particle_Emit.h"
 #include "VEK_TextureImage.h"
@@ -54,6 +55,10 @@ struct MeshFace {
     float hit = 999999.0f;               // collision hit value
     std::uint32_t subMaterial = 0;
 };
+
+// A mesh's vertices and faces: the biggest arrays of a scene, made once when it loads.
+using MeshVertices = std::vector<MeshVertex, largepages::Allocator<MeshVertex>>;
+using MeshFaces = std::vector<MeshFace, largepages::Allocator<MeshFace>>;
 
 // The camera-hit sweep: a precomputed path added to the eye.
 struct CameraSweep {
@@ -126,7 +131,7 @@ public:
     // The same with the vertex and face arrays already filled (the loader builds each
     // element once instead of making it and then overwriting it).
     SceneObject(std::uint8_t id, const std::string& name, const std::string& parentName, const Vector3& position,
-                const RotationKey& rotation, std::vector<MeshVertex> vertices, std::vector<MeshFace> faces);
+                const RotationKey& rotation, MeshVertices vertices, MeshFaces faces);
 
     // Attaches the controller; the has-flags follow the tracks it carries.
     void attachController(AnimController* animController);
@@ -153,8 +158,8 @@ public:
     Vector3 origin;                  // centre of rotation and scaling
     Vector3 position;                // transformPosition * -2: where an impostor stands
     RotationKey rotation;
-    std::vector<MeshVertex> vertices;
-    std::vector<MeshFace> faces;
+    MeshVertices vertices;
+    MeshFaces faces;
     const MeshVertex* drawnVertices; // vertices; morph frames are positions in the controller
     const VertexSet* drawnVertexSet = nullptr;   // the morph frame drawn this frame, if any
     Vector3 currentPosition;         // the position in use this frame: a key's, or origin

@@ -409,20 +409,6 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return showfiles::ReadRegularFile(path, showfiles::kMaxSceneBytes, bytes, error);
 }
 
-bool FileBytes::open(const std::string& path, std::string* error)
-{
-    close();
-    // Read, never mapped: a file rewritten in place while it is mapped (a show edited under
-    // --watch) would take the reader down with SIGBUS.
-    return ReadWholeFile(path, copy_, error);
-}
-
-void FileBytes::close()
-{
-    copy_.clear();
-    copy_.shrink_to_fit();
-}
-
 // ---- checking records before writing ----------------------------------------------------
 
 namespace {

@@ -38,6 +38,8 @@
 //                     mean nothing. Set only when some material mirrors.
 #pragma once
 
+#include "VEK_ShowFiles.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -409,21 +411,20 @@ private:
 // when it cannot.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
 
-// The bytes of a whole scene or ASE file in memory, as ReadWholeFile reads them.
+// The bytes of a whole scene or ASE file (a regular file of at most 1 GB), read as
+// showfiles::WholeFile reads them.
 class FileBytes {
 public:
-    FileBytes() = default;
-    ~FileBytes() { close(); }
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-
-    bool open(const std::string& path, std::string* error = nullptr);
-    void close();
-    const std::uint8_t* data() const { return copy_.data(); }
-    std::size_t size() const { return copy_.size(); }
+    bool open(const std::string& path, std::string* error = nullptr)
+    {
+        return file_.open(path, showfiles::kMaxSceneBytes, error);
+    }
+    void close() { file_.close(); }
+    const std::uint8_t* data() const { return file_.data(); }
+    std::size_t size() const { return file_.size(); }
 
 private:
-    std::vector<std::uint8_t> copy_;
+    showfiles::WholeFile file_;
 };
 
 namespace detail {

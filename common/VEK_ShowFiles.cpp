@@ -1,5 +1,6 @@
 #include "VEK_ShowFiles.h"
 
+#include "VEK_LargePages.h"
 #include "VEK_OutputFile.h"
 
 #include <algorithm>
@@ -226,6 +227,40 @@ bool FileReadInBackground::open(const std::string& path, std::uint64_t maxBytes,
     return true;
 }
 
+// Read, not mapped: a mapped file that another program cuts short in place (a copy over
+// it) ends the program at its next byte (SIGBUS), where a read one just ends early and is
+// reported as damaged.
+bool WholeFile::open(const std::string& path, std::uint64_t maxBytes, std::string* error)
+{
+    close();
+    const int descriptor = OpenBounded(path, maxBytes, error);
+    if (descriptor < 0) return false;
+    struct stat info;
+    const std::size_t expected = fstat(descriptor, &info) == 0 ? std::size_t(info.st_size) : 0;
+    const bool done = read(descriptor, expected);
+    ::close(descriptor);
+    return done ? true : Fail(error, "cannot read " + path);
+}
+
+// Into memory of its own, not zero-filled first: the read fills it.
+bool WholeFile::read(int descriptor, std::size_t expected)
+{
+    if (expected == 0) return true;
+    data_ = static_cast<std::uint8_t*>(largepages::Allocate(expected));
+    held_ = expected;
+    while (size_ < expected) {
+        const ssize_t n = ::read(descriptor, data_ + size_, expected - size_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;   // cut short meanwhile: what is there
+        if (n < 0) {
+            close();
+            return false;
+        }
+        size_ += std::size_t(n);
+    }
+    return true;
+}
+
 void FileReadInBackground::readAll(int descriptor)
 {
     // Chunks of a huge page: few wake-ups of the reader, and the first text is there soon.
@@ -261,6 +296,13 @@ bool FileReadInBackground::finish(std::string* error)
     arrived(SIZE_MAX);
     stop();
     return failed_ ? Fail(error, "cannot read " + path_) : true;
+}
+
+void WholeFile::close()
+{
+    largepages::Release(data_, held_);
+    data_ = nullptr;
+    size_ = held_ = 0;
 }
 
 std::string ReadRefusal(const std::string& path, const Folders& folders)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -79,6 +80,31 @@ private:
     bool failed_ = false;
     bool stopping_ = false;
     std::thread reader_;
+};
+
+// The bytes of one whole regular file of at most maxBytes, read into memory of their own
+// that is not zero-filled first (in 2 MB pages when large), for as long as this lives and
+// is not closed. Refuses what OpenRegularFile refuses, with the same words. A file that
+// changes meanwhile is taken as far as it then goes (never past the size it had when
+// opened).
+class WholeFile {
+public:
+    WholeFile() = default;
+    ~WholeFile() { close(); }
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    bool open(const std::string& path, std::uint64_t maxBytes, std::string* error = nullptr);
+    void close();
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    bool read(int descriptor, std::size_t expected);
+
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t held_ = 0;   // bytes allocated at data_
 };
 
 // Empty when the show may read path: taken from the working directory, it lies inside one

@@ -63,6 +63,34 @@ TEST(ShowFiles, OnlyRegularFilesWithinTheBoundAreRead)
             EXPECT_EQ(backgroundError, error);
             EXPECT_EQ(background.arrived(1), 0u) << "nothing to wait for";
         }
+        // A whole file refuses alike.
+        showfiles::WholeFile whole;
+        std::string wholeError;
+        EXPECT_EQ(whole.open(c.path, c.bound, &wholeError), read) << c.path;
+        EXPECT_EQ(wholeError, error);
+        if (read) EXPECT_EQ(std::string(whole.data(), whole.data() + whole.size()), "0123456789");
+    }
+}
+
+// The bytes of a whole file, held as they were read: its maker may cut the file short in
+// place while it is held (a copy over it), and the bytes stay.
+TEST(ShowFiles, AWholeFileHoldsItsBytesAndOutlivesBeingCutShort)
+{
+    TempDir dir;
+    for (const std::size_t size : {std::size_t(0), std::size_t(10), (std::size_t(3) << 20) + 5}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = char(i * 7 + i / 4096);
+        dir.write("scene.vek", bytes);
+        const std::string path = (dir / "scene.vek").string();
+        showfiles::WholeFile whole;
+        std::string error;
+        ASSERT_TRUE(whole.open(path, 16 << 20, &error)) << error;
+        ASSERT_EQ(whole.size(), size);
+        fs::resize_file(path, 0);
+        EXPECT_TRUE(size == 0 || std::memcmp(bytes.data(), whole.data(), size) == 0);
+        whole.close();
+        EXPECT_EQ(whole.size(), 0u);
     }
 }
 

@@ -393,7 +393,7 @@ TEST(SceneFileReader, EveryPrefixOfAFileIsRejectedInsideTheBytes)
     }
 }
 
-// A show edited under --watch: the file is rewritten in place (cut to nothing, then
+// A show edited while it plays: the file is rewritten in place (cut to nothing, then
 // written again) while the engine holds its bytes. They stay the bytes it read.
 TEST(SceneFileBytes, BytesSurviveTheFileBeingCutAfterOpening)
 {

@@ -342,7 +342,7 @@ TEST_F(MeshDraw, AChangeToWhatAReplayedPassDrawsFromShowsInTheNextFrame)
         {"the face ids",
          [](Material&, SceneObject& object, Material&) {
              // A mesh is changed by giving it new arrays (nothing changes a loaded one in place).
-             std::vector<MeshFace> faces(object.faces);
+             MeshFaces faces(object.faces);
              for (MeshFace& face : faces) face.subMaterial = 1;
              object.faces.swap(faces);
          },
