@@ -68,7 +68,9 @@ TEST(ShowFiles, OnlyRegularFilesWithinTheBoundAreRead)
         std::string wholeError;
         EXPECT_EQ(whole.open(c.path, c.bound, &wholeError), read) << c.path;
         EXPECT_EQ(wholeError, error);
-        if (read) EXPECT_EQ(std::string(whole.data(), whole.data() + whole.size()), "0123456789");
+        if (read) {
+            EXPECT_EQ(std::string(whole.data(), whole.data() + whole.size()), "0123456789");
+        }
     }
 }
 
