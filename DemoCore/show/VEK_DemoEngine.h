@@ -79,6 +79,8 @@ public:
     // probes), without its picture: for show time run unseen before a frame is shown.
     void DrawUnseenFrame();
     uint64_t FramesDrawn() const { return framesDrawn_; }
+    // Counts the readings of the script's 2D objects and scenes (not of its events alone).
+    uint64_t ScriptReadings() const { return scriptReadings_; }
     // A shader object is on: it counts the frames it draws and may draw over its last one.
     bool DrawsShaderObjects() const;
     float ViewAspect() const;
@@ -187,6 +189,7 @@ private:
     void ApplyProjectAttributes(const TiXmlElement& section);
     void RememberScript(const LoadedScript& script);
     std::string scriptOutsideEvents_;   // the script read last, printed without its events
+    uint64_t scriptReadings_ = 0;
     void LoadValueTracks();
     void ReportTrackProblems(const std::vector<tracks::Problem>& problems) const;
     void BindObjectValues(const script2d::Script& script);

@@ -99,6 +99,7 @@ bool DemoEngine::ReloadEventsOnly()
 
 void DemoEngine::RememberScript(const LoadedScript& script)
 {
+    ++scriptReadings_;
     scriptOutsideEvents_ = script.Error() ? std::string() : OutsideTheEvents(script.Document());
 }
 

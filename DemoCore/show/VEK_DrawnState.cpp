@@ -8,6 +8,7 @@ void DrawnState::Take(DemoEngine& demo)
     at_ = demo.sound.Position();
     framesDrawn_ = demo.FramesDrawn();
     tracksStamp_ = demo.valueTracks.Stamp();
+    scriptReadings_ = demo.ScriptReadings();
     fired_ = demo.firedReaching;
     for (int slot = 0; slot < script2d::kLayerSlots; ++slot) demo.layers[slot].Target().Keep(layers_[slot]);
     lights_.resize(std::size_t(vekSaveLightProbes(nullptr, 0)));
@@ -22,6 +23,7 @@ bool DrawnState::StandsAt(const DemoEngine& demo) const
 bool DrawnState::FitsRunAgain(const DemoEngine& demo) const
 {
     return taken_ && demo.sound.Position() == at_ && demo.valueTracks.Stamp() == tracksStamp_ &&
+           demo.ScriptReadings() == scriptReadings_ &&
            demo.firedReaching == fired_ && !demo.DrawsShaderObjects();
 }
 

@@ -24,8 +24,8 @@ public:
     // was taken for: a frame drawn there again starts from it.
     bool StandsAt(const DemoEngine& demo) const;
     // True when the show, run again from its start to the same time, fired what the kept
-    // run fired, its value tracks are the kept run's and no shader object draws: the kept
-    // state is this run's too.
+    // run fired, its script and value tracks are the kept run's and no shader object draws:
+    // the kept state is this run's too.
     bool FitsRunAgain(const DemoEngine& demo) const;
     // Puts it back (after PrepareFrame) for the frame about to be drawn; false, with
     // nothing changed, when the show's layers or lights are not the kept ones.
@@ -37,6 +37,7 @@ private:
     float at_ = 0.0f;
     uint64_t framesDrawn_ = 0;   // before the frame it was taken for
     uint64_t tracksStamp_ = 0;
+    uint64_t scriptReadings_ = 0;
     std::vector<DemoEngine::FiredEvent> fired_;
     RenderTarget::Kept layers_[script2d::kLayerSlots];
     std::vector<float> lights_;
