@@ -26,6 +26,22 @@ void Press(int key)
     plat::PostKey(key, false);
 }
 
+// The sample show copied into dir, played in this process at 60 frames a second of the
+// virtual clock with its key track, from `start`.
+PlayerOptions Options(const TempDir& dir, double start)
+{
+    PlayerOptions options;
+    options.showDialog = false;
+    options.window = true;
+    options.batch = true;
+    options.directory = dir.path().string();
+    options.keyTrack = "keys.txt";
+    options.fixedFps = 60;
+    options.frames = 100000;
+    options.startSeconds = start;
+    return options;
+}
+
 std::size_t DifferingPixels(const Frame& a, const Frame& b)
 {
     if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return std::size_t(-1);
@@ -135,16 +151,8 @@ private:
 // The sample show in the editor at kStart, as the maker's steps play it.
 Maker Play(const TempDir& dir, Steps steps)
 {
-    PlayerOptions options;
-    options.showDialog = false;
-    options.window = true;
-    options.batch = true;
-    options.directory = dir.path().string();
-    options.keyTrack = "keys.txt";
-    options.fixedFps = 60;
-    options.frames = 100000;
+    PlayerOptions options = Options(dir, kStart);
     options.edit = true;
-    options.startSeconds = kStart;
     Maker maker(steps);
     PlayerReport report;
     testing::internal::CaptureStderr();
@@ -240,15 +248,7 @@ TEST(PauseAndPlayOn, LeavesThePicturesOfAShowThatNeverPaused)
     Frame pictures[2];
     float times[2] = {};
     for (int pauses = 0; pauses < 2; ++pauses) {
-        PlayerOptions options;
-        options.showDialog = false;
-        options.window = true;
-        options.batch = true;
-        options.directory = dir.path().string();
-        options.keyTrack = "keys.txt";
-        options.fixedFps = 60;
-        options.frames = 100000;
-        options.startSeconds = 42.9;
+        const PlayerOptions options = Options(dir, 42.9);
         PauseAndPlayOn player(pauses == 1);
         PlayerReport report;
         ASSERT_EQ(RunPlayer(options, &report, &player), 0);
@@ -299,16 +299,8 @@ private:
 
 WatchedRun PlayWatched(const TempDir& dir, const std::string& saved)
 {
-    PlayerOptions options;
-    options.showDialog = false;
-    options.window = true;
-    options.batch = true;
-    options.directory = dir.path().string();
-    options.keyTrack = "keys.txt";
-    options.fixedFps = 60;
-    options.frames = 100000;
+    PlayerOptions options = Options(dir, 42.9);
     options.watch = true;
-    options.startSeconds = 42.9;
     SaveAndPlayOn player(dir, saved);
     PlayerReport report;
     testing::internal::CaptureStderr();
