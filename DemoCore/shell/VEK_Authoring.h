@@ -106,8 +106,8 @@ private:
     void StepPaused();
     // The scenes start anew, and the show runs unseen to `seconds`.
     void JumpTo(double seconds);
-    // The edited events seen where the paused show stands: when what it drew before can
-    // be kept (see DrawnState), only show time is run again, else it jumps there.
+    // The edited events seen where the show stands: when what it drew before can be kept
+    // (see DrawnState), only show time is run again, else it jumps there.
     void ShowEditedEvents();
     ScriptWatch::Changes SettledChanges(ScriptWatch::Changes changes);
     void Reload(const ScriptWatch::Changes& changes);

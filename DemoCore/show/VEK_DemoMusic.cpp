@@ -34,6 +34,7 @@ void DemoEngine::SeekToStart()
 {
     sound.SeekSeconds(startTime);   // writes the clamped start time back
     events.Seek(startTime);
+    firedReaching.clear();          // a show that starts over fires its events anew
 }
 
 bool DemoEngine::CheckMusic()
