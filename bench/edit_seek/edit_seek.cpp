@@ -1,7 +1,8 @@
 // bench_edit_seek: the time from an edit, or a seek, to its picture in the sample show,
 // played in this process off screen (virtual clock at 60 frames a second, --watch on, so
 // the authoring keys act and a saved script is read again):
-//   1. a seek: `[` pressed at 40 s, to the frame shown at 35 s;
+//   1. a seek: `[` pressed at 40 s, to the frame shown at 35 s, and one into the radial
+//      blur: `]` pressed at 35 s, to the frame at 40 s (its second before is drawn);
 //   2. an edit: the script saved at 40 s with the "invert" flash of 38 s moved to 39.5 s,
 //      to the first frame drawn with the edited events (the saves' settling included);
 //   3. an edit in the editor (--edit, paused at 40 s): Page Up selects the "invert" flash
@@ -32,7 +33,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kGoalSeconds = 0.25;
 constexpr float kActAt = 40.0f;
 constexpr float kSeekTo = 35.0f;
-constexpr int kJumpBackKey = 0xDB;   // [ : 5 s back
+constexpr int kJumpBackKey = 0xDB;    // [ : 5 s back
+constexpr int kJumpAheadKey = 0xDD;   // ] : 5 s ahead
 constexpr const char* kMovedFlash = "<FX type=\"2d\" class=\"flash\" name=\"invert\" start=\"38\" end=\"38\"";
 constexpr const char* kMovedTo = "<FX type=\"2d\" class=\"flash\" name=\"invert\" start=\"39.5\" end=\"39.5\"";
 constexpr float kMovedStart = 39.5f;
@@ -67,19 +69,19 @@ bool HasMovedFlash(const DemoEngine& demo)
     return false;
 }
 
-// Calls `act` on the first frame at kActAt or later, and gives the wall time from then to
+// Calls `act` on the first frame at `actAt` or later, and gives the wall time from then to
 // the first frame that `done` accepts.
 class Stopwatch : public PlayerObserver {
 public:
-    Stopwatch(std::function<void()> act, std::function<bool(const DemoEngine&)> done)
-        : act_(std::move(act)), done_(std::move(done))
+    Stopwatch(float actAt, std::function<void()> act, std::function<bool(const DemoEngine&)> done)
+        : actAt_(actAt), act_(std::move(act)), done_(std::move(done))
     {
     }
     void FrameReady(const DemoEngine& demo, uint64_t) override
     {
         if (seconds_ >= 0.0) return;
         if (!acted_) {
-            if (demo.sound.Position() < kActAt) return;
+            if (demo.sound.Position() < actAt_) return;
             acted_ = true;
             began_ = Clock::now();
             act_();
@@ -91,7 +93,10 @@ public:
     }
     double Seconds() const { return seconds_; }
 
+    float ActAt() const { return actAt_; }
+
 private:
+    float actAt_;
     std::function<void()> act_;
     std::function<bool(const DemoEngine&)> done_;
     bool acted_ = false;
@@ -139,7 +144,7 @@ private:
     double seconds_ = -1.0;
 };
 
-PlayerOptions Options(const fs::path& show)
+PlayerOptions Options(const fs::path& show, float actAt)
 {
     PlayerOptions options;
     options.showDialog = false;
@@ -149,7 +154,7 @@ PlayerOptions Options(const fs::path& show)
     options.keyTrack = "keys.txt";
     options.fixedFps = 60;
     options.watch = true;
-    options.startSeconds = kActAt - 0.5;
+    options.startSeconds = actAt - 0.5;
     options.frames = 100000;
     return options;
 }
@@ -157,18 +162,21 @@ PlayerOptions Options(const fs::path& show)
 double Measure(const fs::path& show, Stopwatch& stopwatch)
 {
     PlayerReport report;
-    if (RunPlayer(Options(show), &report, &stopwatch) != 0) return -1.0;
+    if (RunPlayer(Options(show, stopwatch.ActAt()), &report, &stopwatch) != 0) return -1.0;
     return stopwatch.Seconds();
 }
 
-double SeekSeconds(const fs::path& show)
+// A jump by `key` pressed at actAt, to the frame 5 s away.
+double SeekSeconds(const fs::path& show, float actAt, int key)
 {
+    const float direction = key == kJumpBackKey ? -1.0f : 1.0f;
     Stopwatch stopwatch(
-        [] {
-            plat::PostKey(kJumpBackKey, true);
-            plat::PostKey(kJumpBackKey, false);
+        actAt,
+        [key] {
+            plat::PostKey(key, true);
+            plat::PostKey(key, false);
         },
-                        [](const DemoEngine& demo) { return demo.sound.Position() < kActAt - 1.0f; });
+        [=](const DemoEngine& demo) { return (demo.sound.Position() - actAt) * direction > 4.0f; });
     return Measure(show, stopwatch);
 }
 
@@ -176,7 +184,7 @@ double EditSeconds(const fs::path& show, const std::string& script)
 {
     std::string edited = script;
     edited.replace(edited.find(kMovedFlash), std::string(kMovedFlash).size(), kMovedTo);
-    Stopwatch stopwatch([&] { SaveFile(show / "demotest.xml", edited); }, HasMovedFlash);
+    Stopwatch stopwatch(kActAt, [&] { SaveFile(show / "demotest.xml", edited); }, HasMovedFlash);
     const double seconds = Measure(show, stopwatch);
     SaveFile(show / "demotest.xml", script);
     return seconds;
@@ -184,7 +192,7 @@ double EditSeconds(const fs::path& show, const std::string& script)
 
 double EditorEditSeconds(const fs::path& show)
 {
-    PlayerOptions options = Options(show);
+    PlayerOptions options = Options(show, kActAt);
     options.watch = false;
     options.edit = true;
     options.startSeconds = kActAt;
@@ -222,16 +230,18 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    double seek = 1e9, edit = 1e9, editorEdit = 1e9;
+    double seek = 1e9, seekIntoBlur = 1e9, edit = 1e9, editorEdit = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        const double seeking = SeekSeconds(show), editing = EditSeconds(show, script),
+        const double seeking = SeekSeconds(show, kActAt, kJumpBackKey),
+                     seekingIntoBlur = SeekSeconds(show, kSeekTo, kJumpAheadKey), editing = EditSeconds(show, script),
                      editorEditing = EditorEditSeconds(show);
-        if (seeking < 0.0 || editing < 0.0 || editorEditing < 0.0) {
+        if (seeking < 0.0 || seekingIntoBlur < 0.0 || editing < 0.0 || editorEditing < 0.0) {
             std::fprintf(stderr, "bench_edit_seek: the show did not play to its picture\n");
             fs::remove_all(show);
             return 1;
         }
         seek = std::min(seek, seeking);
+        seekIntoBlur = std::min(seekIntoBlur, seekingIntoBlur);
         edit = std::min(edit, editing);
         editorEdit = std::min(editorEdit, editorEditing);
     }
@@ -239,6 +249,7 @@ int main(int argc, char** argv)
     std::printf("The sample show at 800 x 600 on %ld cores, best of %d rounds (wall time to the picture):\n",
                 sysconf(_SC_NPROCESSORS_ONLN), rounds);
     Report("a seek: [ at 40 s, to the picture at 35 s", seek);
+    Report("a seek into the radial blur: ] at 35 s, to 40 s", seekIntoBlur);
     Report("an edit: the script saved at 40 s, to its picture", edit);
     Report("an edit in the editor: a flash deleted at 38 s", editorEdit);
     return 0;
