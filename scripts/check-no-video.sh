@@ -5,8 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 export BUILD_DIR=${BUILD_DIR:-$root/build-novideo}
-# Without optimisation or debug information: the player is only started here, and its
-# build is what costs.
+# Without optimisation or debug information, and by clang, which compiles unoptimised code
+# in a sixth less time than gcc: the player is only started here, and its build is what
+# costs. A build folder made before keeps its compiler.
+export CC=${CC:-clang} CXX=${CXX:-clang++}
 BUILD_TARGET=demo "$root/scripts/build.sh" -DVEK_VIDEO=OFF -DVEK_BUILD_TESTS=OFF -DVEK_BUILD_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DCMAKE_C_FLAGS_DEBUG=-g0
 build=$BUILD_DIR

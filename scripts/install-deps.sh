@@ -10,7 +10,7 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev
   libjpeg-turbo-progs lame sox libxml2-utils dpkg-dev
   xvfb xauth x11-utils xdotool
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libassimp-dev assimp-testmodels assimp-utils
 )
 
