@@ -4,6 +4,7 @@
 // saves the script or the tracks file; the keys of the tracks file no more than the script.
 #include "../engine/SceneFixtures.h"
 #include "../sound/SoundFixtures.h"
+#include "FlashPicture.h"
 #include "PlayerDriver.h"
 #include "TempDir.h"
 #include "shell/VEK_Player.h"
@@ -296,19 +297,6 @@ std::string PulseTracks(const std::string& alpha)
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<sync rows=\"128\">\n    <tracks>\n        <track name=\"pulse.alpha\">\n"
            "            <key row=\"0\" value=\"" + alpha + "\" interpolation=\"0\"/>\n        </track>\n    </tracks>\n</sync>\n";
 }
-
-// The red of the show's picture at its centre, 0 to 255 (read before the editor draws over it).
-int CentreRed()
-{
-    int width = 0, height = 0;
-    plat::WindowSize(width, height);
-    unsigned char pixel[4] = {};
-    glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    return pixel[0];
-}
-
-// The red flash added on black: a frame draws its flashes in both 2D passes, so twice.
-int RedOfAlpha(float alpha) { return std::min(255, 2 * int(std::lround(255 * alpha))); }
 
 // The tracks file changed by another program: without unsaved key edits (seen by --watch) it
 // is taken in, edits undone back to the file too; with them (restored from the autosave) the maker is asked, when --watch sees

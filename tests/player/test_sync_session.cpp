@@ -6,6 +6,7 @@
 #include "../sound/SoundFixtures.h"
 #include "../sync/EditorBytes.h"
 #include "../sync/ScriptedEditor.h"
+#include "FlashPicture.h"
 #include "PlayerDriver.h"
 #include "TempDir.h"
 #include "shell/VEK_Player.h"
@@ -33,19 +34,6 @@ const char kScript[] =
     "bpm=\"120\" rowsperbeat=\"4\" tracks=\"sync.xml\"></engineDEMO><engine2D>"
     "<object class=\"flash\" name=\"pulse\" alpha=\"@flash.alpha\" blendfunc=\"0\"><color r=\"1\" g=\"0\" b=\"0\"/></object>"
     "</engine2D></demoproject>";
-
-// The red of the picture's centre, 0 to 255.
-int CentreRed()
-{
-    int width = 0, height = 0;
-    plat::WindowSize(width, height);
-    unsigned char pixel[4] = {};
-    glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    return pixel[0];
-}
-
-// The flash added on black: a frame draws its flashes in both 2D passes, so twice.
-int RedOfAlpha(float alpha) { return std::min(255, 2 * int(std::lround(255 * alpha))); }
 
 // The editor sends the bytes; a send that fails ends the show as a failure.
 bool Send(ScriptedEditor& editor, const std::string& bytes)
