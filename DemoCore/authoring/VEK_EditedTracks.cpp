@@ -8,6 +8,14 @@
 #include <system_error>
 #include <vector>
 
+namespace {
+// What a reader says of a tracks text it could not read: its first problem, at the file.
+std::string FirstProblem(const std::string& path, const std::vector<tracks::Problem>& problems)
+{
+    return tracks::FormatProblem(path, problems.empty() ? tracks::Problem{} : problems.front());
+}
+}  // namespace
+
 void EditedTracks::Attach(tracks::TrackStore& store, tracks::TrackFile& file, std::string path)
 {
     if (path.empty()) return;
@@ -58,7 +66,7 @@ bool EditedTracks::TakeTheirs(const std::string& theirs, std::string& error)
     tracks::TrackStore keys;
     std::vector<tracks::Problem> problems;
     if (!read.ParseOnDisk(theirs, keys, problems))
-        return error = tracks::FormatProblem(path_, problems.empty() ? tracks::Problem{} : problems.front()), false;
+        return error = FirstProblem(path_, problems), false;
     for (const std::string& name : store_->Names()) keys.AddTrack(name);   // none where their file has none
     // The keys a drag has moved so far are a step of their own, under theirs.
     if (edit_->Moving()) edit_->EndMove();
@@ -106,7 +114,7 @@ bool EditedTracks::Restore(const std::string& autosaved, std::string& error)
     tracks::TrackStore keys;
     std::vector<tracks::Problem> problems;
     if (!autosave.Parse(autosaved, keys, problems))
-        return error = tracks::FormatProblem(AutosavePath(), problems.empty() ? tracks::Problem{} : problems.front()), false;
+        return error = FirstProblem(AutosavePath(), problems), false;
     edit_->ReplaceKeys(keys);
     autosaved_ = file_->Text(*store_);   // the autosave holds these edits already
     return true;

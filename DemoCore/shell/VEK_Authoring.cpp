@@ -131,16 +131,16 @@ bool Authoring::TrackPauseOver()
 }
 
 // The held frame starts from what the frames before it left: kept as it is drawn, and put
-// back when the same frame is drawn again (a drag of keys) or after a run again that can
-// keep it (ShowEditedEvents); drawing over what it left itself would blur and trail twice.
-void Authoring::HoldFrame()
+// back when the same frame is drawn again (a drag of keys) or after a run again that did
+// not draw them (ShowEditedEvents); drawing over what it left itself would blur and trail
+// twice. After such a run the frame is drawn only when the kept state is the run's too.
+void Authoring::HoldFrame(ShowTime::FramesBefore before)
 {
     int width = 0, height = 0;
     plat::WindowSize(width, height);
     demo_.PrepareFrame();
-    if (keepDrawn_) {
-        keptDrawnFits_ = drawnBefore_.FitsRunAgain(demo_) && drawnBefore_.PutBack(demo_);
-        if (!keptDrawnFits_) return;   // the caller runs the show again, drawing
+    if (before == ShowTime::FramesBefore::kept) {
+        if (!(drawnBefore_.FitsRunAgain(demo_) && drawnBefore_.PutBack(demo_))) return;
     } else if (!(drawnBefore_.StandsAt(demo_) && drawnBefore_.PutBack(demo_))) {
         drawnBefore_.Take(demo_);
     }
@@ -179,16 +179,13 @@ void Authoring::ShowEditedEvents()
     const float at = demo_.sound.Position();
     if (!paused_ && framesPerSecond_ <= 0.0) return JumpTo(at);
     if (!paused_) drawnBefore_.Take(demo_);   // the frame just shown is the last before
-    if (drawnBefore_.StandsAt(demo_)) {
-        keepDrawn_ = true;
-        keptDrawnFits_ = false;
-        demo_.RestartScenes();
-        time_.SeekTo(at, ShowTime::FramesBefore::kept);   // paused, it holds the frame (HoldFrame)
-        keepDrawn_ = false;
-        if (!paused_) keptDrawnFits_ = drawnBefore_.FitsRunAgain(demo_) && drawnBefore_.PutBack(demo_);
-        if (keptDrawnFits_) return;
-    }
-    JumpTo(at);
+    if (!drawnBefore_.StandsAt(demo_)) return JumpTo(at);
+    demo_.RestartScenes();
+    // Paused, the run holds its frame from the kept state when that fits (HoldFrame), and
+    // then stands where the state is.
+    time_.SeekTo(at, ShowTime::FramesBefore::kept);
+    const bool kept = paused_ ? drawnBefore_.StandsAt(demo_) : drawnBefore_.FitsRunAgain(demo_) && drawnBefore_.PutBack(demo_);
+    if (!kept) JumpTo(at);
 }
 
 void Authoring::DrawTimeBar()

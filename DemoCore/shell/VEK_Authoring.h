@@ -86,8 +86,9 @@ public:
     void ReloadOnChange();
     // A seek is starting: the key track's time bar is as the track has it from the start.
     void OnSeekStart() { trackTimeBar_ = false; }
-    // The show's picture now, held while paused.
-    void HoldFrame();
+    // The show's picture now, held while paused; after a run that did not draw the frames
+    // before (kept), only when the kept state fits the run.
+    void HoldFrame(ShowTime::FramesBefore before = ShowTime::FramesBefore::drawn);
     // Before a playing frame is drawn: the first after a pause is drawn where the held
     // frame was, and starts from what the frames before that one left, as the held one did.
     void StartFromHeldFrame();
@@ -128,8 +129,6 @@ private:
     bool paused_ = false;
     HeldFrame held_;
     DrawnState drawnBefore_;                     // taken before each held frame is drawn
-    bool keepDrawn_ = false;                     // the seek running keeps drawnBefore_'s
-    bool keptDrawnFits_ = false;                 // and it held the frame from it
     TimeBar timeBar_;
     ShowEditor editor_;
     ShowEditor::Requests editorRequests_;        // acted on at the start of the next pass

@@ -346,7 +346,7 @@ void FrameLoop::SeekTo(double seconds, FramesBefore before)
     replaying_ = false;
     passesSinceDrawn_ = 0;
     if (authoring_.Paused()) {
-        authoring_.HoldFrame();
+        authoring_.HoldFrame(before);
         return;
     }
     sound.FollowClock(false);

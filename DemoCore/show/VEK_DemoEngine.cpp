@@ -204,8 +204,7 @@ void DemoEngine::DrawFrame()
         CaptureGlow();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         RunPass2D(1, 16);
-        vekDefineViewRect(0.0f, bandOrigin, 800.0f, bandHeight, ViewAspect());
-        vekRender();
+        RenderBandScene();
     }
     if (layersMode) {
         DrawLayers();
@@ -229,9 +228,15 @@ void DemoEngine::DrawUnseenFrame()
     CaptureGlow();
     glClear(GL_DEPTH_BUFFER_BIT);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    RenderBandScene();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+// The current scene in the band between the black bars.
+void DemoEngine::RenderBandScene()
+{
     vekDefineViewRect(0.0f, bandOrigin, 800.0f, bandHeight, ViewAspect());
     vekRender();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void DemoEngine::AdvanceScenes()

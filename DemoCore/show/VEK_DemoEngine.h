@@ -201,6 +201,7 @@ private:
     void SetUpGlowLayer();
     void Release2DObjects();
     void RunPass2D(int fromSkin, int toSkin);
+    void RenderBandScene();
     bool ReachesDrawnFrames(const EventRecord& event) const;
     uint64_t framesDrawn_ = 0;
     // What the shader objects drawn this frame read: the show time, the date, the music
