@@ -7,6 +7,7 @@
 // (vekview --camera). One line per model is printed:
 //   model  view: left top right bottom  show: left top right bottom  worst difference
 #include "DemoRun.h"
+#include "OneSceneShow.h"
 #include "PngPicture.h"
 #include "TempDir.h"
 
@@ -104,16 +105,7 @@ TEST(FramingOfTheTestModels, VekviewAndTheShowDrawEveryModelInTheSameBox)
         // With cameras, vekview looks through the one the show starts with.
         const std::string camera = ShowsCamera(RunTool(show, "vekscene", "info escena/model.vek").output);
         withCamera += camera.empty() ? 0 : 1;
-        dir.write("show/demotest.xml", R"(<?xml version="1.0" ?>
-<demoproject>
-    <engineDEMO name="model" version="1" mp3="1" mp3name="music.ogg" v="0" h="0" loadactions="1" starttime="0">
-        <FX type="3d" name="model" start="0"/>
-    </engineDEMO>
-    <engine3D>
-        <scene name="model" file="escena/model.vek" showfps="0"/>
-    </engine3D>
-</demoproject>
-)");
+        dir.write("show/demotest.xml", OneSceneScript("model"));
         const DemoRun played = RunDemo(show, "--no-dialog --batch --fixed-fps 25 --frames 3 --capture cap --capture-every 1");
         const Frame frame = ReadPpm(show / "cap" / "frame000001.ppm");
         if (played.exitCode != 0 || frame.height != 600) {

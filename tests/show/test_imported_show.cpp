@@ -8,6 +8,7 @@
 #include "../engine/SceneFixtures.h"
 #include "../import/GltfBuffer.h"
 #include "DemoRun.h"
+#include "OneSceneShow.h"
 #include "PngPicture.h"
 #include "TempDir.h"
 #include "VEK_JpegReader.h"
@@ -204,16 +205,7 @@ TEST(ImportedShow, AGltfCamerasViewHasTheSameProportionsInTheShowAndInVekview)
 "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":12}],
 "accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[-1,-1,0],"max":[1,1,0]},
 {"bufferView":1,"componentType":5123,"count":6,"type":"SCALAR"}]})");
-    dir.write("show/demotest.xml", R"(<?xml version="1.0" ?>
-<demoproject>
-    <engineDEMO name="square" version="1" mp3="1" mp3name="music.ogg" v="0" h="0" loadactions="1" starttime="0">
-        <FX type="3d" name="square" start="0"/>
-    </engineDEMO>
-    <engine3D>
-        <scene name="square" file="escena/square.vek" ASE="escena/square.gltf" import="1" showfps="0"/>
-    </engine3D>
-</demoproject>
-)");
+    dir.write("show/demotest.xml", OneSceneScript("square", "escena/square.gltf"));
     const DemoRun run = RunDemo(show, "--no-dialog --batch --fixed-fps " + std::to_string(kFramesPerSecond) +
                                           " --capture cap --capture-every " + std::to_string(kFramesPerSecond));
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -258,16 +250,7 @@ TEST(ImportedShow, ACameralessModelIsFramedAlikeInTheShowAndInVekview)
 {"bufferView":1,"componentType":5123,"count":6,"type":"SCALAR"},
 {"bufferView":2,"componentType":5126,"count":4,"type":"SCALAR","min":[0],"max":[3]},
 {"bufferView":3,"componentType":5126,"count":4,"type":"VEC3"}]})");
-    dir.write("show/demotest.xml", R"(<?xml version="1.0" ?>
-<demoproject>
-    <engineDEMO name="bar" version="1" mp3="1" mp3name="music.ogg" v="0" h="0" loadactions="1" starttime="0">
-        <FX type="3d" name="bar" start="0"/>
-    </engineDEMO>
-    <engine3D>
-        <scene name="bar" file="escena/bar.vek" ASE="escena/bar.gltf" import="1" showfps="0"/>
-    </engine3D>
-</demoproject>
-)");
+    dir.write("show/demotest.xml", OneSceneScript("bar", "escena/bar.gltf"));
     const int perCapture = kFramesPerSecond / 5;   // five pictures a second
     const DemoRun run = RunDemo(show, "--no-dialog --batch --fixed-fps " + std::to_string(kFramesPerSecond) +
                                           " --capture cap --capture-every " + std::to_string(perCapture));
@@ -322,16 +305,7 @@ TEST(ImportedShow, AnOmniLightsGlowIsAsLargeInVekviewAsInTheShow)
     scene.lights.push_back(lamp);
     const std::vector<std::uint8_t> bytes = fixtures::Bytes(scene);
     dir.write("show/escena/lamp.vek", std::string(bytes.begin(), bytes.end()));
-    dir.write("show/demotest.xml", R"(<?xml version="1.0" ?>
-<demoproject>
-    <engineDEMO name="lamp" version="1" mp3="1" mp3name="music.ogg" v="0" h="0" loadactions="1" starttime="0">
-        <FX type="3d" name="lamp" start="0"/>
-    </engineDEMO>
-    <engine3D>
-        <scene name="lamp" file="escena/lamp.vek" showfps="0"/>
-    </engine3D>
-</demoproject>
-)");
+    dir.write("show/demotest.xml", OneSceneScript("lamp"));
     // 0.4 s of show time: 14 updates of the scene, at the engine's 35 a second.
     const DemoRun run = RunDemo(show, "--no-dialog --batch --fixed-fps 25 --frames 10 --capture cap --capture-every 10");
     ASSERT_EQ(run.exitCode, 0) << run.output;
