@@ -143,6 +143,7 @@ void Authoring::HoldFrame(ShowTime::FramesBefore before)
         if (!(drawnBefore_.FitsRunAgain(demo_) && drawnBefore_.PutBack(demo_))) return;
     } else if (!(drawnBefore_.StandsAt(demo_) && drawnBefore_.PutBack(demo_))) {
         drawnBefore_.Take(demo_);
+        if (heldStates_) heldStates_->KeepIfDue(demo_);
     }
     demo_.DrawFrame();
     held_.Grab(width, height);
@@ -167,6 +168,12 @@ void Authoring::JumpTo(double seconds)
 void Authoring::StartFromHeldFrame()
 {
     if (drawnBefore_.StandsAt(demo_)) drawnBefore_.PutBack(demo_);
+}
+
+void Authoring::ContinueFrom(const DrawnState& state)
+{
+    drawnBefore_ = state;
+    drawnBefore_.StandHere(demo_);
 }
 
 // An edit that changed only flashes and skins leaves the scenes, lights and layers as the

@@ -7,6 +7,7 @@
 #include "VEK_HeldFrame.h"
 #include "VEK_ScriptWatch.h"
 #include "show/VEK_DrawnState.h"
+#include "show/VEK_DrawnStateCache.h"
 #include "authoring/VEK_ShowEditor.h"
 #include "authoring/VEK_TimeBar.h"
 
@@ -92,6 +93,10 @@ public:
     // Before a playing frame is drawn: the first after a pause is drawn where the held
     // frame was, and starts from what the frames before that one left, as the held one did.
     void StartFromHeldFrame();
+    // The next frame starts from a state kept by another run that fits this one.
+    void ContinueFrom(const DrawnState& state);
+    // Held frames drawn anew leave their states in `cache` too (null: nowhere).
+    void KeepHeldFramesIn(DrawnStateCache* cache) { heldStates_ = cache; }
 
     // A paused pass: the held picture, then the time bar; after it is presented, the
     // key track's pause ends when its hold is over.
@@ -128,6 +133,7 @@ private:
     const double framesPerSecond_;
     bool paused_ = false;
     HeldFrame held_;
+    DrawnStateCache* heldStates_ = nullptr;
     DrawnState drawnBefore_;                     // taken before each held frame is drawn
     TimeBar timeBar_;
     ShowEditor editor_;

@@ -40,9 +40,12 @@ FrameLoop::FrameLoop(const PlayerOptions& options, const KeyTrack& keys, PlayerR
       passRate_(options.Offline() ? options.fps * PassesPerRecordedFrame(options.fps) : options.fixedFps),
       authoring_(demo, *this, demo.interactive || options.watch || options.edit || options.sync,
                  passRate_ > 0 ? double(passRate_) / passesPerFrame_ : 0.0),
-      trackSink_([this](int key, bool down, float hold) { OnTrackKey(key, down, hold); })
+      trackSink_([this](int key, bool down, float hold) { OnTrackKey(key, down, hold); }),
+      mayKeepDrawnStates_(authoring_.Enabled() && !options.Offline()),
+      keepsDrawnStates_(mayKeepDrawnStates_ && (options.edit || options.watch || options.sync))
 {
     trackPresses_.reserve(8);
+    if (keepsDrawnStates_) authoring_.KeepHeldFramesIn(&drawnStates_);
 }
 
 bool FrameLoop::Begin()
@@ -95,6 +98,7 @@ void FrameLoop::StartSync()
 
 void FrameLoop::Run()
 {
+    begun_ = true;
     while (!done_) Pass();
 }
 
@@ -169,6 +173,9 @@ void FrameLoop::RenderStep()
 {
     demo_.PrepareFrame();
     authoring_.StartFromHeldFrame();
+    // On the real clock only a jump lands on times a run again reaches (its passes).
+    if (keepsDrawnStates_ && (passRate_ > 0 || keepNextFrame_)) drawnStates_.KeepIfDue(demo_);
+    keepNextFrame_ = false;
     demo_.DrawFrame();
     FireDueEvent();
     DrawOverlay();
@@ -312,27 +319,76 @@ void FrameLoop::SeekTo(double seconds, FramesBefore before)
     float target = static_cast<float>(std::max(0.0, seconds));
     sound.SeekSeconds(target);   // kept within the music as a start time is
     target = std::min(target, sound.Position());
-    float origin = std::min(demo_.startTime, target);
-    sound.SeekSeconds(origin);
 
+    replaying_ = true;
+    authoring_.OnSeekStart();
+    // A jump or an edit: a maker is at work, and the states drawn frames leave are kept.
+    if (mayKeepDrawnStates_ && begun_ && !keepsDrawnStates_) {
+        keepsDrawnStates_ = true;
+        authoring_.KeepHeldFramesIn(&drawnStates_);
+    }
+    WarmUp warmUp = WarmUp::none;
+    if (before == FramesBefore::drawn)
+        warmUp = keepsDrawnStates_ && !drawnStates_.Empty() ? WarmUp::waitForKept : WarmUp::drawnSecond;
+    float fitAt = -1.0f;
+    if (!RunFromStartTo(target, warmUp, fitAt)) {
+        // The kept states waited for did not fit (an edit inside the second before): the
+        // show runs again and draws from the last that did, or the whole second.
+        demo_.RestartScenes();
+        RunFromStartTo(target, fitAt >= 0.0f ? WarmUp::fromKeptAt : WarmUp::drawnSecond, fitAt);
+    }
+    replaying_ = false;
+    passesSinceDrawn_ = 0;
+    keepNextFrame_ = true;
+    if (authoring_.Paused()) {
+        authoring_.HoldFrame(before);
+        return;
+    }
+    sound.FollowClock(false);
+    plat::HoldClock(false);
+}
+
+bool FrameLoop::RunFromStartTo(float target, WarmUp warmUp, float& fitAt)
+{
     // From the start, as a run from the start goes: one pass after another, the key
     // track's presses with them.
+    SoundSystem& sound = demo_.sound;
+    float origin = std::min(demo_.startTime, target);
+    sound.SeekSeconds(origin);
     demo_.RewindShow();
     tick_ = UpdateTick{};
     passes_ = 0;
-    replaying_ = true;
-    authoring_.OnSeekStart();
     keys_.Seek(origin, &trackSink_);   // a press at the start time is pressed again
     timelineSteps_.Set(sound.Position());
-    uint64_t drawnMicros = 0;   // the real clock's last drawn pass of the warm-up
+    const float lastSecond = target - kWarmUpSeconds;
+    bool drawing = false;             // every frame from here to the target is drawn
+    bool fromKept = false;            // ... after a kept state was put back
+    bool waited = false;              // passes of the last second went by undrawn
+    uint64_t drawnMicros = 0;         // the real clock's time since the last drawn pass
     while (sound.Position() < target) {
         const uint64_t step = passRate_ > 0 ? PassMicros(passes_, passRate_) : kUnseenStepMicros;
-        bool draw = before == FramesBefore::drawn && sound.Position() >= target - kWarmUpSeconds;
-        if (draw && passRate_ > 0) draw = passes_ % uint64_t(passesPerFrame_) == 0;
-        else if (draw) draw = (drawnMicros += step) >= kWarmUpFrameMicros;
-        if (draw) {
+        bool putBack = false;
+        if (sound.Position() >= lastSecond && !drawing) {
+            if (warmUp == WarmUp::waitForKept) {
+                const Wait wait = WaitForKeptState(target, fitAt);
+                if (wait == Wait::lost && waited) return false;
+                if (wait == Wait::lost) warmUp = WarmUp::drawnSecond;   // nothing kept here: no time lost
+                putBack = wait == Wait::putBack;
+                waited = waited || wait == Wait::on;
+            } else if (warmUp == WarmUp::fromKeptAt) {
+                putBack = sound.Position() >= fitAt;
+            }
+            drawing = warmUp == WarmUp::drawnSecond || putBack;
+            fromKept = putBack;
+        }
+        if (putBack || (drawing && DueWarmUpFrame(step, drawnMicros))) {
             drawnMicros = 0;
             demo_.PrepareFrame();
+            if (putBack) {
+                if (DrawnState* kept = drawnStates_.FittingHere(demo_)) kept->PutBack(demo_);
+            } else if (fromKept) {
+                drawnStates_.KeepIfDue(demo_);
+            }
             demo_.DrawUnseenFrame();
         } else {
             demo_.AdvanceScenes();
@@ -343,12 +399,29 @@ void FrameLoop::SeekTo(double seconds, FramesBefore before)
         RunTimelineSteps();
         while (tick_.Due(static_cast<float>(plat::TickCount()), demo_.updateRate)) demo_.StepEffects();
     }
-    replaying_ = false;
-    passesSinceDrawn_ = 0;
-    if (authoring_.Paused()) {
-        authoring_.HoldFrame(before);
-        return;
+    if (warmUp != WarmUp::waitForKept || drawing) return true;
+    // Waited to the target itself: a state kept there starts its frame, and none is drawn.
+    if (const DrawnState* kept = drawnStates_.FittingHere(demo_)) {
+        authoring_.ContinueFrom(*kept);
+        return true;
     }
-    sound.FollowClock(false);
-    plat::HoldClock(false);
+    return !waited;
+}
+
+// The latest kept state that fits is wanted: one that fits here is passed by while a later
+// one may still fit, and remembered.
+FrameLoop::Wait FrameLoop::WaitForKeptState(float target, float& fitAt)
+{
+    const bool fits = drawnStates_.FittingHere(demo_) != nullptr;
+    const bool laterMayFit = drawnStates_.MayFitLater(demo_, target);
+    if (fits) fitAt = demo_.sound.Position();
+    if (fits && !laterMayFit) return Wait::putBack;
+    if (fits || laterMayFit) return Wait::on;
+    return Wait::lost;
+}
+
+bool FrameLoop::DueWarmUpFrame(uint64_t step, uint64_t& drawnMicros) const
+{
+    if (passRate_ > 0) return passes_ % uint64_t(passesPerFrame_) == 0;
+    return (drawnMicros += step) >= kWarmUpFrameMicros;
 }

@@ -11,6 +11,7 @@
 #include "VEK_TrackSync.h"
 #include "record/VEK_FrameCapture.h"
 #include "record/VEK_ShowRecorder.h"
+#include "show/VEK_DrawnStateCache.h"
 #include "show/VEK_KeyTrack.h"
 
 #include <cstdint>
@@ -54,6 +55,22 @@ private:
     // ShowTime: moving the show's time for authoring (and for a start time).
     void SeekTo(double seconds, FramesBefore before) override;
     void RunOnePass() override;
+    // How the frames before a sought time are drawn.
+    enum class WarmUp {
+        none,          // not at all: the frame there starts from a kept state (FramesBefore::kept)
+        drawnSecond,   // the second before the time is drawn
+        waitForKept,   // unseen while a kept state may still fit the run; drawn from the last that fits
+        fromKeptAt,    // drawn from the kept state at a time a run before found it fitting
+    };
+    // Runs the show from its start to `target`, drawing the frames before it as `warmUp`
+    // says. False when the kept states it waited for did not fit after all: `fitAt` is then
+    // the last time a kept state fitted (or negative), and the show must run again.
+    bool RunFromStartTo(float target, WarmUp warmUp, float& fitAt);
+    // Waiting for a kept state, at a pass inside the second before `target`: true when the
+    // state where the show stands is put back and the frames from it are to be drawn.
+    enum class Wait { on, putBack, lost };
+    Wait WaitForKeptState(float target, float& fitAt);
+    bool DueWarmUpFrame(uint64_t step, uint64_t& drawnMicros) const;
     uint64_t ExpectedFrames() const;
 
     const PlayerOptions& options_;
@@ -84,4 +101,13 @@ private:
     };
     std::vector<TrackPress> trackPresses_;       // authoring keys from the track, acted on after the step
     bool replaying_ = false;                     // show time is being run unseen
+
+    // What drawn frames left, kept along the show while a maker works on it (jumps, edits):
+    // kept from the frames played on the virtual clock, from the frame a jump lands on, and
+    // from the frames drawn after a kept state was put back.
+    DrawnStateCache drawnStates_;
+    const bool mayKeepDrawnStates_;              // authoring and not recording
+    bool keepsDrawnStates_;                      // from the start with --edit, --watch, --sync; else from a jump
+    bool keepNextFrame_ = false;                 // the frame a jump landed on
+    bool begun_ = false;                         // past the start time's seek: a seek is a maker's jump
 };

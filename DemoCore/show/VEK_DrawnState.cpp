@@ -2,6 +2,8 @@
 
 #include "vekEngineFW.h"
 
+#include <algorithm>
+
 void DrawnState::Take(DemoEngine& demo)
 {
     taken_ = true;
@@ -22,9 +24,42 @@ bool DrawnState::StandsAt(const DemoEngine& demo) const
 
 bool DrawnState::FitsRunAgain(const DemoEngine& demo) const
 {
-    return taken_ && demo.sound.Position() == at_ && demo.valueTracks.Stamp() == tracksStamp_ &&
-           demo.ScriptReadings() == scriptReadings_ &&
-           demo.firedReaching == fired_ && !demo.DrawsShaderObjects();
+    return demo.sound.Position() == at_ && demo.firedReaching.size() == fired_.size() && AgreesWithRunSoFar(demo);
+}
+
+namespace {
+// The events of a log fired before `time`: logs are in the order of firing, so a prefix.
+std::size_t FiredBefore(const std::vector<DemoEngine::FiredEvent>& fired, float time)
+{
+    std::size_t count = 0;
+    while (count < fired.size() && fired[count].at < time) ++count;
+    return count;
+}
+}  // namespace
+
+bool DrawnState::AgreesWithRunSoFar(const DemoEngine& demo) const
+{
+    if (!taken_ || Outdated(demo) || demo.DrawsShaderObjects()) return false;
+    // The frame at a time is drawn before the events due at it fire: both logs hold only
+    // what fired before the earlier time.
+    const float until = std::min(demo.sound.Position(), at_);
+    const std::size_t count = FiredBefore(fired_, until);
+    return count == FiredBefore(demo.firedReaching, until) &&
+           std::equal(fired_.begin(), fired_.begin() + std::ptrdiff_t(count), demo.firedReaching.begin());
+}
+
+bool DrawnState::Outdated(const DemoEngine& demo) const
+{
+    return demo.valueTracks.Stamp() != tracksStamp_ || demo.ScriptReadings() != scriptReadings_;
+}
+
+void DrawnState::StandHere(const DemoEngine& demo) { framesDrawn_ = demo.FramesDrawn(); }
+
+std::size_t DrawnState::Bytes() const
+{
+    std::size_t bytes = sizeof *this + fired_.capacity() * sizeof(DemoEngine::FiredEvent) + lights_.capacity() * sizeof(float);
+    for (const RenderTarget::Kept& layer : layers_) bytes += layer.surface.capacity() + layer.capture.capacity();
+    return bytes;
 }
 
 bool DrawnState::PutBack(DemoEngine& demo)

@@ -12,6 +12,7 @@
 #include "VEK_DemoEngine.h"
 #include "layers2d/VEK_RenderTarget.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,10 +28,24 @@ public:
     // run fired, its script and value tracks are the kept run's and no shader object draws:
     // the kept state is this run's too.
     bool FitsRunAgain(const DemoEngine& demo) const;
+    // True when the show's run so far agrees with the kept run up to the earlier of the two
+    // times (the same events fired before it, the same script readings and value tracks, no
+    // shader object): a state kept later may still fit when the run gets there.
+    bool AgreesWithRunSoFar(const DemoEngine& demo) const;
     // Puts it back (after PrepareFrame) for the frame about to be drawn; false, with
     // nothing changed, when the show's layers or lights are not the kept ones.
     bool PutBack(DemoEngine& demo);
     void Forget() { taken_ = false; }
+    // This run's next frame starts from the state: a state kept by another run that fits
+    // this one (FitsRunAgain) stands where the show stands now.
+    void StandHere(const DemoEngine& demo);
+
+    bool Taken() const { return taken_; }
+    float At() const { return at_; }
+    // True when no run of the show as it is now can fit it: the script's objects were read
+    // again or the value tracks changed since it was taken.
+    bool Outdated(const DemoEngine& demo) const;
+    std::size_t Bytes() const;
 
 private:
     bool taken_ = false;

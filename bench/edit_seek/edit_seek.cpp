@@ -2,7 +2,9 @@
 // played in this process off screen (virtual clock at 60 frames a second, --watch on, so
 // the authoring keys act and a saved script is read again):
 //   1. a seek: `[` pressed at 40 s, to the frame shown at 35 s, and one into the radial
-//      blur: `]` pressed at 35 s, to the frame at 40 s (its second before is drawn);
+//      blur: `]` pressed at 35 s, to the frame at 40 s (its second before is drawn); and
+//      the same jump back to 40 s after the show played there (`[` at 40 s, then `]`):
+//      the states its frames left are kept, and only the frames after one are drawn;
 //   2. an edit: the script saved at 40 s with the "invert" flash of 38 s moved to 39.5 s,
 //      to the first frame drawn with the edited events (the saves' settling included);
 //   3. an edit in the editor (--edit, paused at 40 s): Page Up selects the "invert" flash
@@ -104,6 +106,42 @@ private:
     double seconds_ = -1.0;
 };
 
+// A jump back to where the show played: `[` on the first frame at 40 s, `]` on the first
+// frame back before 36 s, timed from the second press to the frame at 40 s.
+class ReturnStopwatch : public PlayerObserver {
+public:
+    void FrameReady(const DemoEngine& demo, uint64_t) override
+    {
+        const float at = demo.sound.Position();
+        if (seconds_ >= 0.0) return;
+        if (!wentBack_) {
+            if (at < kActAt) return;
+            wentBack_ = true;
+            Press(kJumpBackKey);
+        } else if (!returned_) {
+            if (at >= kSeekTo + 1.0f) return;
+            returned_ = true;
+            began_ = Clock::now();
+            Press(kJumpAheadKey);
+        } else if (at > kActAt - 1.0f) {
+            seconds_ = std::chrono::duration<double>(Clock::now() - began_).count();
+            plat::PostQuit();
+        }
+    }
+    double Seconds() const { return seconds_; }
+
+private:
+    static void Press(int key)
+    {
+        plat::PostKey(key, true);
+        plat::PostKey(key, false);
+    }
+    bool wentBack_ = false;
+    bool returned_ = false;
+    Clock::time_point began_;
+    double seconds_ = -1.0;
+};
+
 // The editor's case: Page Up at the first frame, Delete once the show stands at the flash.
 class EditorStopwatch : public PlayerObserver {
 public:
@@ -180,6 +218,14 @@ double SeekSeconds(const fs::path& show, float actAt, int key)
     return Measure(show, stopwatch);
 }
 
+double ReturnSeconds(const fs::path& show)
+{
+    ReturnStopwatch stopwatch;
+    PlayerReport report;
+    if (RunPlayer(Options(show, kActAt), &report, &stopwatch) != 0) return -1.0;
+    return stopwatch.Seconds();
+}
+
 double EditSeconds(const fs::path& show, const std::string& script)
 {
     std::string edited = script;
@@ -230,18 +276,19 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    double seek = 1e9, seekIntoBlur = 1e9, edit = 1e9, editorEdit = 1e9;
+    double seek = 1e9, seekIntoBlur = 1e9, seekBack = 1e9, edit = 1e9, editorEdit = 1e9;
     for (int round = 0; round < rounds; ++round) {
         const double seeking = SeekSeconds(show, kActAt, kJumpBackKey),
-                     seekingIntoBlur = SeekSeconds(show, kSeekTo, kJumpAheadKey), editing = EditSeconds(show, script),
-                     editorEditing = EditorEditSeconds(show);
-        if (seeking < 0.0 || seekingIntoBlur < 0.0 || editing < 0.0 || editorEditing < 0.0) {
+                     seekingIntoBlur = SeekSeconds(show, kSeekTo, kJumpAheadKey), seekingBack = ReturnSeconds(show),
+                     editing = EditSeconds(show, script), editorEditing = EditorEditSeconds(show);
+        if (seeking < 0.0 || seekingIntoBlur < 0.0 || seekingBack < 0.0 || editing < 0.0 || editorEditing < 0.0) {
             std::fprintf(stderr, "bench_edit_seek: the show did not play to its picture\n");
             fs::remove_all(show);
             return 1;
         }
         seek = std::min(seek, seeking);
         seekIntoBlur = std::min(seekIntoBlur, seekingIntoBlur);
+        seekBack = std::min(seekBack, seekingBack);
         edit = std::min(edit, editing);
         editorEdit = std::min(editorEdit, editorEditing);
     }
@@ -250,6 +297,7 @@ int main(int argc, char** argv)
                 sysconf(_SC_NPROCESSORS_ONLN), rounds);
     Report("a seek: [ at 40 s, to the picture at 35 s", seek);
     Report("a seek into the radial blur: ] at 35 s, to 40 s", seekIntoBlur);
+    Report("the same seek after the show played at 40 s", seekBack);
     Report("an edit: the script saved at 40 s, to its picture", edit);
     Report("an edit in the editor: a flash deleted at 38 s", editorEdit);
     return 0;

@@ -1,9 +1,11 @@
 // An edit made in the editor is seen where the show stands as a jump to that time shows
-// the edited show, and a pause leaves the pictures after it as they were. An edit of flashes only (drawn over the finished picture) keeps
-// what the frames before the paused one left in the layers and lights, so the second before
-// is not drawn again; any other edit draws it. Played on the sample show in this process
-// (off-screen driver, virtual clock) at 38 s, inside the zoom layer's radial blur, where the
-// picture depends on the frames of the second before.
+// the edited show, and a pause leaves the pictures after it as they were. An edit of
+// flashes only (drawn over the finished picture) keeps what the frames before the paused
+// one left in the layers and lights, so the second before is not drawn again; any other
+// edit draws it. A jump back to where the show played starts from what its frames left
+// there. Played on the sample show in this process (off-screen driver, virtual clock) at
+// 38-43 s, inside the zoom layer's radial blur, where the picture depends on the frames of
+// the second before.
 #include "SampleShow.h"
 #include "ShowFrames.h"
 #include "show/VEK_DemoEngine.h"
@@ -56,7 +58,7 @@ std::size_t DifferingPixels(const Frame& a, const Frame& b)
 // Space plays the show from the jump, Delete comes 0.05 s later and Space pauses it again
 // 0.1 s after the jump. Taken: the frame shown after the deletion (playing, the paused
 // one), the frames the player drew for the edit, and, paused, the frame after a jump back
-// and one ahead, which land on the same time and draw the second before it.
+// and one ahead, which land on the same time.
 struct Steps {
     int pageUps = 0;
     bool playing = false;
@@ -346,6 +348,113 @@ TEST(ScriptSavedUnderWatch, ChangingOnlyEventsKeepsWhatTheFramesBeforeLeft)
     EXPECT_EQ(DifferingPixels(eventsOnly.picture, played.picture), 0u);
     EXPECT_GT(whole.drawnForTheSave, 30u);
     EXPECT_LE(DifferingShare(whole.picture, played.picture), 0.005);
+}
+
+// A layer event added at 42.92 s, inside the second before the save, between the states
+// kept at 42.9 and 42.95 s: the latter was left by frames without it and no longer fits,
+// which the run again finds only when it gets there. It runs once more to the state of
+// 42.9 s and draws the few frames from there, and the picture is the one the edited show
+// played from 42.9 s shows.
+TEST(ScriptSavedUnderWatch, AnEventAddedInTheSecondBeforeIsDrawnFromTheLastKeptStateBeforeIt)
+{
+    TempDir dir;
+    ASSERT_TRUE(CopySampleShow(dir));
+    const std::string script = dir.read("demotest.xml");
+    const std::string before = "<FX type=\"2d\" class=\"layer\" name=\"zoom\" start=\"44\"";
+    const std::size_t line = script.find(before);
+    ASSERT_NE(line, std::string::npos);
+    const std::string withTheEvent = std::string(script).insert(
+        line, "<FX type=\"2d\" class=\"layer\" name=\"zoom\" start=\"42.92\" blur=\"0.6\" strenght=\"1\" blendfunc=\"0\" maxalpha=\"0\"/>\n");
+
+    WatchedRun played;
+    {
+        TempDir control;
+        ASSERT_TRUE(CopySampleShow(control));
+        control.write("demotest.xml", withTheEvent);
+        played = PlayWatched(control, "");
+    }
+    const WatchedRun saved = PlayWatched(dir, withTheEvent);
+    ASSERT_EQ(saved.at, played.at);
+    EXPECT_GT(saved.drawnForTheSave, 1u);
+    EXPECT_LE(saved.drawnForTheSave, 12u);
+    EXPECT_EQ(DifferingPixels(saved.picture, played.picture), 0u) << "at " << saved.at << " s";
+}
+
+// Plays from 39.5 s; when `jumps`, `[` at 40 s goes back 5 s and `]` at once comes back to
+// where the show played. The frame shown where it lands (or, played straight, at that
+// time), and the frames drawn for the jump back.
+class ReturnJump : public PlayerObserver {
+public:
+    explicit ReturnJump(float landAt) : landAt_(landAt), step_(landAt < 0.0f ? Step::playing : Step::playingOn) {}
+
+    void FrameReady(const DemoEngine& demo, uint64_t) override
+    {
+        const float now = demo.sound.Position();
+        switch (step_) {
+        case Step::playing:
+            if (now < 40.0f) return;
+            step_ = Step::back;
+            return Press(kJumpBackKey);
+        case Step::back:
+            if (now >= 36.0f) return;
+            drawnBefore_ = demo.FramesDrawn();
+            step_ = Step::ahead;
+            return Press(kJumpAheadKey);
+        case Step::ahead:
+            if (now < 39.0f) return;
+            drawnForTheJump = demo.FramesDrawn() - drawnBefore_;
+            return Take(now);
+        case Step::playingOn:
+            if (now >= landAt_) Take(now);
+            return;
+        case Step::done: return;
+        }
+    }
+
+    Frame picture;
+    float at = -1.0f;
+    uint64_t drawnForTheJump = 0;
+
+private:
+    void Take(float now)
+    {
+        picture = TakeFrame();
+        at = now;
+        step_ = Step::done;
+        plat::PostQuit();
+    }
+
+    enum class Step { playing, back, ahead, playingOn, done };
+    const float landAt_;
+    Step step_;
+    uint64_t drawnBefore_ = 0;
+};
+
+// With --watch, as a maker tunes a show.
+ReturnJump PlayFrom39(const TempDir& dir, float landAt)
+{
+    PlayerOptions options = Options(dir, 39.5);
+    options.watch = true;
+    ReturnJump player(landAt);
+    PlayerReport report;
+    EXPECT_EQ(RunPlayer(options, &report, &player), 0);
+    return player;
+}
+
+// The jump back draws the few frames after the latest state kept before its time (states
+// are kept every 4 frames) instead of the 60 of the second before, and the picture is the
+// one the show played on shows, where a drawn second would stand in for the blur's longer
+// history.
+TEST(JumpBack, ToWhereTheShowPlayedStartsFromWhatItsFramesLeft)
+{
+    TempDir dir;
+    ASSERT_TRUE(CopySampleShow(dir));
+    const ReturnJump jumped = PlayFrom39(dir, -1.0f);
+    ASSERT_GE(jumped.at, 40.0f);
+    const ReturnJump straight = PlayFrom39(dir, jumped.at);
+    ASSERT_EQ(straight.at, jumped.at);
+    EXPECT_LE(jumped.drawnForTheJump, 8u);
+    EXPECT_EQ(DifferingPixels(jumped.picture, straight.picture), 0u) << "at " << jumped.at << " s";
 }
 
 }  // namespace
