@@ -71,9 +71,34 @@ bool HasMovedFlash(const DemoEngine& demo)
     return false;
 }
 
+void Press(int key)
+{
+    plat::PostKey(key, true);
+    plat::PostKey(key, false);
+}
+
+// The wall time from Start() to Stop(), which ends the player.
+class Timing : public PlayerObserver {
+public:
+    double Seconds() const { return seconds_; }
+
+protected:
+    void Start() { began_ = Clock::now(); }
+    void Stop()
+    {
+        seconds_ = std::chrono::duration<double>(Clock::now() - began_).count();
+        plat::PostQuit();
+    }
+    bool Stopped() const { return seconds_ >= 0.0; }
+
+private:
+    Clock::time_point began_;
+    double seconds_ = -1.0;
+};
+
 // Calls `act` on the first frame at `actAt` or later, and gives the wall time from then to
 // the first frame that `done` accepts.
-class Stopwatch : public PlayerObserver {
+class Stopwatch : public Timing {
 public:
     Stopwatch(float actAt, std::function<void()> act, std::function<bool(const DemoEngine&)> done)
         : actAt_(actAt), act_(std::move(act)), done_(std::move(done))
@@ -81,20 +106,16 @@ public:
     }
     void FrameReady(const DemoEngine& demo, uint64_t) override
     {
-        if (seconds_ >= 0.0) return;
+        if (Stopped()) return;
         if (!acted_) {
             if (demo.sound.Position() < actAt_) return;
             acted_ = true;
-            began_ = Clock::now();
+            Start();
             act_();
             return;
         }
-        if (!done_(demo)) return;
-        seconds_ = std::chrono::duration<double>(Clock::now() - began_).count();
-        plat::PostQuit();
+        if (done_(demo)) Stop();
     }
-    double Seconds() const { return seconds_; }
-
     float ActAt() const { return actAt_; }
 
 private:
@@ -102,18 +123,16 @@ private:
     std::function<void()> act_;
     std::function<bool(const DemoEngine&)> done_;
     bool acted_ = false;
-    Clock::time_point began_;
-    double seconds_ = -1.0;
 };
 
 // A jump back to where the show played: `[` on the first frame at 40 s, `]` on the first
 // frame back before 36 s, timed from the second press to the frame at 40 s.
-class ReturnStopwatch : public PlayerObserver {
+class ReturnStopwatch : public Timing {
 public:
     void FrameReady(const DemoEngine& demo, uint64_t) override
     {
         const float at = demo.sound.Position();
-        if (seconds_ >= 0.0) return;
+        if (Stopped()) return;
         if (!wentBack_) {
             if (at < kActAt) return;
             wentBack_ = true;
@@ -121,34 +140,25 @@ public:
         } else if (!returned_) {
             if (at >= kSeekTo + 1.0f) return;
             returned_ = true;
-            began_ = Clock::now();
+            Start();
             Press(kJumpAheadKey);
         } else if (at > kActAt - 1.0f) {
-            seconds_ = std::chrono::duration<double>(Clock::now() - began_).count();
-            plat::PostQuit();
+            Stop();
         }
     }
-    double Seconds() const { return seconds_; }
 
 private:
-    static void Press(int key)
-    {
-        plat::PostKey(key, true);
-        plat::PostKey(key, false);
-    }
     bool wentBack_ = false;
     bool returned_ = false;
-    Clock::time_point began_;
-    double seconds_ = -1.0;
 };
 
 // The editor's case: Page Up at the first frame, Delete once the show stands at the flash.
-class EditorStopwatch : public PlayerObserver {
+class EditorStopwatch : public Timing {
 public:
     void FrameReady(const DemoEngine& demo, uint64_t) override
     {
         constexpr int kPageUpKey = 0x21, kDeleteKey = 0x2E;
-        if (seconds_ >= 0.0) {
+        if (Stopped()) {
             // The editor asks about the unsaved deletion: it is discarded.
             if (!discarded_) Press('D');
             discarded_ = true;
@@ -160,26 +170,17 @@ public:
         } else if (events_ < 0) {
             if (demo.sound.Position() > kActAt - 1.0f) return;
             events_ = demo.events.count;
-            began_ = Clock::now();
+            Start();
             Press(kDeleteKey);
         } else if (demo.events.count == events_ - 1) {
-            seconds_ = std::chrono::duration<double>(Clock::now() - began_).count();
-            plat::PostQuit();
+            Stop();
         }
     }
-    double Seconds() const { return seconds_; }
 
 private:
-    static void Press(int key)
-    {
-        plat::PostKey(key, true);
-        plat::PostKey(key, false);
-    }
     bool wentBack_ = false;
     bool discarded_ = false;
     int events_ = -1;
-    Clock::time_point began_;
-    double seconds_ = -1.0;
 };
 
 PlayerOptions Options(const fs::path& show, float actAt)
@@ -210,10 +211,7 @@ double SeekSeconds(const fs::path& show, float actAt, int key)
     const float direction = key == kJumpBackKey ? -1.0f : 1.0f;
     Stopwatch stopwatch(
         actAt,
-        [key] {
-            plat::PostKey(key, true);
-            plat::PostKey(key, false);
-        },
+        [key] { Press(key); },
         [=](const DemoEngine& demo) { return (demo.sound.Position() - actAt) * direction > 4.0f; });
     return Measure(show, stopwatch);
 }
