@@ -45,7 +45,10 @@ FrameLoop::FrameLoop(const PlayerOptions& options, const KeyTrack& keys, PlayerR
       keepsDrawnStates_(mayKeepDrawnStates_ && (options.edit || options.watch || options.sync))
 {
     trackPresses_.reserve(8);
-    if (keepsDrawnStates_) authoring_.KeepHeldFramesIn(&drawnStates_);
+    // On the real clock the engine's clocks stand to the show's start as loading left them
+    // (it takes real time), and a jump's engine started anew stands otherwise: the frame the
+    // start time lands on keeps no state a jump could take.
+    if (keepsDrawnStates_ && passRate_ > 0) authoring_.KeepHeldFramesIn(&drawnStates_);
 }
 
 bool FrameLoop::Begin()
@@ -99,6 +102,7 @@ void FrameLoop::StartSync()
 void FrameLoop::Run()
 {
     begun_ = true;
+    if (keepsDrawnStates_) authoring_.KeepHeldFramesIn(&drawnStates_);
     while (!done_) Pass();
 }
 
@@ -339,7 +343,7 @@ void FrameLoop::SeekTo(double seconds, FramesBefore before)
     }
     replaying_ = false;
     passesSinceDrawn_ = 0;
-    keepNextFrame_ = true;
+    keepNextFrame_ = begun_ || passRate_ > 0;
     if (authoring_.Paused()) {
         authoring_.HoldFrame(before);
         return;
