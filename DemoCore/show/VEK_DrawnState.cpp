@@ -55,6 +55,16 @@ bool DrawnState::Outdated(const DemoEngine& demo) const
 
 void DrawnState::StandHere(const DemoEngine& demo) { framesDrawn_ = demo.FramesDrawn(); }
 
+std::size_t DrawnState::LayerBytes(DemoEngine& demo)
+{
+    std::size_t bytes = 0;
+    for (int slot = 0; slot < script2d::kLayerSlots; ++slot) {
+        const RenderTarget& target = demo.layers[slot].Target();
+        if (target.IsReady()) bytes += std::size_t(target.Width()) * std::size_t(target.Height()) * 8;
+    }
+    return bytes;
+}
+
 std::size_t DrawnState::Bytes() const
 {
     std::size_t bytes = sizeof *this + fired_.capacity() * sizeof(DemoEngine::FiredEvent) + lights_.capacity() * sizeof(float);

@@ -46,6 +46,8 @@ public:
     // again or the value tracks changed since it was taken.
     bool Outdated(const DemoEngine& demo) const;
     std::size_t Bytes() const;
+    // The pixels a state taken now would hold: each ready layer's surface and capture.
+    static std::size_t LayerBytes(DemoEngine& demo);
 
 private:
     bool taken_ = false;

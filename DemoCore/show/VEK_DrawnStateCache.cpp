@@ -12,6 +12,8 @@ long SlotOf(float seconds) { return std::lround(std::floor(seconds / DrawnStateC
 void DrawnStateCache::KeepIfDue(DemoEngine& demo)
 {
     if (demo.DrawsShaderObjects()) return;   // such a frame keeps something no state holds
+    // Layers so large that few states would fit are drawn again instead of read back.
+    if (DrawnState::LayerBytes(demo) > kLargestState) return;
     // States of a script read again or of other value tracks can fit no run any more.
     for (std::size_t i = states_.size(); i-- > 0;)
         if (states_[i]->Outdated(demo)) Drop(i);

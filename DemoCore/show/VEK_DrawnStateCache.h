@@ -25,6 +25,9 @@ public:
     // The states' memory (a layer's pixels make one a few megabytes): past it, the states
     // farthest in show time from the one just kept go first.
     static constexpr std::size_t kBudgetBytes = std::size_t(256) << 20;
+    // The largest state kept, so that at least eight fit: one 2048 x 2048 layer, or four of
+    // 1024 x 1024.
+    static constexpr std::size_t kLargestState = kBudgetBytes / 8;
 
     // Keeps the state for the frame about to be drawn (after its PrepareFrame), unless a
     // state of this run is kept near it already.
