@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kPauseKey = 0x20, kPageUpKey = 0x21, kDeleteKey = 0x2E, kJumpBackKey = 0xDB, kJumpAheadKey = 0xDD;
+constexpr int kControlKey = 0x11, kPauseKey = 0x20, kPageUpKey = 0x21, kDeleteKey = 0x2E, kJumpBackKey = 0xDB, kJumpAheadKey = 0xDD;
 constexpr float kStart = 38.5f;
 
 void Press(int key)
@@ -57,8 +57,7 @@ std::size_t DifferingPixels(const Frame& a, const Frame& b)
 // and goes to it), a jump 5 s ahead, then Delete (when `deletes`). Playing (when asked),
 // Space plays the show from the jump, Delete comes 0.05 s later and Space pauses it again
 // 0.1 s after the jump. Taken: the frame shown after the deletion (playing, the paused
-// one), the frames the player drew for the edit, and, paused, the frame after a jump back
-// and one ahead, which land on the same time.
+// one), and the frames the player drew for the edit; paused, Ctrl+S then saves the edit.
 struct Steps {
     int pageUps = 0;
     bool playing = false;
@@ -98,14 +97,10 @@ public:
             drawnForTheEdit = demo.FramesDrawn() - drawnBefore_;
             return TakeEdited(now);
         case Step::pausing: return TakeEdited(now);
-        case Step::jumpingBack:
-            if (now > editedAt - 0.5f) return;
-            step_ = Step::jumpingAhead;
-            return Press(kJumpAheadKey);
-        case Step::jumpingAhead:
-            if (now < editedAt - 0.5f) return;
-            jumpedAt = now;
-            jumped = TakeFrame();
+        case Step::saving:
+            plat::PostKey(kControlKey, true);
+            Press('S');
+            plat::PostKey(kControlKey, false);
             return Quit();
         case Step::quitting:   // the editor asks about the unsaved deletion: discarded
             step_ = Step::done;
@@ -114,8 +109,8 @@ public:
         }
     }
 
-    Frame edited, jumped;
-    float editedAt = -1.0f, jumpedAt = -1.0f;
+    Frame edited;
+    float editedAt = -1.0f;
     uint64_t drawnForTheEdit = 0;
 
 private:
@@ -131,8 +126,7 @@ private:
         edited = TakeFrame();
         editedAt = now;
         if (steps_.playing) return Quit();
-        step_ = Step::jumpingBack;
-        Press(kJumpBackKey);
+        step_ = Step::saving;
     }
 
     void Quit()
@@ -141,7 +135,7 @@ private:
         plat::PostQuit();
     }
 
-    enum class Step { selecting, movingAhead, playing, deleting, pausing, jumpingBack, jumpingAhead, quitting, done };
+    enum class Step { selecting, movingAhead, playing, deleting, pausing, saving, quitting, done };
     const Steps steps_;
     Step step_ = Step::selecting;
     int pageUpsLeft_;
@@ -165,6 +159,40 @@ Maker Play(const TempDir& dir, Steps steps)
     return maker;
 }
 
+// The saved show with no editor, started 5 s and two frames before `at`: `]` pressed on
+// its first frame acts two frames later, and jumps to `at`. The frame it lands on.
+class JumpFiveAhead : public PlayerObserver {
+public:
+    explicit JumpFiveAhead(float at) : at_(at) {}
+    void FrameReady(const DemoEngine& demo, uint64_t) override
+    {
+        const float now = demo.sound.Position();
+        if (landedAt >= 0.0f) return;
+        if (!pressed_) {
+            pressed_ = true;
+            return Press(kJumpAheadKey);
+        }
+        if (now < at_ - 1.0f) return;
+        landed = TakeFrame();
+        landedAt = now;
+        plat::PostQuit();
+    }
+    Frame landed;
+    float landedAt = -1.0f;
+
+private:
+    const float at_;
+    bool pressed_ = false;
+};
+
+JumpFiveAhead JumpTo(const TempDir& dir, float at)
+{
+    JumpFiveAhead player(at);
+    PlayerReport report;
+    EXPECT_EQ(RunPlayer(Options(dir, at - 5.0 - 2.0 / 60.0), &report, &player), 0);
+    return player;
+}
+
 struct EditCase {
     const char* name;
     int pageUps;
@@ -174,7 +202,7 @@ struct EditCase {
 
 class EditorEdit : public ::testing::TestWithParam<EditCase> {};
 
-// Paused, the edited frame is the one a jump to the edited show draws. Playing, the
+// Paused, the edited frame is the one a jump there in the saved show draws. Playing, the
 // deleted flash is long over, so the frames after the edit are the ones the show played
 // without it shows: a run again that did not keep what the frames before left would
 // differ (a jump's drawn second stands in for a longer history of the blur).
@@ -187,8 +215,9 @@ TEST_P(EditorEdit, ShowsThePictureOfTheEditedShow)
     if (edit.keepsTheFramesBefore) EXPECT_LE(edited.drawnForTheEdit, 3u) << "the second before was not drawn again";
     else EXPECT_GT(edited.drawnForTheEdit, 30u) << "the second before was drawn again";
     if (!edit.playing) {
-        ASSERT_EQ(edited.jumpedAt, edited.editedAt) << "the jumps landed where the edit was seen";
-        EXPECT_EQ(DifferingPixels(edited.edited, edited.jumped), 0u) << "at " << edited.editedAt << " s";
+        const JumpFiveAhead jumped = JumpTo(dir, edited.editedAt);
+        ASSERT_EQ(jumped.landedAt, edited.editedAt);
+        EXPECT_EQ(DifferingPixels(edited.edited, jumped.landed), 0u) << "at " << edited.editedAt << " s";
         return;
     }
     const Maker unedited = Play(dir, {edit.pageUps, true, false});
