@@ -45,10 +45,7 @@ FrameLoop::FrameLoop(const PlayerOptions& options, const KeyTrack& keys, PlayerR
       keepsDrawnStates_(mayKeepDrawnStates_ && (options.edit || options.watch || options.sync))
 {
     trackPresses_.reserve(8);
-    // On the real clock the engine's clocks stand to the show's start as loading left them
-    // (it takes real time), and a jump's engine started anew stands otherwise: the frame the
-    // start time lands on keeps no state a jump could take.
-    if (keepsDrawnStates_ && passRate_ > 0) authoring_.KeepHeldFramesIn(&drawnStates_);
+    if (keepsDrawnStates_) authoring_.KeepHeldFramesIn(&drawnStates_);
 }
 
 bool FrameLoop::Begin()
@@ -56,7 +53,7 @@ bool FrameLoop::Begin()
     // The editor opens on a paused show; paused before the start time is sought, it stands
     // exactly there.
     if (options_.edit) authoring_.SetPaused(true, options_.startSeconds < 0.0);
-    if (options_.startSeconds >= 0.0) SeekTo(options_.startSeconds, FramesBefore::drawn);
+    if (options_.startSeconds >= 0.0) SeekToStartTime();
     if (options_.watch) authoring_.StartWatch();
     if (options_.edit) authoring_.ToggleEditor();
     if (options_.sync) StartSync();
@@ -76,6 +73,19 @@ bool FrameLoop::Begin()
     }
     recorder_->ExpectFrames(ExpectedFrames());
     return true;
+}
+
+// On the real clock the engine's clocks started as it began to load, and loading and the
+// start of the music took real time: its scenes stand ahead of the show by that much, where
+// a recording's (on the virtual clock) and a jump's engine (started anew on a held clock)
+// stand exactly the start's pause ahead. So the start time starts them anew too.
+void FrameLoop::SeekToStartTime()
+{
+    if (!plat::IsVirtualClock()) {
+        plat::HoldClock(true);
+        demo_.RestartScenes();
+    }
+    SeekTo(options_.startSeconds, FramesBefore::drawn);
 }
 
 // The frames the show lasts from here: to the end of its music (unless it loops), or
@@ -102,7 +112,6 @@ void FrameLoop::StartSync()
 void FrameLoop::Run()
 {
     begun_ = true;
-    if (keepsDrawnStates_) authoring_.KeepHeldFramesIn(&drawnStates_);
     while (!done_) Pass();
 }
 
@@ -343,7 +352,7 @@ void FrameLoop::SeekTo(double seconds, FramesBefore before)
     }
     replaying_ = false;
     passesSinceDrawn_ = 0;
-    keepNextFrame_ = begun_ || passRate_ > 0;
+    keepNextFrame_ = true;
     if (authoring_.Paused()) {
         authoring_.HoldFrame(before);
         return;

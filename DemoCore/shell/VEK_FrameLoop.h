@@ -34,6 +34,7 @@ public:
 
 private:
     void StartSync();
+    void SeekToStartTime();
     void Pass();
     void PlayingPass();
     void PausedPass();

@@ -486,11 +486,11 @@ TEST(JumpBack, ToWhereTheShowPlayedStartsFromWhatItsFramesLeft)
     EXPECT_EQ(DifferingPixels(jumped.picture, straight.picture), 0u) << "at " << jumped.at << " s";
 }
 
-// The editor on the real clock, paused at 40 s where it opened: `[` and `]` twice. The
-// second landing on 40 s finds the state the first one kept, so no frame before it is drawn
-// (a drawn second is about 60 frames on the real clock), and the picture is the first
-// landing's. (The frame the start time landed on is not compared: on the real clock the
-// engine's clocks stand to the show as loading left them, and a jump's as it restarts them.)
+// The editor on the real clock, opened paused at 40 s: `[` and `]` land on 40 s again,
+// where the state the opening kept fits, so no frame before it is drawn (a drawn second is
+// about 60 frames on the real clock), and the picture is the opening one. That holds only
+// if the start time's engine stands to the show as a jump's does: started anew, not as
+// loading left it in real time.
 class PausedReturn : public PlayerObserver {
 public:
     void FrameReady(const DemoEngine& demo, uint64_t) override
@@ -498,6 +498,7 @@ public:
         const float now = demo.sound.Position();
         switch (step_) {
         case Step::opened:
+            opened = TakeFrame();
             openedAt = now;
             step_ = Step::back;
             return Press(kJumpBackKey);
@@ -508,23 +509,18 @@ public:
             return Press(kJumpAheadKey);
         case Step::ahead:
             if (now < openedAt - 1.0f) return;
-            drawnForTheJump[landings] = demo.FramesDrawn() - drawnBefore_;
-            landedAt[landings] = now;
-            landed[landings] = TakeFrame();
-            if (++landings == 2) {
-                step_ = Step::done;
-                return plat::PostQuit();
-            }
-            step_ = Step::back;
-            return Press(kJumpBackKey);
+            drawnForTheJump = demo.FramesDrawn() - drawnBefore_;
+            landed = TakeFrame();
+            landedAt = now;
+            step_ = Step::done;
+            return plat::PostQuit();
         case Step::done: return;
         }
     }
 
-    Frame landed[2];
-    float openedAt = -1.0f, landedAt[2] = {-1.0f, -2.0f};
-    uint64_t drawnForTheJump[2] = {};
-    int landings = 0;
+    Frame opened, landed;
+    float openedAt = -1.0f, landedAt = -2.0f;
+    uint64_t drawnForTheJump = 0;
 
 private:
     enum class Step { opened, back, ahead, done };
@@ -545,11 +541,9 @@ TEST(JumpBack, InThePausedEditorOnTheRealClockLandsOnTheStateKeptThere)
     const int exitCode = RunPlayer(options, &report, &player);
     const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_EQ(exitCode, 0) << errors;
-    ASSERT_EQ(player.landings, 2);
-    ASSERT_EQ(player.landedAt[1], player.landedAt[0]);
-    EXPECT_GT(player.drawnForTheJump[0], 30u) << "the first landing draws the second before";
-    EXPECT_LE(player.drawnForTheJump[1], 2u);
-    EXPECT_EQ(DifferingPixels(player.landed[0], player.landed[1]), 0u) << "at " << player.landedAt[0] << " s";
+    ASSERT_EQ(player.landedAt, player.openedAt);
+    EXPECT_LE(player.drawnForTheJump, 2u);
+    EXPECT_EQ(DifferingPixels(player.opened, player.landed), 0u) << "at " << player.openedAt << " s";
 }
 
 }  // namespace
