@@ -6,6 +6,12 @@
 // the size again, and only where the system hands out 2 MB pages; elsewhere only the pages
 // touched are taken. Smaller arrays come from the heap, and so does every array in a build
 // with the address sanitizer, so that it sees each overrun.
+//
+// Mapped room that is given back is kept for the next array of the same mapped size, up to
+// kKeptAtMost bytes in all: a show that reloads its scenes (a jump, a restart) frees every
+// mesh and the next load asks for the same sizes again, and fresh memory costs the system
+// a page fault and the zero-filling of every page (a fifth of loading a big scene). What is
+// kept is not filled with zeros again: every user of this memory fills it itself.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +22,8 @@ namespace largepages {
 // Arrays of at least this many bytes are mapped in 2 MB pages.
 constexpr std::size_t kMappedFrom = std::size_t(1) << 20;
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
+// Most mapped room kept for reuse once given back; beyond it, room goes back to the system.
+constexpr std::size_t kKeptAtMost = std::size_t(128) << 20;
 
 // Room for bytes, aligned for any type; throws std::bad_alloc as operator new does.
 void* Allocate(std::size_t bytes);
@@ -23,6 +31,10 @@ void* Allocate(std::size_t bytes);
 void Release(void* memory, std::size_t bytes) noexcept;
 // Whether Allocate(bytes) maps 2 MB pages in this build.
 bool Maps(std::size_t bytes);
+// Bytes of mapped room kept for reuse right now.
+std::size_t Kept();
+// Gives every kept room back to the system.
+void ReleaseKept() noexcept;
 
 // The allocator of std::vector for such arrays.
 template <typename T>

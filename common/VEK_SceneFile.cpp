@@ -683,12 +683,30 @@ bool RecordReader::readHeader(Header& header)
     return true;
 }
 
+namespace {
+// Whether the three corners (the first three fields) of every face lie below limit: one
+// pass without a branch or a chain from face to face, so that a big mesh is checked at the
+// speed of reading it.
+template <typename Field, typename Item>
+bool CornersBelow(const ArrayView<Item>& faces, std::uint64_t limit)
+{
+    bool over = false;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        over |= (faces.template field<Field>(i, 0) >= limit) | (faces.template field<Field>(i, 1) >= limit) |
+                (faces.template field<Field>(i, 2) >= limit);
+    return !over;
+}
+}  // namespace
+
 bool RecordReader::indices(const ObjectView& object, std::size_t facesAt, std::size_t textureFacesAt)
 {
     // Faces index the vertex and texture vertex arrays: an index outside them would make
-    // every later reader of the mesh read outside its arrays.
+    // every later reader of the mesh read outside its arrays. Only a mesh that has one is
+    // searched for the first, to name it.
     const std::size_t v = object.vertices.size(), t = object.textureVertices.size();
-    for (std::size_t i = 0; i < object.faces.size(); ++i) {
+    const std::size_t f = object.faces.size();
+    if (CornersBelow<std::uint16_t>(object.faces, v) && CornersBelow<std::uint32_t>(object.textureFaces, t)) return true;
+    for (std::size_t i = 0; i < f; ++i) {
         const Face face = object.faces[i];
         const std::uint32_t worst = std::max({face.a, face.b, face.c});
         if (worst >= v)

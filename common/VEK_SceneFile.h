@@ -159,6 +159,10 @@ public:
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     T operator[](std::size_t i) const;
+    // Field k (a float or integer of size Field) of item i: the same value as the field
+    // of (*this)[i], read without copying the whole item.
+    template <typename Field>
+    Field field(std::size_t i, std::size_t k) const;
     // count items from first; the caller keeps first + count within size().
     ArrayView slice(std::size_t first, std::size_t count) const { return {bytes_ + first * sizeof(T), count}; }
     // Appends every item to out, in one copy on a little-endian machine.
@@ -450,6 +454,20 @@ T ArrayView<T>::operator[](std::size_t i) const
     std::memcpy(static_cast<void*>(&item), bytes_ + i * sizeof(T), sizeof(T));
     detail::FromLittleEndian<T>(&item, sizeof(T));
     return item;
+}
+
+template <typename T>
+template <typename Field>
+Field ArrayView<T>::field(std::size_t i, std::size_t k) const
+{
+    static_assert(std::is_arithmetic_v<Field> && sizeof(T) % sizeof(Field) == 0);
+    Field value;
+    std::memcpy(&value, bytes_ + i * sizeof(T) + k * sizeof(Field), sizeof(Field));
+    if constexpr (std::endian::native == std::endian::big) {
+        auto* raw = reinterpret_cast<std::uint8_t*>(&value);
+        for (std::size_t b = 0; b < sizeof(Field) / 2; ++b) std::swap(raw[b], raw[sizeof(Field) - 1 - b]);
+    }
+    return value;
 }
 
 template <typename T>

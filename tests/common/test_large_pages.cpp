@@ -1,7 +1,8 @@
 // Memory for big arrays: every size, below, at and around the 1 MB from which it is mapped
 // in 2 MB pages, gives room for all its bytes, aligned for any type; mapped room starts on
 // a 2 MB boundary (so that the system can give it whole 2 MB pages); a vector grown across
-// the boundary keeps its items.
+// the boundary keeps its items; mapped room given back is handed out again for the same
+// mapped size only, and no more than kKeptAtMost bytes of it are kept.
 #include "VEK_AddressSanitizer.h"
 #include "VEK_LargePages.h"
 
@@ -58,6 +59,55 @@ TEST(LargePages, AVectorGrownAcrossTheMappedSizeKeepsItsItems)
     items.shrink_to_fit();
     EXPECT_EQ(copy.size(), count);
     EXPECT_EQ(copy.back().index, count - 1);
+}
+
+// Each test of kept room starts and ends with none kept, so that no test sees another's.
+class KeptRoom : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!largepages::Maps(largepages::kMappedFrom)) GTEST_SKIP() << "nothing is mapped in this build";
+        largepages::ReleaseKept();
+    }
+    void TearDown() override { largepages::ReleaseKept(); }
+};
+
+constexpr std::size_t kMB = std::size_t(1) << 20;
+
+TEST_F(KeptRoom, RoomGivenBackServesTheNextArrayOfItsMappedSizeOnly)
+{
+    auto* first = static_cast<std::uint8_t*>(largepages::Allocate(3 * kMB));   // 4 MB mapped
+    std::memset(first, 0x5A, 3 * kMB);
+    largepages::Release(first, 3 * kMB);
+    EXPECT_EQ(largepages::Kept(), 4 * kMB);
+
+    // Another mapped size (6 MB) leaves the kept room alone.
+    auto* other = static_cast<std::uint8_t*>(largepages::Allocate(5 * kMB));
+    EXPECT_NE(other, first);
+    EXPECT_EQ(largepages::Kept(), 4 * kMB);
+
+    // The same mapped size takes it, and all of it can be written.
+    auto* again = static_cast<std::uint8_t*>(largepages::Allocate(4 * kMB));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(largepages::Kept(), 0u);
+    std::memset(again, 0xA5, 4 * kMB);
+    EXPECT_EQ(again[4 * kMB - 1], 0xA5);
+
+    largepages::Release(other, 5 * kMB);
+    largepages::Release(again, 4 * kMB);
+    EXPECT_EQ(largepages::Kept(), 10 * kMB);
+}
+
+TEST_F(KeptRoom, AtMostTheBoundIsKeptAndTheRestGoesBack)
+{
+    // Untouched room costs no memory, so rooms the size of the bound are cheap to ask for.
+    const std::size_t half = largepages::kKeptAtMost / 2;
+    std::vector<void*> rooms;
+    for (int i = 0; i < 3; ++i) rooms.push_back(largepages::Allocate(half));
+    for (void* room : rooms) largepages::Release(room, half);
+    EXPECT_EQ(largepages::Kept(), largepages::kKeptAtMost);
+    largepages::ReleaseKept();
+    EXPECT_EQ(largepages::Kept(), 0u);
 }
 
 }  // namespace
