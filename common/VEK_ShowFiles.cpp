@@ -230,6 +230,17 @@ bool FileReadInBackground::open(const std::string& path, std::uint64_t maxBytes,
 // Read, not mapped: a mapped file that another program cuts short in place (a copy over
 // it) ends the program at its next byte (SIGBUS), where a read one just ends early and is
 // reported as damaged.
+namespace {
+SizeTakenHook sizeTakenHook = nullptr;
+void* sizeTakenUser = nullptr;
+}  // namespace
+
+void SetSizeTakenHook(SizeTakenHook hook, void* user)
+{
+    sizeTakenHook = hook;
+    sizeTakenUser = user;
+}
+
 bool WholeFile::open(const std::string& path, std::uint64_t maxBytes, std::string* error)
 {
     close();
@@ -237,6 +248,7 @@ bool WholeFile::open(const std::string& path, std::uint64_t maxBytes, std::strin
     if (descriptor < 0) return false;
     struct stat info;
     const std::size_t expected = fstat(descriptor, &info) == 0 ? std::size_t(info.st_size) : 0;
+    if (sizeTakenHook) sizeTakenHook(path, sizeTakenUser);
     const bool done = read(descriptor, expected);
     ::close(descriptor);
     return done ? true : Fail(error, "cannot read " + path);

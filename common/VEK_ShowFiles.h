@@ -107,6 +107,12 @@ private:
     std::size_t held_ = 0;   // bytes allocated at data_
 };
 
+// Run by WholeFile::open once it has taken the file's size and before it reads a byte; none
+// by default. Tests change the file right then, as another program may (a copy over a
+// scene while a jump reloads it), to show that what the read finds is all that is used.
+using SizeTakenHook = void (*)(const std::string& path, void* user);
+void SetSizeTakenHook(SizeTakenHook hook, void* user);
+
 // Empty when the show may read path: taken from the working directory, it lies inside one
 // of folders (the working directory when there are none), also after following every
 // symbolic link on its way, so that neither ".." nor a link leads out. Otherwise why not

@@ -1,6 +1,7 @@
 // The scene loader: records from a file, the conversions, "Loader.LOG", damaged files.
 #include "SceneFixtures.h"
 #include "TempDir.h"
+#include "VEK_ShowFiles.h"
 #include "VEK_Scene.h"
 #include "vekPlatform.h"
 
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <unistd.h>
 
 using scenefile::SceneRecords;
 
@@ -520,6 +522,48 @@ TEST_F(SceneLoading, TruncatedFileIsRejectedOnceAndTheLogSaysWhere)
     EXPECT_EQ(lines[lines.size() - 2], "Processing Material Multi");
     EXPECT_EQ(lines.back().rfind("Scene file rejected at byte ", 0), 0u) << lines.back();
     for (const std::string& line : lines) EXPECT_EQ(line.find("Loaded Scene"), std::string::npos);
+}
+
+// Another program cuts the file short in place (a copy over it while a jump reloads the
+// scenes) after the loader has taken its size and before it reads it: the loader uses
+// what it finds, reports the file once and goes on.
+TEST_F(SceneLoading, AFileCutShortWhileItLoadsIsReported)
+{
+    const std::vector<std::uint8_t> bytes = fixtures::Bytes(fixtures::FullScene());
+    struct Case {
+        std::size_t cutTo;
+        const char* problem;
+    };
+    // The first object, "Animated": name 2 + 8, parent 2, flags 6, transform 28, counts 6,
+    // then its 3 vertices.
+    const std::size_t insideVertices = scenefile::kHeaderSize + 10 + 2 + 6 + 28 + 6 + 20;
+    const Case cases[] = {{0, "the header needs 56 bytes, the file has 0"},
+                          {30, "the header needs 56 bytes, the file has 30"},
+                          {insideVertices, "object 0 \"Animated\": vertices (3) run past the end of the file"}};
+    struct Cut {
+        std::size_t size;
+        int done = 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cutTo);
+        messages.clear();
+        folder.write("cut.bin", std::string(bytes.begin(), bytes.end()));
+        Cut cut{c.cutTo};
+        showfiles::SetSizeTakenHook(
+            [](const std::string& path, void* user) {
+                auto* cutting = static_cast<Cut*>(user);
+                cutting->done += truncate(path.c_str(), off_t(cutting->size)) == 0;
+            },
+            &cut);
+        auto loaded = LoadSceneFile("cut.bin", "test");
+        showfiles::SetSizeTakenHook(nullptr, nullptr);
+        EXPECT_EQ(cut.done, 1);
+        EXPECT_FALSE(loaded);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "K3D Loading ERROR");
+        EXPECT_NE(messages[0].text.find("cut.bin"), std::string::npos) << messages[0].text;
+        EXPECT_NE(messages[0].text.find(c.problem), std::string::npos) << messages[0].text;
+    }
 }
 
 TEST_F(SceneLoading, DamagedHeaderAndValuesAreRejected)
