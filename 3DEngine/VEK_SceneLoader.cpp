@@ -200,12 +200,14 @@ void SceneLoader::open(const std::string& filePath)
 {
     path = filePath;
     std::FILE* log = OpenLog(logfile::Opening::replace);
-    if (!file_.open(path)) {
+    if (!file_.openPiecewise(path)) {
         failed = true;
         if (log) std::fclose(log);
         return;
     }
-    reader_ = std::make_unique<scenefile::RecordReader>(file_.data(), file_.size());
+    // Read a piece at a time as the records are read, so that each is converted while its
+    // bytes are still in the processor's cache.
+    reader_ = std::make_unique<scenefile::RecordReader>(file_.data(), file_.expected(), false, &file_);
     logfile::Print(log, kOpened, path.c_str());
     if (reader_->readHeader(header_)) {
         objectCount = header_.objectCount;
