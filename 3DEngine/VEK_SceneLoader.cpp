@@ -68,9 +68,7 @@ Vector3 Converted(const Vec3& v)
 // The same for point i of an array in the file's bytes, read field by field.
 Vector3 ConvertedAt(const scenefile::ArrayView<Vec3>& points, std::size_t i)
 {
-    Vector3 result;
-    result.setPoint(points.field<float>(i, 0), points.field<float>(i, 2), -points.field<float>(i, 1));
-    return result;
+    return Converted({points.field<float>(i, 0), points.field<float>(i, 1), points.field<float>(i, 2)});
 }
 
 float Degrees(float radians) { return radians * 180.0f / 3.1415927f; }

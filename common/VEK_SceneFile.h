@@ -461,6 +461,14 @@ private:
 };
 
 namespace detail {
+// Reverses the bytes of every lane-byte value in place.
+inline void SwapLanes(void* values, std::size_t bytes, std::size_t lane)
+{
+    auto* raw = static_cast<std::uint8_t*>(values);
+    for (std::size_t at = 0; at < bytes; at += lane)
+        for (std::size_t i = 0; i < lane / 2; ++i) std::swap(raw[at + i], raw[at + lane - 1 - i]);
+}
+
 // Turns little-endian items into the host's order in place; every field of the plain
 // structs has one size: 2 bytes for Face, 4 for the others.
 template <typename T>
@@ -469,9 +477,7 @@ void FromLittleEndian([[maybe_unused]] void* items, [[maybe_unused]] std::size_t
     if constexpr (std::endian::native == std::endian::big) {
         constexpr std::size_t lane = std::is_same_v<T, Face> ? 2 : 4;
         static_assert(sizeof(T) % lane == 0);
-        auto* raw = static_cast<std::uint8_t*>(items);
-        for (std::size_t at = 0; at < bytes; at += lane)
-            for (std::size_t i = 0; i < lane / 2; ++i) std::swap(raw[at + i], raw[at + lane - 1 - i]);
+        SwapLanes(items, bytes, lane);
     }
 }
 }  // namespace detail
@@ -492,10 +498,7 @@ Field ArrayView<T>::field(std::size_t i, std::size_t k) const
     static_assert(std::is_arithmetic_v<Field> && sizeof(T) % sizeof(Field) == 0);
     Field value;
     std::memcpy(&value, bytes_ + i * sizeof(T) + k * sizeof(Field), sizeof(Field));
-    if constexpr (std::endian::native == std::endian::big) {
-        auto* raw = reinterpret_cast<std::uint8_t*>(&value);
-        for (std::size_t b = 0; b < sizeof(Field) / 2; ++b) std::swap(raw[b], raw[sizeof(Field) - 1 - b]);
-    }
+    if constexpr (std::endian::native == std::endian::big) detail::SwapLanes(&value, sizeof(Field), sizeof(Field));
     return value;
 }
 
