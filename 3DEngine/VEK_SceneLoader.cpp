@@ -303,9 +303,10 @@ MeshFaces Faces(const scenefile::ObjectView& record)
 
 // The file keeps a texture vertex's u, v, w together and so a texture face's corners; the
 // object keeps one array of each.
-template <typename Item, typename Value, std::size_t kFields>
-void Split(const scenefile::ArrayView<Item>& items, std::vector<Value> (&out)[kFields])
+template <typename Item, typename Values, std::size_t kFields>
+void Split(const scenefile::ArrayView<Item>& items, Values (&out)[kFields])
 {
+    using Value = typename Values::value_type;
     static_assert(sizeof(Item) == kFields * sizeof(Value));
     const std::size_t count = items.size();
     Value* fields[kFields];

@@ -15,10 +15,21 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-std::size_t MappedSize(std::size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+constexpr std::size_t kPage = std::size_t(4) << 10;
+
+std::size_t MappedSize(std::size_t bytes)
+{
+    const std::size_t unit = bytes >= kLargePagesFrom ? kLargePage : kPage;
+    return (bytes + unit - 1) & ~(unit - 1);
+}
 
 void* MapFresh(std::size_t size)
 {
+    if (size < kLargePagesFrom) {
+        void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        return mapped;
+    }
     // One large page more than needed, so that a run of size bytes starting on a 2 MB
     // boundary lies inside; the rest is given back at once.
     void* mapped = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -84,7 +95,7 @@ private:
     // Set once the process (or the plug-in) lets this go: room given back later is unmapped.
     static inline bool alive_ = true;
     std::mutex lock_;
-    std::array<Room, 64> rooms_{};
+    std::array<Room, 256> rooms_{};
     std::size_t count_ = 0;
     std::size_t bytes_ = 0;
 };
@@ -97,6 +108,8 @@ KeptRoom& KeptRooms()
 }  // namespace
 
 bool Maps(std::size_t bytes) { return !kSanitized && bytes >= kMappedFrom; }
+
+bool MapsLargePages(std::size_t bytes) { return Maps(bytes) && bytes >= kLargePagesFrom; }
 
 void* Allocate(std::size_t bytes)
 {

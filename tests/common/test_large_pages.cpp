@@ -1,6 +1,7 @@
-// Memory for big arrays: every size, below, at and around the 1 MB from which it is mapped
-// in 2 MB pages, gives room for all its bytes, aligned for any type; mapped room starts on
-// a 2 MB boundary (so that the system can give it whole 2 MB pages); a vector grown across
+// Memory for big arrays: every size, below, at and around the 128 KB from which it is
+// mapped and the 1 MB from which it is mapped in 2 MB pages, gives room for all its bytes,
+// aligned for any type; room in 2 MB pages starts on a 2 MB boundary (so that the system
+// can give it whole 2 MB pages); a vector grown across
 // the boundary keeps its items; mapped room given back is handed out again for the same
 // mapped size only, and no more than kKeptAtMost bytes of it are kept.
 #include "VEK_AddressSanitizer.h"
@@ -17,19 +18,23 @@ namespace {
 TEST(LargePages, EverySizeGivesRoomForAllItsBytes)
 {
     constexpr std::size_t kMB = std::size_t(1) << 20;
-    const std::size_t sizes[] = {1, 4095, 4097, kMB - 1, kMB, kMB + 1, 3 * kMB / 2, 2 * kMB, 2 * kMB + 1, 5 * kMB + 7};
+    constexpr std::size_t kKB = std::size_t(1) << 10;
+    const std::size_t sizes[] = {1,      4095,    4097,           128 * kKB - 1, 128 * kKB,       128 * kKB + 1,
+                                 kMB - 1, kMB,    kMB + 1,        3 * kMB / 2,   2 * kMB,         2 * kMB + 1,
+                                 5 * kMB + 7};
     for (const std::size_t size : sizes) {
         SCOPED_TRACE(size);
 #ifdef VEK_ADDRESS_SANITIZER
         EXPECT_FALSE(largepages::Maps(size));   // the sanitizer watches heap arrays only
 #else
         EXPECT_EQ(largepages::Maps(size), size >= largepages::kMappedFrom);
+        EXPECT_EQ(largepages::MapsLargePages(size), size >= largepages::kLargePagesFrom);
 #endif
         auto* bytes = static_cast<std::uint8_t*>(largepages::Allocate(size));
         ASSERT_NE(bytes, nullptr);
         const auto address = reinterpret_cast<std::uintptr_t>(bytes);
         EXPECT_EQ(address % alignof(std::max_align_t), 0u);
-        if (largepages::Maps(size)) {
+        if (largepages::MapsLargePages(size)) {
             EXPECT_EQ(address % largepages::kLargePage, 0u);
         }
         for (std::size_t i = 0; i < size; ++i) bytes[i] = std::uint8_t(i * 31);
@@ -96,6 +101,15 @@ TEST_F(KeptRoom, RoomGivenBackServesTheNextArrayOfItsMappedSizeOnly)
     largepages::Release(other, 5 * kMB);
     largepages::Release(again, 4 * kMB);
     EXPECT_EQ(largepages::Kept(), 10 * kMB);
+
+    // Room in 4 KB pages is kept by whole pages the same way.
+    auto* small = static_cast<std::uint8_t*>(largepages::Allocate(200000));   // 49 pages
+    std::memset(small, 1, 200000);
+    largepages::Release(small, 200000);
+    EXPECT_EQ(largepages::Kept(), 10 * kMB + 49 * 4096);
+    auto* smallAgain = static_cast<std::uint8_t*>(largepages::Allocate(49 * 4096));
+    EXPECT_EQ(smallAgain, small);
+    largepages::Release(smallAgain, 49 * 4096);
 }
 
 TEST_F(KeptRoom, AtMostTheBoundIsKeptAndTheRestGoesBack)
