@@ -63,6 +63,7 @@ public:
             void* memory = rooms_[i].memory;
             rooms_[i] = rooms_[--count_];
             bytes_ -= size;
+            ::madvise(memory, size, MADV_KEEPONFORK);
             return memory;
         }
         return nullptr;
@@ -71,6 +72,10 @@ public:
     {
         const std::lock_guard<std::mutex> hold(lock_);
         if (count_ == rooms_.size() || size > kKeptAtMost - bytes_) return false;
+        // A child process (the import plug-in converts in one) gets empty pages here instead
+        // of sharing these: shared, every page would be copied or at least faulted on at its
+        // next use, as the parent would share them until it writes.
+        ::madvise(memory, size, MADV_WIPEONFORK);
         rooms_[count_++] = {memory, size};
         bytes_ += size;
         return true;

@@ -14,7 +14,8 @@
 // a page fault and the zero-filling of every page (a fifth of loading a big scene; the
 // heap gives arrays of a few hundred kilobytes fresh pages each time too, as it hands them
 // back to the system when they are freed). What is kept is not filled with zeros again:
-// every user of this memory fills it itself.
+// every user of this memory fills it itself. A child process gets kept room empty rather
+// than shared, so that a fork (the plug-in converts in a child) costs the next load nothing.
 #pragma once
 
 #include <cstddef>

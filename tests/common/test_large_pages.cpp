@@ -3,11 +3,15 @@
 // aligned for any type; room in 2 MB pages starts on a 2 MB boundary (so that the system
 // can give it whole 2 MB pages); a vector grown across
 // the boundary keeps its items; mapped room given back is handed out again for the same
-// mapped size only, and no more than kKeptAtMost bytes of it are kept.
+// mapped size only, and no more than kKeptAtMost bytes of it are kept; a child process
+// does not share kept room.
 #include "VEK_AddressSanitizer.h"
 #include "VEK_LargePages.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -110,6 +114,36 @@ TEST_F(KeptRoom, RoomGivenBackServesTheNextArrayOfItsMappedSizeOnly)
     auto* smallAgain = static_cast<std::uint8_t*>(largepages::Allocate(49 * 4096));
     EXPECT_EQ(smallAgain, small);
     largepages::Release(smallAgain, 49 * 4096);
+}
+
+// The first byte at each address as a child process sees it: its exit status carries it.
+int FirstByteInAChild(const std::uint8_t* memory)
+{
+    const pid_t child = fork();
+    if (child == 0) _exit(memory[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A child process (the plug-in converts in one) gets kept room empty instead of sharing it,
+// which would make the parent fault on every page at its next use; room in use it shares.
+TEST_F(KeptRoom, AChildProcessSharesRoomInUseButNotKeptRoom)
+{
+    for (const std::size_t bytes : {200 * std::size_t(1024), 3 * kMB}) {
+        SCOPED_TRACE(bytes);
+        auto* room = static_cast<std::uint8_t*>(largepages::Allocate(bytes));
+        std::memset(room, 0x5A, bytes);
+        EXPECT_EQ(FirstByteInAChild(room), 0x5A);
+        largepages::Release(room, bytes);
+        EXPECT_EQ(FirstByteInAChild(room), 0);   // kept: the child's is empty
+        auto* again = static_cast<std::uint8_t*>(largepages::Allocate(bytes));
+        ASSERT_EQ(again, room);
+        EXPECT_EQ(again[0], 0x5A);   // the parent's bytes stayed
+        again[0] = 0x33;
+        EXPECT_EQ(FirstByteInAChild(again), 0x33);   // in use again: shared again
+        largepages::Release(again, bytes);
+    }
 }
 
 TEST_F(KeptRoom, AtMostTheBoundIsKeptAndTheRestGoesBack)
