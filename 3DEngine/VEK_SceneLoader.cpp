@@ -65,6 +65,12 @@ Vector3 Converted(const Vec3& v)
     return result;
 }
 
+// The same for point i of an array in the file's bytes, read field by field.
+Vector3 ConvertedAt(const scenefile::ArrayView<Vec3>& points, std::size_t i)
+{
+    return Converted({points.field<float>(i, 0), points.field<float>(i, 1), points.field<float>(i, 2)});
+}
+
 float Degrees(float radians) { return radians * 180.0f / 3.1415927f; }
 
 float FovDegrees(float radians) { return radians * 45.0f / 0.7854f; }
@@ -192,12 +198,14 @@ void SceneLoader::open(const std::string& filePath)
 {
     path = filePath;
     std::FILE* log = OpenLog(logfile::Opening::replace);
-    if (!file_.open(path)) {
+    if (!file_.openPiecewise(path)) {
         failed = true;
         if (log) std::fclose(log);
         return;
     }
-    reader_ = std::make_unique<scenefile::RecordReader>(file_.data(), file_.size());
+    // Read a piece at a time as the records are read, so that each is converted while its
+    // bytes are still in the processor's cache.
+    reader_ = std::make_unique<scenefile::RecordReader>(file_.data(), file_.expected(), false, &file_);
     logfile::Print(log, kOpened, path.c_str());
     if (reader_->readHeader(header_)) {
         objectCount = header_.objectCount;
@@ -264,32 +272,50 @@ void SceneLoader::close()
 
 namespace {
 
+// The arrays are the biggest a scene has, and loading a big one is mostly the writing of
+// them: each is made at its size and then filled through a plain pointer, which keeps the
+// loop's state in registers.
 MeshVertices Vertices(const scenefile::ObjectView& record)
 {
-    MeshVertices vertices;
-    vertices.reserve(record.vertices.size());   // the reader checked the count against the file
-    for (std::size_t i = 0; i < record.vertices.size(); ++i) {
-        MeshVertex& vertex = vertices.emplace_back();
-        vertex.position = Converted(record.vertices[i]);
-        vertex.normal = Converted(record.vertexNormals[i]);
+    MeshVertices vertices(record.vertices.size());   // the reader checked the count against the file
+    MeshVertex* out = vertices.data();
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        out[i].position = ConvertedAt(record.vertices, i);
+        out[i].normal = ConvertedAt(record.vertexNormals, i);
     }
     return vertices;
 }
 
 MeshFaces Faces(const scenefile::ObjectView& record)
 {
-    MeshFaces faces;
-    faces.reserve(record.faces.size());
-    for (std::size_t i = 0; i < record.faces.size(); ++i) {
-        const scenefile::Face face = record.faces[i];
-        MeshFace& meshFace = faces.emplace_back();
-        meshFace.a = face.a;
-        meshFace.b = face.b;
-        meshFace.c = face.c;
-        meshFace.subMaterial = face.subMaterial;
-        meshFace.normal = Converted(record.faceNormals[i]);
+    const scenefile::ArrayView<scenefile::Face>& corners = record.faces;
+    MeshFaces faces(corners.size());
+    MeshFace* out = faces.data();
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        out[i].normal = ConvertedAt(record.faceNormals, i);
+        out[i].a = corners.field<std::uint16_t>(i, 0);
+        out[i].b = corners.field<std::uint16_t>(i, 1);
+        out[i].c = corners.field<std::uint16_t>(i, 2);
+        out[i].subMaterial = corners.field<std::uint16_t>(i, 3);
     }
     return faces;
+}
+
+// The file keeps a texture vertex's u, v, w together and so a texture face's corners; the
+// object keeps one array of each.
+template <typename Item, typename Values, std::size_t kFields>
+void Split(const scenefile::ArrayView<Item>& items, Values (&out)[kFields])
+{
+    using Value = typename Values::value_type;
+    static_assert(sizeof(Item) == kFields * sizeof(Value));
+    const std::size_t count = items.size();
+    Value* fields[kFields];
+    for (std::size_t k = 0; k < kFields; ++k) {
+        out[k].resize(count);
+        fields[k] = out[k].data();
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t k = 0; k < kFields; ++k) fields[k][i] = items.template field<Value>(i, k);
 }
 
 SceneObject* MakeObject(std::size_t index, const scenefile::ObjectView& record)
@@ -297,22 +323,9 @@ SceneObject* MakeObject(std::size_t index, const scenefile::ObjectView& record)
     const RotationKey rotation = ConvertedRotation(record.rotationAxis, record.rotationAngle);
     auto* object = new SceneObject(std::uint8_t(index + 1), record.name, record.parent, Converted(record.position),
                                    rotation, Vertices(record), Faces(record));
-    const std::size_t t = record.textureVertices.size(), f = record.faces.size();
-    object->textureVertexCount = std::uint32_t(t);
-    for (auto& coordinates : object->textureVertices) coordinates.reserve(t);
-    for (std::size_t i = 0; i < t; ++i) {
-        const Vec3 coordinates = record.textureVertices[i];
-        object->textureVertices[0].push_back(coordinates.x);
-        object->textureVertices[1].push_back(coordinates.y);
-        object->textureVertices[2].push_back(coordinates.z);
-    }
-    for (auto& corners : object->textureFaces) corners.reserve(f);
-    for (std::size_t i = 0; i < f; ++i) {
-        const scenefile::TextureFace corners = record.textureFaces[i];
-        object->textureFaces[0].push_back(corners.a);
-        object->textureFaces[1].push_back(corners.b);
-        object->textureFaces[2].push_back(corners.c);
-    }
+    object->textureVertexCount = std::uint32_t(record.textureVertices.size());
+    Split(record.textureVertices, object->textureVertices);
+    Split(record.textureFaces, object->textureFaces);
     object->materialRef = record.material;
     object->vertexColours.reserve(record.vertexColours.size());
     for (std::size_t v = 0; v < record.vertexColours.size(); ++v) {

@@ -1,7 +1,7 @@
 // SceneLoader: turns one scene file into the records of a Scene, section by section,
 // writing "Loader.LOG" as it goes.
 //
-// The whole file is mapped (or read) once and parsed from memory. Nothing in it is
+// The file is read a piece at a time as its records are parsed. Nothing in it is
 // trusted: every count, length and index is checked against the bytes that remain and
 // the arrays it addresses. A damaged file is rejected with one message; the log says
 // where, the readers that follow do nothing, and the scene is to be discarded like a

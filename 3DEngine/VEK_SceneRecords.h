@@ -56,9 +56,12 @@ struct MeshFace {
     std::uint32_t subMaterial = 0;
 };
 
-// A mesh's vertices and faces: the biggest arrays of a scene, made once when it loads.
+// A mesh's vertices, faces and texture corners: the biggest arrays of a scene, made once
+// when it loads.
 using MeshVertices = std::vector<MeshVertex, largepages::Allocator<MeshVertex>>;
 using MeshFaces = std::vector<MeshFace, largepages::Allocator<MeshFace>>;
+using TextureCorners = std::vector<std::uint32_t, largepages::Allocator<std::uint32_t>>;
+using TextureCoordinates = std::vector<float, largepages::Allocator<float>>;
 
 // The camera-hit sweep: a precomputed path added to the eye.
 struct CameraSweep {
@@ -165,8 +168,8 @@ public:
     Vector3 currentPosition;         // the position in use this frame: a key's, or origin
     std::uint32_t vertexCount;
     std::uint32_t faceCount;
-    std::vector<std::uint32_t> textureFaces[3];   // texture vertex of corner a, b, c per face
-    std::vector<float> textureVertices[3];        // u, v, w per texture vertex
+    TextureCorners textureFaces[3];               // texture vertex of corner a, b, c per face
+    TextureCoordinates textureVertices[3];        // u, v, w per texture vertex
     std::uint32_t textureVertexCount = 0;
     // Empty, or one colour per vertex (the file's vertex colours): it multiplies the ambient
     // and diffuse colours of the material the vertex is lit with.

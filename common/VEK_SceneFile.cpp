@@ -335,9 +335,20 @@ bool ByteReader::fail()
     return false;
 }
 
+bool ByteReader::has(std::size_t count)
+{
+    if (!ok_ || count > size_ - offset_) return false;
+    const std::size_t end = offset_ + count;
+    if (end <= ready_) return true;
+    ready_ = source_->ready(end);
+    if (ready_ >= end) return true;
+    size_ = std::max(ready_, offset_);   // the file ended sooner than expected
+    return false;
+}
+
 bool ByteReader::take(void* out, std::size_t count)
 {
-    if (!ok_ || count > size_ - offset_) return fail();
+    if (!has(count)) return fail();
     std::memcpy(out, data_ + offset_, count);
     offset_ += count;
     return true;
@@ -379,7 +390,7 @@ bool ByteReader::name(std::string& text, std::size_t maxLength)
     std::uint8_t length = 0;
     if (!u8(length) || !skip(1)) return false;
     if (length > maxLength) return fail();
-    if (length > remaining()) return fail();
+    if (!has(length)) return fail();
     text.assign(reinterpret_cast<const char*>(data_ + offset_), length);
     offset_ += length;
     return true;
@@ -387,7 +398,7 @@ bool ByteReader::name(std::string& text, std::size_t maxLength)
 
 bool ByteReader::skip(std::size_t count)
 {
-    if (!ok_ || count > size_ - offset_) return fail();
+    if (!has(count)) return fail();
     offset_ += count;
     return true;
 }
@@ -395,13 +406,15 @@ bool ByteReader::skip(std::size_t count)
 bool ByteReader::seek(std::size_t offset)
 {
     if (!ok_ || offset > size_) return fail();
+    if (offset > offset_ && !has(offset - offset_)) return fail();
     offset_ = offset;
     return true;
 }
 
-bool ByteReader::fits(std::uint64_t count, std::size_t itemSize) const
+bool ByteReader::fits(std::uint64_t count, std::size_t itemSize)
 {
-    return ok_ && (itemSize == 0 || count <= (size_ - offset_) / itemSize);
+    if (!ok_ || (itemSize != 0 && count > (size_ - offset_) / itemSize)) return false;
+    return has(std::size_t(count) * itemSize);
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error)
@@ -540,8 +553,8 @@ std::string ProblemForWriting(const SceneRecords& scene)
 
 // ---- RecordReader ---------------------------------------------------------------------
 
-RecordReader::RecordReader(const std::uint8_t* data, std::size_t size, bool strict)
-    : in_(data, size), strict_(strict)
+RecordReader::RecordReader(const std::uint8_t* data, std::size_t size, bool strict, ByteSource* source)
+    : in_(data, size, source), strict_(strict)
 {
 }
 
@@ -567,7 +580,7 @@ bool RecordReader::name(const char* field, std::string& text, bool mayBeEmpty)
         return fail(std::string(field) + " is " + std::to_string(length) + " bytes long (at most " +
                         std::to_string(limit) + ")",
                     at);
-    if (length > in_.remaining()) return fail(std::string(field) + " runs past the end of the file", at);
+    if (!in_.has(length)) return fail(std::string(field) + " runs past the end of the file", at);
     text.assign(reinterpret_cast<const char*>(in_.data() + in_.offset()), length);
     in_.skip(length);
     if (strict_ && length == 0 && !mayBeEmpty) return fail(std::string(field) + " is empty", at);
@@ -651,7 +664,7 @@ bool RecordReader::rotationKeys(Keys& keys)
 bool RecordReader::readHeader(Header& header)
 {
     context_.clear();
-    if (in_.size() < kHeaderSize)
+    if (!in_.has(kHeaderSize))
         return fail("the header needs 56 bytes, the file has " + std::to_string(in_.size()), in_.size());
     if (strict_ && std::memcmp(in_.data(), kMagic, kMagicSize) != 0)
         return fail("the file does not start with \"" + std::string(kMagic) + "\"", 0);
@@ -683,12 +696,30 @@ bool RecordReader::readHeader(Header& header)
     return true;
 }
 
+namespace {
+// Whether the three corners (the first three fields) of every face lie below limit: one
+// pass without a branch or a chain from face to face, so that a big mesh is checked at the
+// speed of reading it.
+template <typename Field, typename Item>
+bool CornersBelow(const ArrayView<Item>& faces, std::uint64_t limit)
+{
+    bool over = false;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        over |= (faces.template field<Field>(i, 0) >= limit) | (faces.template field<Field>(i, 1) >= limit) |
+                (faces.template field<Field>(i, 2) >= limit);
+    return !over;
+}
+}  // namespace
+
 bool RecordReader::indices(const ObjectView& object, std::size_t facesAt, std::size_t textureFacesAt)
 {
     // Faces index the vertex and texture vertex arrays: an index outside them would make
-    // every later reader of the mesh read outside its arrays.
+    // every later reader of the mesh read outside its arrays. Only a mesh that has one is
+    // searched for the first, to name it.
     const std::size_t v = object.vertices.size(), t = object.textureVertices.size();
-    for (std::size_t i = 0; i < object.faces.size(); ++i) {
+    const std::size_t f = object.faces.size();
+    if (CornersBelow<std::uint16_t>(object.faces, v) && CornersBelow<std::uint32_t>(object.textureFaces, t)) return true;
+    for (std::size_t i = 0; i < f; ++i) {
         const Face face = object.faces[i];
         const std::uint32_t worst = std::max({face.a, face.b, face.c});
         if (worst >= v)
@@ -890,6 +921,7 @@ bool RecordReader::finish()
 {
     context_.clear();
     // An empty scene keeps the spaces of the header's first step after offset 56.
+    in_.has(in_.remaining());   // the rest is read in (or the file is found to end sooner)
     if (!strict_ || in_.remaining() == 0 || in_.size() <= kStartSize) return true;
     return fail(std::to_string(in_.remaining()) + " bytes follow the last record", in_.offset());
 }
@@ -906,9 +938,10 @@ bool ReadSection(std::size_t count, std::vector<Record>& records, ReadOne readOn
 }
 }  // namespace
 
-bool ReadScene(const std::uint8_t* data, std::size_t size, SceneRecords& scene, ReadError* error, bool strict)
+bool ReadScene(const std::uint8_t* data, std::size_t size, SceneRecords& scene, ReadError* error, bool strict,
+               ByteSource* source)
 {
-    RecordReader reader(data, size, strict);
+    RecordReader reader(data, size, strict, source);
     scene = SceneRecords{};
     const Header& header = scene.header;
     const bool ok =

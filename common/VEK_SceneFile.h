@@ -159,6 +159,10 @@ public:
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     T operator[](std::size_t i) const;
+    // Field k (a float or integer of size Field) of item i: the same value as the field
+    // of (*this)[i], read without copying the whole item.
+    template <typename Field>
+    Field field(std::size_t i, std::size_t k) const;
     // count items from first; the caller keeps first + count within size().
     ArrayView slice(std::size_t first, std::size_t count) const { return {bytes_ + first * sizeof(T), count}; }
     // Appends every item to out, in one copy on a little-endian machine.
@@ -361,11 +365,27 @@ bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
 
 // ---- reading --------------------------------------------------------------------------
 
+// Bytes that come in while they are read (a file read a piece at a time, so that each piece
+// is taken up while it is still in the processor's cache): a reader asks for bytes before it
+// reads them.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Makes at least the first count bytes readable where the file still has them; how many
+    // are readable now (fewer than count only once the file has ended).
+    virtual std::size_t ready(std::size_t count) = 0;
+};
+
 // Reads little-endian values from a byte range, never past its end. After the first
 // failed read every further read fails too; failedAt() tells where the data ran out.
+// With a source, size is what the range is expected to hold and the bytes are asked for
+// as they are read; where the source ends sooner, the range ends there.
 class ByteReader {
 public:
-    ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    ByteReader(const std::uint8_t* data, std::size_t size, ByteSource* source = nullptr)
+        : data_(data), size_(size), ready_(source ? 0 : size), source_(source)
+    {
+    }
 
     bool u8(std::uint8_t& value);
     bool u16(std::uint16_t& value);
@@ -387,9 +407,12 @@ public:
     bool view(ArrayView<T>& out, std::uint64_t count);
     // True when count items of itemSize bytes each still fit in what remains; use before
     // reserving memory for a count read from the file.
-    bool fits(std::uint64_t count, std::size_t itemSize) const;
+    bool fits(std::uint64_t count, std::size_t itemSize);
+    // True when the next count bytes are there to read (at data() + offset()).
+    bool has(std::size_t count);
 
     std::size_t offset() const { return offset_; }
+    // The range's size: with a source, what it is expected to hold until it ends sooner.
     std::size_t size() const { return size_; }
     std::size_t remaining() const { return size_ - offset_; }
     bool ok() const { return ok_; }
@@ -402,6 +425,8 @@ private:
 
     const std::uint8_t* data_;
     std::size_t size_;
+    std::size_t ready_;      // the bytes from data_ that may be read
+    ByteSource* source_;     // none: all size_ bytes are ready
     std::size_t offset_ = 0;
     bool ok_ = true;
     std::size_t failedAt_ = 0;
@@ -412,22 +437,38 @@ private:
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
 
 // The bytes of a whole scene or ASE file (a regular file of at most 1 GB), read as
-// showfiles::WholeFile reads them.
-class FileBytes {
+// showfiles::WholeFile reads them: all at once, or a piece at a time as a reader asks for them.
+class FileBytes : public ByteSource {
 public:
     bool open(const std::string& path, std::string* error = nullptr)
     {
         return file_.open(path, showfiles::kMaxSceneBytes, error);
     }
+    bool openPiecewise(const std::string& path, std::string* error = nullptr)
+    {
+        return file_.openPiecewise(path, showfiles::kMaxSceneBytes, error);
+    }
     void close() { file_.close(); }
     const std::uint8_t* data() const { return file_.data(); }
+    // The bytes read so far.
     std::size_t size() const { return file_.size(); }
+    // The file's size when it was opened.
+    std::size_t expected() const { return file_.expected(); }
+    std::size_t ready(std::size_t count) override { return file_.readTo(count); }
 
 private:
     showfiles::WholeFile file_;
 };
 
 namespace detail {
+// Reverses the bytes of every lane-byte value in place.
+inline void SwapLanes(void* values, std::size_t bytes, std::size_t lane)
+{
+    auto* raw = static_cast<std::uint8_t*>(values);
+    for (std::size_t at = 0; at < bytes; at += lane)
+        for (std::size_t i = 0; i < lane / 2; ++i) std::swap(raw[at + i], raw[at + lane - 1 - i]);
+}
+
 // Turns little-endian items into the host's order in place; every field of the plain
 // structs has one size: 2 bytes for Face, 4 for the others.
 template <typename T>
@@ -436,9 +477,7 @@ void FromLittleEndian([[maybe_unused]] void* items, [[maybe_unused]] std::size_t
     if constexpr (std::endian::native == std::endian::big) {
         constexpr std::size_t lane = std::is_same_v<T, Face> ? 2 : 4;
         static_assert(sizeof(T) % lane == 0);
-        auto* raw = static_cast<std::uint8_t*>(items);
-        for (std::size_t at = 0; at < bytes; at += lane)
-            for (std::size_t i = 0; i < lane / 2; ++i) std::swap(raw[at + i], raw[at + lane - 1 - i]);
+        SwapLanes(items, bytes, lane);
     }
 }
 }  // namespace detail
@@ -450,6 +489,17 @@ T ArrayView<T>::operator[](std::size_t i) const
     std::memcpy(static_cast<void*>(&item), bytes_ + i * sizeof(T), sizeof(T));
     detail::FromLittleEndian<T>(&item, sizeof(T));
     return item;
+}
+
+template <typename T>
+template <typename Field>
+Field ArrayView<T>::field(std::size_t i, std::size_t k) const
+{
+    static_assert(std::is_arithmetic_v<Field> && sizeof(T) % sizeof(Field) == 0);
+    Field value;
+    std::memcpy(&value, bytes_ + i * sizeof(T) + k * sizeof(Field), sizeof(Field));
+    if constexpr (std::endian::native == std::endian::big) detail::SwapLanes(&value, sizeof(Field), sizeof(Field));
+    return value;
 }
 
 template <typename T>
@@ -500,7 +550,8 @@ struct ReadError {
 // set and notes it (notes()).
 class RecordReader {
 public:
-    RecordReader(const std::uint8_t* data, std::size_t size, bool strict = false);
+    // With a source, the bytes are asked for as they are read (see ByteReader).
+    RecordReader(const std::uint8_t* data, std::size_t size, bool strict = false, ByteSource* source = nullptr);
 
     // Reads the counts and scene information and moves to the object section.
     bool readHeader(Header& header);
@@ -553,7 +604,8 @@ private:
 };
 
 // Reads a whole file into records. False with the first problem when it is not readable.
+// With a source, size is what the file is expected to hold (see ByteReader).
 bool ReadScene(const std::uint8_t* data, std::size_t size, SceneRecords& scene, ReadError* error = nullptr,
-               bool strict = false);
+               bool strict = false, ByteSource* source = nullptr);
 
 }  // namespace scenefile

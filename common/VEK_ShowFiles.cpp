@@ -227,38 +227,74 @@ bool FileReadInBackground::open(const std::string& path, std::uint64_t maxBytes,
     return true;
 }
 
+namespace {
+ReadHook readHook = nullptr;
+void* readHookUser = nullptr;
+
+// A piecewise read goes on 1 MB at a time: few calls, and each piece is still in the
+// processor's cache when its reader takes it up.
+constexpr std::size_t kPiece = std::size_t(1) << 20;
+}  // namespace
+
+void SetReadHook(ReadHook hook, void* user)
+{
+    readHook = hook;
+    readHookUser = user;
+}
+
 // Read, not mapped: a mapped file that another program cuts short in place (a copy over
 // it) ends the program at its next byte (SIGBUS), where a read one just ends early and is
 // reported as damaged.
 bool WholeFile::open(const std::string& path, std::uint64_t maxBytes, std::string* error)
 {
+    if (!openPiecewise(path, maxBytes, error)) return false;
+    readTo(expected_);
+    const bool failed = failed_;
+    closeDescriptor();
+    if (!failed) return true;
     close();
-    const int descriptor = OpenBounded(path, maxBytes, error);
-    if (descriptor < 0) return false;
-    struct stat info;
-    const std::size_t expected = fstat(descriptor, &info) == 0 ? std::size_t(info.st_size) : 0;
-    const bool done = read(descriptor, expected);
-    ::close(descriptor);
-    return done ? true : Fail(error, "cannot read " + path);
+    return Fail(error, "cannot read " + path);
 }
 
-// Into memory of its own, not zero-filled first: the read fills it.
-bool WholeFile::read(int descriptor, std::size_t expected)
+bool WholeFile::openPiecewise(const std::string& path, std::uint64_t maxBytes, std::string* error)
 {
-    if (expected == 0) return true;
-    data_ = static_cast<std::uint8_t*>(largepages::Allocate(expected));
-    held_ = expected;
-    while (size_ < expected) {
-        const ssize_t n = ::read(descriptor, data_ + size_, expected - size_);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) break;   // cut short meanwhile: what is there
-        if (n < 0) {
-            close();
-            return false;
-        }
-        size_ += std::size_t(n);
-    }
+    close();
+    descriptor_ = OpenBounded(path, maxBytes, error);
+    if (descriptor_ < 0) return false;
+    struct stat info;
+    expected_ = fstat(descriptor_, &info) == 0 ? std::size_t(info.st_size) : 0;
+    path_ = path;
+    if (expected_ == 0) return true;
+    // Into memory of its own, not zero-filled first: the reads fill it.
+    data_ = static_cast<std::uint8_t*>(largepages::Allocate(expected_));
+    held_ = expected_;
     return true;
+}
+
+std::size_t WholeFile::readTo(std::size_t count)
+{
+    const std::size_t pieces = count / kPiece + (count % kPiece != 0);
+    const std::size_t goal = std::min(expected_, pieces * kPiece);
+    while (size_ < goal && descriptor_ >= 0) {
+        if (readHook) readHook(path_, size_, readHookUser);
+        const ssize_t n = ReadSome(descriptor_, data_ + size_, goal - size_);
+        if (n > 0) {
+            size_ += std::size_t(n);
+            continue;
+        }
+        // The end, sooner than the size said (cut short meanwhile), or an error: what is
+        // there is all there is.
+        failed_ = n < 0;
+        closeDescriptor();
+    }
+    if (size_ == expected_) closeDescriptor();
+    return size_;
+}
+
+void WholeFile::closeDescriptor()
+{
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
 }
 
 void FileReadInBackground::readAll(int descriptor)
@@ -300,9 +336,12 @@ bool FileReadInBackground::finish(std::string* error)
 
 void WholeFile::close()
 {
+    closeDescriptor();
     largepages::Release(data_, held_);
     data_ = nullptr;
-    size_ = held_ = 0;
+    size_ = held_ = expected_ = 0;
+    failed_ = false;
+    path_.clear();
 }
 
 std::string ReadRefusal(const std::string& path, const Folders& folders)

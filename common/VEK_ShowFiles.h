@@ -84,9 +84,9 @@ private:
 
 // The bytes of one whole regular file of at most maxBytes, read into memory of their own
 // that is not zero-filled first (in 2 MB pages when large), for as long as this lives and
-// is not closed. Refuses what OpenRegularFile refuses, with the same words. A file that
-// changes meanwhile is taken as far as it then goes (never past the size it had when
-// opened).
+// is not closed: all at once, or a piece at a time as its reader asks for them. Refuses
+// what OpenRegularFile refuses, with the same words. A file that changes meanwhile is taken
+// as far as it then goes (never past the size it had when opened).
 class WholeFile {
 public:
     WholeFile() = default;
@@ -94,18 +94,39 @@ public:
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
 
+    // Opens the file and reads all of it.
     bool open(const std::string& path, std::uint64_t maxBytes, std::string* error = nullptr);
+    // Opens the file and takes its size, reading nothing yet: readTo reads it in. The file
+    // stays open until it is read to its end or this is closed.
+    bool openPiecewise(const std::string& path, std::uint64_t maxBytes, std::string* error = nullptr);
+    // Reads on until at least the first count bytes are in, or the file has ended (or
+    // could not be read further); the bytes in. It reads whole pieces, so more may come.
+    std::size_t readTo(std::size_t count);
     void close();
     const std::uint8_t* data() const { return data_; }
+    // The bytes read so far.
     std::size_t size() const { return size_; }
+    // The file's size when it was opened: room for this many bytes is at data().
+    std::size_t expected() const { return expected_; }
 
 private:
-    bool read(int descriptor, std::size_t expected);
+    void closeDescriptor();
 
+    std::string path_;
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t held_ = 0;   // bytes allocated at data_
+    std::size_t held_ = 0;       // bytes allocated at data_
+    std::size_t expected_ = 0;
+    int descriptor_ = -1;        // open while bytes are still to be read
+    bool failed_ = false;        // a read failed (not merely ended)
 };
+
+// Run by WholeFile, once it has taken the file's size, before each read it makes, with the
+// offset the read starts at; none by default. Tests change the file right then, as another
+// program may (a copy over a scene while a jump reloads it), to show that what the reads
+// find is all that is used.
+using ReadHook = void (*)(const std::string& path, std::size_t offset, void* user);
+void SetReadHook(ReadHook hook, void* user);
 
 // Empty when the show may read path: taken from the working directory, it lies inside one
 // of folders (the working directory when there are none), also after following every

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -390,6 +391,63 @@ TEST(SceneFileReader, EveryPrefixOfAFileIsRejectedInsideTheBytes)
         EXPECT_LE(error.offset, size) << size << ": " << error.what;
         EXPECT_FALSE(error.what.empty());
     }
+    }
+}
+
+// A file whose bytes come in a piece at a time, up to where it ends (sooner than its size
+// said when it is cut short): a byte not yet asked for holds garbage, so a reader that read
+// one before asking would read something else.
+class PieceByPiece : public ByteSource {
+public:
+    PieceByPiece(const std::vector<std::uint8_t>& file, std::size_t piece, std::size_t endsAt)
+        : file_(file), piece_(piece), endsAt_(endsAt), bytes_(file.size(), 0xEE)
+    {
+    }
+    std::size_t ready(std::size_t count) override
+    {
+        const std::size_t wanted = (count + piece_ - 1) / piece_ * piece_;
+        const std::size_t now = std::max(ready_, std::min({wanted, endsAt_, file_.size()}));
+        std::copy(file_.begin() + std::ptrdiff_t(ready_), file_.begin() + std::ptrdiff_t(now),
+                  bytes_.begin() + std::ptrdiff_t(ready_));
+        ready_ = now;
+        return ready_;
+    }
+    bool read(SceneRecords& scene, ReadError& error, bool strict)
+    {
+        return ReadScene(bytes_.data(), bytes_.size(), scene, &error, strict, this);
+    }
+
+private:
+    const std::vector<std::uint8_t>& file_;
+    std::size_t piece_, endsAt_;
+    std::vector<std::uint8_t> bytes_;
+    std::size_t ready_ = 0;
+};
+
+TEST(SceneFileReader, BytesComingInPieceByPieceReadAsTheWholeFileDoes)
+{
+    const SceneRecords scene = fixtures::FullScene();
+    const std::vector<std::uint8_t> bytes = fixtures::Bytes(scene);
+    for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(64), bytes.size()}) {
+        SCOPED_TRACE(piece);
+        PieceByPiece file(bytes, piece, bytes.size());
+        SceneRecords back;
+        ReadError error;
+        ASSERT_TRUE(file.read(back, error, true)) << error.what << " at " << error.offset;
+        EXPECT_EQ(back.objects, scene.objects);
+        EXPECT_EQ(back.materials, scene.materials);
+        EXPECT_EQ(back.cameras, scene.cameras);
+        EXPECT_EQ(back.lights, scene.lights);
+    }
+    // Cut short anywhere, it is rejected where it ends, as a file of that size would be.
+    for (std::size_t endsAt = 0; endsAt < bytes.size(); ++endsAt) {
+        PieceByPiece file(bytes, 7, endsAt);
+        SceneRecords back, whole;
+        ReadError error, expected;
+        ASSERT_FALSE(file.read(back, error, false)) << endsAt;
+        ASSERT_FALSE(ReadScene(bytes.data(), endsAt, whole, &expected, false)) << endsAt;
+        EXPECT_EQ(error.what, expected.what) << endsAt;
+        EXPECT_EQ(error.offset, expected.offset) << endsAt;
     }
 }
 

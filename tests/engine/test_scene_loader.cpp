@@ -1,6 +1,7 @@
 // The scene loader: records from a file, the conversions, "Loader.LOG", damaged files.
 #include "SceneFixtures.h"
 #include "TempDir.h"
+#include "VEK_ShowFiles.h"
 #include "VEK_Scene.h"
 #include "vekPlatform.h"
 
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <unistd.h>
 
 using scenefile::SceneRecords;
 
@@ -520,6 +522,58 @@ TEST_F(SceneLoading, TruncatedFileIsRejectedOnceAndTheLogSaysWhere)
     EXPECT_EQ(lines[lines.size() - 2], "Processing Material Multi");
     EXPECT_EQ(lines.back().rfind("Scene file rejected at byte ", 0), 0u) << lines.back();
     for (const std::string& line : lines) EXPECT_EQ(line.find("Loaded Scene"), std::string::npos);
+}
+
+// Another program cuts the file short in place (a copy over it while a jump reloads the
+// scenes) while the loader reads it, before its first read or between the header and an
+// object's arrays: the loader uses what it finds, reports the file once and goes on.
+TEST_F(SceneLoading, AFileCutShortWhileItLoadsIsReported)
+{
+    const std::vector<std::uint8_t> small = fixtures::Bytes(fixtures::FullScene());
+    // One object of 50,000 vertices: its vertex normals end past the first megabyte, which
+    // the loader reads before it reads on.
+    SceneRecords bigScene;
+    bigScene.objects.push_back(fixtures::Triangle("Big"));
+    scenefile::ObjectRecord& big = bigScene.objects[0];
+    big.vertices.resize(50000, {1, 2, 3});
+    big.vertexNormals.resize(50000, {0, 0, 1});
+    const std::vector<std::uint8_t> large = fixtures::Bytes(bigScene);
+    constexpr std::size_t kMB = std::size_t(1) << 20;
+    ASSERT_GT(large.size(), kMB + 4096);
+
+    // The first object of the small file, "Animated": name 2 + 8, parent 2, flags 6,
+    // transform 28, counts 6, then its 3 vertices.
+    const std::size_t insideVertices = scenefile::kHeaderSize + 10 + 2 + 6 + 28 + 6 + 20;
+    struct Cut {
+        const std::vector<std::uint8_t>* bytes;
+        std::size_t when;     // the read offset at which the file is cut
+        std::size_t size;     // what is left of it
+        const char* problem;
+        int done = 0;
+    };
+    Cut cuts[] = {{&small, 0, 0, "the header needs 56 bytes, the file has 0"},
+                  {&small, 0, 30, "the header needs 56 bytes, the file has 30"},
+                  {&small, 0, insideVertices, "object 0 \"Animated\": vertices (3) run past the end of the file"},
+                  {&large, kMB, kMB + 4096, "object 0 \"Big\": vertex normals (50000) run past the end of the file"}};
+    for (Cut& cut : cuts) {
+        SCOPED_TRACE(cut.problem);
+        messages.clear();
+        folder.write("cut.bin", std::string(cut.bytes->begin(), cut.bytes->end()));
+        showfiles::SetReadHook(
+            [](const std::string& path, std::size_t offset, void* user) {
+                auto* cutting = static_cast<Cut*>(user);
+                if (offset == cutting->when) cutting->done += truncate(path.c_str(), off_t(cutting->size)) == 0;
+            },
+            &cut);
+        auto loaded = LoadSceneFile("cut.bin", "test");
+        showfiles::SetReadHook(nullptr, nullptr);
+        EXPECT_EQ(cut.done, 1);
+        EXPECT_FALSE(loaded);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "K3D Loading ERROR");
+        EXPECT_NE(messages[0].text.find("cut.bin"), std::string::npos) << messages[0].text;
+        EXPECT_NE(messages[0].text.find(cut.problem), std::string::npos) << messages[0].text;
+    }
 }
 
 TEST_F(SceneLoading, DamagedHeaderAndValuesAreRejected)
