@@ -228,16 +228,12 @@ void WriteScene(SectionContext& context, ConvertResult& result)
     result.stage = Stage::lights;
 }
 
-// A file the engine would refuse is never handed out as converted. (Files with embedded
-// textures are for other readers: the loader does not read them.)
+// A file the engine would refuse is never handed out as converted.
 void CheckReadable(const SectionContext& context)
 {
-    if (context.options.embedTextures) return;
-    scenefile::SceneRecords scene;
-    scenefile::ReadError error;
-    const auto& bytes = context.out.bytes();
-    if (!scenefile::ReadScene(bytes.data(), bytes.size(), scene, &error, true))
-        context.fail(FormatText(text::kUnreadableOutput, error.offset, error.what.c_str()));
+    if (!context.options.checkOutput) return;
+    const std::string problem = UnreadableScene(context.out.bytes(), context.options);
+    if (!problem.empty()) context.fail(text::kDllCaption, problem);
 }
 std::string ApproximationNotice(const SectionContext& context)
 {
@@ -247,6 +243,17 @@ std::string ApproximationNotice(const SectionContext& context)
                           : FormatText(text::kApproximatedLights, context.options.inputName.c_str(), lights.c_str());
 }
 }  // namespace
+
+std::string UnreadableScene(const std::vector<std::uint8_t>& bytes, const ConvertOptions& options)
+{
+    // Files with embedded textures are for other readers: the loader does not read them.
+    if (options.embedTextures) return {};
+    scenefile::SceneRecords scene;
+    scenefile::ReadError error;
+    if (scenefile::ReadScene(bytes.data(), bytes.size(), scene, &error, true)) return {};
+    const std::string reason = FormatText(text::kUnreadableOutput, error.offset, error.what.c_str());
+    return FormatText(text::kBadScene, options.inputName.c_str(), reason.c_str());
+}
 
 bool IsAseSource(const std::string& path, std::string_view fileBytes)
 {
