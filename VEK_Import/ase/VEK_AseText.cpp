@@ -31,6 +31,18 @@ bool IsBlank(char c) { return kClasses.of[static_cast<unsigned char>(c)] & kBlan
 bool EndsToken(char c) { return kClasses.of[static_cast<unsigned char>(c)] & (kBlank | kLineEnd); }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// Whether text begins with prefix, compared here rather than by a call to memcmp: the
+// words compared (keywords, labels) are a few characters long and compared on every line.
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (text[i] != prefix[i]) return false;
+    return true;
+}
+
+bool SameWord(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWith(a, b); }
+
 // Offset of the next c in [from, end), or end.
 std::size_t NextOf(const char* data, char c, std::size_t from, std::size_t end)
 {
@@ -165,7 +177,7 @@ std::string_view DecodeAseText(std::string_view bytes, std::string& storage)
 
 bool IsIndexedKeyword(std::string_view word, std::string_view keyword, std::string_view& glued)
 {
-    if (word.size() < keyword.size() || word.compare(0, keyword.size(), keyword) != 0) return false;
+    if (!StartsWith(word, keyword)) return false;
     glued = word.substr(keyword.size());
     for (const char c : glued)
         if (!IsDigit(c)) return false;
@@ -648,8 +660,8 @@ std::pair<std::size_t, std::size_t> Cursor::keywordsOnLine(std::string_view firs
         const std::size_t begin = ++pos_;
         while (pos_ < span_.end && IsWordChar(data_[pos_])) ++pos_;
         const std::string_view word(data_ + begin, pos_ - begin);
-        if (ends.first == kNone && word == first) ends.first = pos_;
-        else if (ends.second == kNone && word == second) ends.second = pos_;
+        if (ends.first == kNone && SameWord(word, first)) ends.first = pos_;
+        else if (ends.second == kNone && SameWord(word, second)) ends.second = pos_;
     }
     return ends;
 }
@@ -657,7 +669,7 @@ std::pair<std::size_t, std::size_t> Cursor::keywordsOnLine(std::string_view firs
 bool Cursor::skipToToken(std::string_view label)
 {
     for (std::string_view next = token(); !next.empty(); next = token())
-        if (next == label) return true;
+        if (SameWord(next, label)) return true;
     return false;
 }
 
