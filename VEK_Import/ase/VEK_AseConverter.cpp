@@ -248,10 +248,15 @@ std::string UnreadableScene(const std::vector<std::uint8_t>& bytes, const Conver
 {
     // Files with embedded textures are for other readers: the loader does not read them.
     if (options.embedTextures) return {};
-    scenefile::SceneRecords scene;
-    scenefile::ReadError error;
-    if (scenefile::ReadScene(bytes.data(), bytes.size(), scene, &error, true)) return {};
-    const std::string reason = FormatText(text::kUnreadableOutput, error.offset, error.what.c_str());
+    std::string reason;
+    try {
+        scenefile::SceneRecords scene;
+        scenefile::ReadError error;
+        if (scenefile::ReadScene(bytes.data(), bytes.size(), scene, &error, true)) return {};
+        reason = FormatText(text::kUnreadableOutput, error.offset, error.what.c_str());
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory";   // as a conversion that runs out says it
+    }
     return FormatText(text::kBadScene, options.inputName.c_str(), reason.c_str());
 }
 
