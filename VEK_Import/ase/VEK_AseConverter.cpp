@@ -171,8 +171,8 @@ scenefile::Vec3 SceneAmbient(const AseText& text, FirstKeyword& ambient)
 
 // The text of the file whose bytes arrive at fileBytes, into text (decoded into storage
 // when the file is UTF-16), its blocks indexed as they come and the ambient colour's
-// keyword looked for in each part meanwhile; false, with why in reason, as
-// AseText::indexBlocks. Waits for the whole file.
+// keyword looked for in each part once indexed (FirstKeyword::find looks through the
+// rest); false, with why in reason, as AseText::indexBlocks. Waits for the whole file.
 bool IndexArrivingText(const char* fileBytes, const ArrivedBytes& arrived, AseText& text, std::string& storage,
                        FirstKeyword& ambient, std::string& reason)
 {
@@ -187,10 +187,14 @@ bool IndexArrivingText(const char* fileBytes, const ArrivedBytes& arrived, AseTe
     const std::size_t skipped = head.size() - DecodeAseText(head, storage).size();
     const char* begin = fileBytes + skipped;
     text = AseText(std::string_view(begin, 0));
+    // The keyword is looked for in the part handed to the index before, which the index has
+    // just read (it is in the cache): the first reader of the text pays for bringing it in.
+    std::size_t handedOut = 0;
     return text.indexBlocks(
         [&](std::size_t count) {
+            ambient.lookThrough(AseText(std::string_view(begin, handedOut)));
             const std::size_t there = arrived(count > SIZE_MAX - skipped ? SIZE_MAX : count + skipped) - skipped;
-            ambient.lookThrough(AseText(std::string_view(begin, std::min(there, count))));
+            handedOut = std::max(handedOut, std::min(there, count));
             return there;
         },
         &reason);
