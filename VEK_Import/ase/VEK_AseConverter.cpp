@@ -187,15 +187,16 @@ bool IndexArrivingText(const char* fileBytes, const ArrivedBytes& arrived, AseTe
     const std::size_t skipped = head.size() - DecodeAseText(head, storage).size();
     const char* begin = fileBytes + skipped;
     text = AseText(std::string_view(begin, 0));
-    // The keyword is looked for in the part handed to the index before, which the index has
-    // just read (it is in the cache): the first reader of the text pays for bringing it in.
+    // The text is handed to the index as far as it asks (a window at a time, however far
+    // the read is ahead), and the keyword looked for in the part handed out before, which
+    // the index has just read: it is still in the cache.
     std::size_t handedOut = 0;
     return text.indexBlocks(
         [&](std::size_t count) {
             ambient.lookThrough(AseText(std::string_view(begin, handedOut)));
             const std::size_t there = arrived(count > SIZE_MAX - skipped ? SIZE_MAX : count + skipped) - skipped;
-            handedOut = std::max(handedOut, std::min(there, count));
-            return there;
+            handedOut = std::min(there, count);
+            return handedOut;
         },
         &reason);
 }

@@ -31,12 +31,20 @@ bool IsBlank(char c) { return kClasses.of[static_cast<unsigned char>(c)] & kBlan
 bool EndsToken(char c) { return kClasses.of[static_cast<unsigned char>(c)] & (kBlank | kLineEnd); }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// Whether text begins with prefix, compared here rather than by a call to memcmp: the
-// words compared (keywords, labels) are a few characters long and compared on every line.
+// Whether text begins with prefix, compared here eight characters at a time rather than
+// by a call to memcmp: the words compared (keywords, labels) are a few characters long and
+// compared on every line.
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
     if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
+    std::size_t i = 0;
+    for (; prefix.size() - i >= 8; i += 8) {
+        std::uint64_t got, wanted;
+        std::memcpy(&got, text.data() + i, 8);
+        std::memcpy(&wanted, prefix.data() + i, 8);
+        if (got != wanted) return false;
+    }
+    for (; i < prefix.size(); ++i)
         if (text[i] != prefix[i]) return false;
     return true;
 }
@@ -74,6 +82,7 @@ std::size_t FindText(const char* data, std::size_t from, std::size_t limit, std:
             const auto both = (starts == first) & (ends == last);
             std::uint64_t halves[2];   // a lane where both match is a byte of ones
             std::memcpy(halves, &both, kLanes);
+            if ((halves[0] | halves[1]) == 0) continue;
             for (std::size_t half = 0; half < 2; ++half)
                 for (std::uint64_t hits = halves[half]; hits != 0;) {
                     const int bit = std::countr_zero(hits);
