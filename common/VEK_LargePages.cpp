@@ -3,8 +3,6 @@
 #include "VEK_AddressSanitizer.h"
 
 #include <cstdint>
-#include <mutex>
-#include <utility>
 #include <sys/mman.h>
 
 namespace largepages {
@@ -16,14 +14,6 @@ constexpr bool kSanitized = false;
 #endif
 
 std::size_t MappedSize(std::size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
-
-// The memory kept by Recycle (none: null).
-struct Spare {
-    std::mutex lock;
-    void* memory = nullptr;
-    std::size_t held = 0;
-};
-Spare spare;
 }  // namespace
 
 bool Maps(std::size_t bytes) { return !kSanitized && bytes >= kMappedFrom; }
@@ -54,43 +44,6 @@ void Release(void* memory, std::size_t bytes) noexcept
         ::munmap(memory, MappedSize(bytes));
     else
         ::operator delete(memory);
-}
-
-void* AllocateReusable(std::size_t bytes, std::size_t& held)
-{
-    bytes = bytes > 0 ? bytes : 1;
-    void* unfit = nullptr;
-    std::size_t unfitHeld = 0;
-    {
-        const std::lock_guard<std::mutex> hold(spare.lock);
-        if (spare.memory && spare.held >= bytes && spare.held / 2 <= bytes) {
-            held = spare.held;
-            return std::exchange(spare.memory, nullptr);
-        }
-        unfit = std::exchange(spare.memory, nullptr);
-        unfitHeld = spare.held;
-    }
-    // A spare of another size goes: two big arrays are never held for one.
-    Release(unfit, unfitHeld);
-    held = bytes;
-    return Allocate(bytes);
-}
-
-void Recycle(void* memory, std::size_t held) noexcept
-{
-    if (!memory) return;
-    if (!Maps(held) || ::madvise(memory, MappedSize(held), MADV_FREE) != 0) {
-        Release(memory, held);
-        return;
-    }
-    void* older = nullptr;
-    std::size_t olderHeld = 0;
-    {
-        const std::lock_guard<std::mutex> hold(spare.lock);
-        older = std::exchange(spare.memory, memory);
-        olderHeld = std::exchange(spare.held, held);
-    }
-    Release(older, olderHeld);
 }
 
 }  // namespace largepages

@@ -24,18 +24,6 @@ void Release(void* memory, std::size_t bytes) noexcept;
 // Whether Allocate(bytes) maps 2 MB pages in this build.
 bool Maps(std::size_t bytes);
 
-// Memory for an array that is filled whole and let go again and again, such as the bytes
-// of the scene files a program converts one after another. What is let go is kept for the
-// next array of a similar size (at least its size, at most twice it), marked free to the
-// system (MADV_FREE): the system takes its pages back only when it runs short, and until
-// then the next array finds them in place and filled, without a page fault or the zeroing of
-// each fresh page (for a big file about as long as reading it). One array is kept at a time.
-// Only mapped arrays are kept (not in a build with the address sanitizer).
-// Room for bytes (at least 1); held gets what to hand back to Recycle.
-void* AllocateReusable(std::size_t bytes, std::size_t& held);
-// Lets memory from AllocateReusable go, kept for the next array when it is mapped.
-void Recycle(void* memory, std::size_t held) noexcept;
-
 // The allocator of std::vector for such arrays.
 template <typename T>
 struct Allocator {

@@ -201,9 +201,8 @@ void FileReadInBackground::stop()
 void FileReadInBackground::close()
 {
     stop();
-    largepages::Recycle(bytes_, held_);
-    bytes_ = nullptr;
-    size_ = read_ = held_ = 0;
+    bytes_.reset();
+    size_ = read_ = 0;
     ended_ = true;
 }
 
@@ -216,7 +215,8 @@ bool FileReadInBackground::open(const std::string& path, std::uint64_t maxBytes,
     path_ = path;
     size_ = fstat(descriptor, &info) == 0 ? std::size_t(info.st_size) : 0;
     // Not zero-filled: every byte handed out has been read into it.
-    bytes_ = static_cast<std::uint8_t*>(largepages::AllocateReusable(size_, held_));
+    bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(size_, 1));
+    AdviseHugePages(bytes_.get(), size_);
     read_ = 0;
     ended_ = failed_ = stopping_ = false;
     try {
@@ -268,7 +268,7 @@ void FileReadInBackground::readAll(int descriptor)
     std::size_t got = 0;
     bool failed = false;
     while (got < size_) {
-        const ssize_t n = ReadSome(descriptor, bytes_ + got, std::min(kChunk, size_ - got));
+        const ssize_t n = ReadSome(descriptor, bytes_.get() + got, std::min(kChunk, size_ - got));
         failed = n < 0;
         if (n <= 0) break;
         got += std::size_t(n);

@@ -45,8 +45,7 @@ bool ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::vecto
 // A whole regular file of at most maxBytes, opened as OpenRegularDescriptor opens it and
 // read on another thread in large chunks, into memory that is not zero-filled first, so
 // that a reader works on the part already read while the rest comes in (a big text file
-// costs its reader little more than the read itself). The memory of one file is reused
-// for the next one of a similar size (largepages::AllocateReusable). As with ReadRegularFile, a file that
+// costs its reader little more than the read itself). As with ReadRegularFile, a file that
 // changes meanwhile is read as far as it then goes.
 class FileReadInBackground {
 public:
@@ -61,7 +60,7 @@ public:
     // many are read: fewer than count only once the read has ended.
     std::size_t arrived(std::size_t count);
     // The bytes; the first arrived() of them may be read.
-    const std::uint8_t* data() const { return bytes_; }
+    const std::uint8_t* data() const { return bytes_.get(); }
     // Waits for the end of the read; false, with why in *error, when reading failed.
     bool finish(std::string* error = nullptr);
     // Stops reading (waiting for the chunk being read) and lets the bytes go.
@@ -73,8 +72,7 @@ private:
 
     std::string path_;
     std::size_t size_ = 0;
-    std::uint8_t* bytes_ = nullptr;   // from largepages::AllocateReusable
-    std::size_t held_ = 0;
+    std::unique_ptr<std::uint8_t[]> bytes_;
     std::mutex lock_;
     std::condition_variable more_;
     std::size_t read_ = 0;   // guarded by lock_, as are the two below

@@ -40,34 +40,6 @@ TEST(LargePages, EverySizeGivesRoomForAllItsBytes)
     largepages::Release(nullptr, 0);
 }
 
-// Memory let go is taken again by the next array that needs at least half of it and no
-// more than all of it; another size gets fresh memory (and the kept memory goes). Only
-// mapped memory is kept.
-TEST(LargePages, RecycledMemoryServesTheNextArrayOfASimilarSize)
-{
-    constexpr std::size_t kMB = std::size_t(1) << 20;
-    std::size_t held = 0;
-    void* first = largepages::AllocateReusable(6 * kMB, held);
-    std::memset(first, 'a', 6 * kMB);
-    largepages::Recycle(first, held);
-    const struct {
-        std::size_t size;
-        bool reused;   // in a build that maps it
-    } cases[] = {{4 * kMB, true}, {6 * kMB, true}, {3 * kMB, true}, {3 * kMB - 1, false}, {7 * kMB, false},
-                 {5 * kMB, true}, {12 * kMB, false}, {kMB / 2, false}};
-    std::size_t lastHeld = held;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.size);
-        auto* bytes = static_cast<std::uint8_t*>(largepages::AllocateReusable(c.size, held));
-        ASSERT_NE(bytes, nullptr);
-        const bool reused = c.reused && largepages::Maps(c.size);
-        EXPECT_EQ(held, reused ? lastHeld : c.size);
-        std::memset(bytes, 'b', c.size);
-        largepages::Recycle(bytes, held);
-        lastHeld = largepages::Maps(held) ? held : 0;
-    }
-}
-
 TEST(LargePages, AVectorGrownAcrossTheMappedSizeKeepsItsItems)
 {
     struct Item {

@@ -270,28 +270,6 @@ TEST(ShowFiles, BackgroundReadHandsOutTheFileAsItArrives)
     EXPECT_TRUE(stopped.finish(&error)) << error;
 }
 
-// Files read one after another, each into the memory the one before let go when their
-// sizes are alike, hand out their own bytes only.
-TEST(ShowFiles, BackgroundReadsOneAfterAnotherHandOutTheirOwnBytes)
-{
-    TempDir dir;
-    const struct {
-        const char* name;
-        std::size_t size;
-        char fill;
-    } files[] = {{"a.ase", std::size_t(3) << 20, 'a'}, {"b.ase", std::size_t(2) << 20, 'b'},
-                 {"c.ase", std::size_t(3) << 20, 'c'}, {"d.ase", 10, 'd'}, {"e.ase", std::size_t(2) << 20, 'e'}};
-    for (const auto& file : files) dir.write(file.name, std::string(file.size, file.fill));
-    for (const auto& file : files) {
-        showfiles::FileReadInBackground read;
-        ASSERT_TRUE(read.open((dir / file.name).string(), showfiles::kMaxSceneBytes)) << file.name;
-        ASSERT_TRUE(read.finish()) << file.name;
-        ASSERT_EQ(read.arrived(SIZE_MAX), file.size) << file.name;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.data()), file.size), std::string(file.size, file.fill))
-            << file.name;
-    }
-}
-
 // A descriptor for readers that read by descriptor: the same refusals, and never a wait.
 TEST(ShowFiles, DescriptorOpenRefusesWhatTheFileOpenRefuses)
 {
