@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 
 namespace aseimport {
@@ -62,13 +63,14 @@ public:
             input.close();
             return convertWithAssimp(log);
         }
+        ConvertOptions options = this->options();
+        options.checkOutput = false;   // checked by store, while the file is written
         const ConvertResult result =
-            ConvertAse(bytes, [&input](std::size_t count) { return input.arrived(count); }, options(), log);
+            ConvertAse(bytes, [&input](std::size_t count) { return input.arrived(count); }, options, log);
         if (!input.finish()) return fail(text::kDllCaption, text::kCantOpenInput, log);
         stage_ = std::min(result.stage, Stage::cameras);
         if (!result.ok) return fail(result.caption, result.message, log);
-        std::string reason;
-        if (!scenefile::WriteFileAtomically(outputPath_, result.bytes, &reason)) return cantWrite(reason, log);
+        if (const std::uint8_t failed = store(result.bytes, options, log); failed != kImportDone) return failed;
         stage_ = Stage::lights;
         if (!embedTextures_) prepareTextures(result, log);
         if (!result.notice.empty()) plat::ShowMessage(text::kDllCaption, result.notice.c_str());
@@ -87,6 +89,29 @@ public:
     }
 
 private:
+    // Writes the converted bytes, checked as ConvertAse checks them on the other core
+    // meanwhile: they take the output's name only when the engine would read them, and a
+    // failed check says what a failed conversion says (before a failed write).
+    std::uint8_t store(const std::vector<std::uint8_t>& bytes, const ConvertOptions& options, ImportLog& log) const
+    {
+        std::future<std::string> check = std::async(std::launch::async | std::launch::deferred,
+                                                    [&bytes, &options] { return UnreadableScene(bytes, options); });
+        std::string problem, reason;
+        bool checked = false;
+        const auto readable = [&](std::string&) {
+            problem = check.get();
+            checked = true;
+            return problem.empty();
+        };
+        const bool written = scenefile::WriteFileAtomically(outputPath_, bytes, &reason, readable);
+        if (!checked) problem = check.get();
+        if (!problem.empty()) {
+            log.write(text::kLogFailed, problem.c_str());
+            return fail(text::kDllCaption, problem, log);
+        }
+        return written ? kImportDone : cantWrite(reason, log);
+    }
+
     // Every other format goes through assimp into the same records, written by the one writer.
     std::uint8_t convertWithAssimp(ImportLog& log)
     {

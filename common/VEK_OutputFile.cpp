@@ -220,7 +220,7 @@ bool AtomicFile::PutInPlace(std::string& error)
     return written;
 }
 
-bool AtomicFile::Commit(std::string& error)
+bool AtomicFile::Commit(std::string& error, const ReplaceCheck& mayReplace)
 {
     if (direct_) {
         const bool written = stream_ && std::fflush(stream_) == 0;
@@ -239,6 +239,7 @@ bool AtomicFile::Commit(std::string& error)
         if (descriptor >= 0) ::close(descriptor);
     }
     if (!written) error = "cannot write " + path_ + ": " + Reason();
+    else if (mayReplace && !mayReplace(error)) written = false;
     else if (inPlace_) written = PutInPlace(error);
     else if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         error = "cannot write " + path_ + ": " + Reason();
@@ -262,15 +263,20 @@ void AtomicFile::Discard()
     temporary_.clear();
 }
 
-bool WriteAtomically(const std::string& path, const void* bytes, std::size_t size, std::string& error, bool durable)
+bool WriteAtomically(const std::string& path, const void* bytes, std::size_t size, std::string& error, bool durable,
+                     const ReplaceCheck& mayReplace)
 {
     AtomicFile file(path, durable);
     if (!file.Open(error)) return false;
+    if (file.writesDirectly() && mayReplace && !mayReplace(error)) {
+        file.Discard();
+        return false;
+    }
     if (std::fwrite(bytes, 1, size, file.stream()) != size) {
         error = "cannot write " + path + ": " + Reason();
         return false;
     }
-    return file.Commit(error);
+    return file.Commit(error, file.writesDirectly() ? ReplaceCheck() : mayReplace);
 }
 
 std::string BackupName(const std::string& path) { return path + "~"; }

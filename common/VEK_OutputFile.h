@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ std::string ResolvedPath(const std::string& path);
 // True when path, once resolved, lies inside folder (resolved too), not being folder itself.
 bool LiesInside(const std::string& path, const std::string& folder);
 
+// Asked, once an output is wholly written and on the disk, whether it may take its name:
+// false (with why in error) gives it up, and the old file (or none) stays. Lets a check of
+// the bytes run while they are written and synced instead of before.
+using ReplaceCheck = std::function<bool(std::string& error)>;
+
 // An output written into a temporary file in the folder of its final path (so the rename
 // stays within one file system) and renamed into place by Commit. The temporary file keeps
 // the final name's extension, for writers that tell the format by it.
@@ -66,10 +72,13 @@ public:
     // device's or FIFO's own when it is written directly). Commit then only puts it in
     // place (the stream is closed here first).
     const std::string& temporaryPath() const { return direct_ ? target_ : temporary_; }
+    // A device or FIFO, which takes the bytes as they are written (Open tells).
+    bool writesDirectly() const { return direct_; }
     void CloseStream();
     // Flushes, closes and renames the temporary file to the final path; false with the
-    // reason in error (the temporary file is removed then).
-    bool Commit(std::string& error);
+    // reason in error (the temporary file is removed then). mayReplace, when given, is asked
+    // just before the rename (not for a device or FIFO: ask before writing to one).
+    bool Commit(std::string& error, const ReplaceCheck& mayReplace = {});
     // Gives up: removes the temporary file.
     void Discard();
 
@@ -89,9 +98,10 @@ private:
     int listing_ = -1;        // the temporary file's place in the list removed on a signal
 };
 
-// The whole of bytes written to path through an AtomicFile.
+// The whole of bytes written to path through an AtomicFile; mayReplace as for Commit (a
+// device or FIFO is asked before the bytes are written to it).
 bool WriteAtomically(const std::string& path, const void* bytes, std::size_t size, std::string& error,
-                     bool durable = true);
+                     bool durable = true, const ReplaceCheck& mayReplace = {});
 
 // The name a file's previous contents are kept under: path with "~" after it.
 std::string BackupName(const std::string& path);

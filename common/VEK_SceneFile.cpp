@@ -318,10 +318,11 @@ std::vector<std::uint8_t> WriteScene(const SceneRecords& scene)
     return std::move(out.bytes());
 }
 
-bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error)
+bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error,
+                         const std::function<bool(std::string&)>& mayReplace)
 {
     std::string reason;
-    if (outputfile::WriteAtomically(path, bytes.data(), bytes.size(), reason)) return true;
+    if (outputfile::WriteAtomically(path, bytes.data(), bytes.size(), reason, true, mayReplace)) return true;
     if (error) *error = reason;
     return false;
 }

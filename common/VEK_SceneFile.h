@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -360,8 +361,10 @@ std::vector<std::uint8_t> WriteScene(const SceneRecords& scene);
 std::string ProblemForWriting(const SceneRecords& scene);
 
 // Writes bytes to path through a temporary file beside it, renamed into place only when
-// everything was written: a failed write never leaves a partial file under path.
-bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+// everything was written (and mayReplace, when given, agrees: see outputfile::Commit): a
+// failed write never leaves a partial file under path.
+bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
+                         const std::function<bool(std::string&)>& mayReplace = {});
 
 // ---- reading --------------------------------------------------------------------------
 

@@ -171,8 +171,8 @@ scenefile::Vec3 SceneAmbient(const AseText& text, FirstKeyword& ambient)
 
 // The text of the file whose bytes arrive at fileBytes, into text (decoded into storage
 // when the file is UTF-16), its blocks indexed as they come and the ambient colour's
-// keyword looked for in each part meanwhile; false, with why in reason, as
-// AseText::indexBlocks. Waits for the whole file.
+// keyword looked for in each part once indexed (FirstKeyword::find looks through the
+// rest); false, with why in reason, as AseText::indexBlocks. Waits for the whole file.
 bool IndexArrivingText(const char* fileBytes, const ArrivedBytes& arrived, AseText& text, std::string& storage,
                        FirstKeyword& ambient, std::string& reason)
 {
@@ -187,11 +187,16 @@ bool IndexArrivingText(const char* fileBytes, const ArrivedBytes& arrived, AseTe
     const std::size_t skipped = head.size() - DecodeAseText(head, storage).size();
     const char* begin = fileBytes + skipped;
     text = AseText(std::string_view(begin, 0));
+    // The text is handed to the index as far as it asks (a window at a time, however far
+    // the read is ahead), and the keyword looked for in the part handed out before, which
+    // the index has just read: it is still in the cache.
+    std::size_t handedOut = 0;
     return text.indexBlocks(
         [&](std::size_t count) {
+            ambient.lookThrough(AseText(std::string_view(begin, handedOut)));
             const std::size_t there = arrived(count > SIZE_MAX - skipped ? SIZE_MAX : count + skipped) - skipped;
-            ambient.lookThrough(AseText(std::string_view(begin, std::min(there, count))));
-            return there;
+            handedOut = std::min(there, count);
+            return handedOut;
         },
         &reason);
 }
@@ -228,16 +233,12 @@ void WriteScene(SectionContext& context, ConvertResult& result)
     result.stage = Stage::lights;
 }
 
-// A file the engine would refuse is never handed out as converted. (Files with embedded
-// textures are for other readers: the loader does not read them.)
+// A file the engine would refuse is never handed out as converted.
 void CheckReadable(const SectionContext& context)
 {
-    if (context.options.embedTextures) return;
-    scenefile::SceneRecords scene;
-    scenefile::ReadError error;
-    const auto& bytes = context.out.bytes();
-    if (!scenefile::ReadScene(bytes.data(), bytes.size(), scene, &error, true))
-        context.fail(FormatText(text::kUnreadableOutput, error.offset, error.what.c_str()));
+    if (!context.options.checkOutput) return;
+    const std::string problem = UnreadableScene(context.out.bytes(), context.options);
+    if (!problem.empty()) context.fail(text::kDllCaption, problem);
 }
 std::string ApproximationNotice(const SectionContext& context)
 {
@@ -247,6 +248,22 @@ std::string ApproximationNotice(const SectionContext& context)
                           : FormatText(text::kApproximatedLights, context.options.inputName.c_str(), lights.c_str());
 }
 }  // namespace
+
+std::string UnreadableScene(const std::vector<std::uint8_t>& bytes, const ConvertOptions& options)
+{
+    // Files with embedded textures are for other readers: the loader does not read them.
+    if (options.embedTextures) return {};
+    std::string reason;
+    try {
+        scenefile::SceneRecords scene;
+        scenefile::ReadError error;
+        if (scenefile::ReadScene(bytes.data(), bytes.size(), scene, &error, true)) return {};
+        reason = FormatText(text::kUnreadableOutput, error.offset, error.what.c_str());
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory";   // as a conversion that runs out says it
+    }
+    return FormatText(text::kBadScene, options.inputName.c_str(), reason.c_str());
+}
 
 bool IsAseSource(const std::string& path, std::string_view fileBytes)
 {

@@ -24,6 +24,10 @@ struct ConvertOptions {
     bool embedTextures = false;     // append each texture file after its bitmap name
     bool consoleMessages = false;   // a message box for every converted object and material
     std::size_t maxOutputBytes = std::size_t(512) << 20;
+    // Whether the converted bytes are read back as the engine would read them before they
+    // are handed out (a scene it would refuse fails). Off only for a caller that makes the
+    // same check itself, with UnreadableScene, while it stores the bytes.
+    bool checkOutput = true;
     showfiles::Folders readable;    // where embedded texture files may be read from
 };
 
@@ -46,6 +50,11 @@ struct ConvertResult {
 // to the reader of their format.
 constexpr std::size_t kAseMarkBytes = 256;
 bool IsAseSource(const std::string& path, std::string_view fileBytes);
+
+// Why the bytes of a converted scene would not load, as the message of a failed conversion
+// says it; empty when they would load. Bytes with embedded textures are for other readers
+// and not checked.
+std::string UnreadableScene(const std::vector<std::uint8_t>& bytes, const ConvertOptions& options);
 
 // Converts the bytes of an ASE file (8-bit or UTF-16 text). Progress goes to log.
 ConvertResult ConvertAse(std::string_view fileBytes, const ConvertOptions& options, ImportLog& log);

@@ -3,7 +3,7 @@
 // Every value of an object is looked for inside its own block (the mesh lists inside its
 // first "*MESH" block), so an object that lacks a line never takes it from the next one.
 #include "VEK_AseHardEdges.h"
-#include "VEK_AseNormals.h"
+#include "VEK_AseMeshLines.h"
 #include "VEK_AseSections.h"
 #include "scene/VEK_ImportTexts.h"
 
@@ -41,20 +41,27 @@ Vec3 WindingNormal(const std::vector<Vec3>& vertices, const scenefile::Face& fac
     return Cross({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z});
 }
 
-// How well the face normals follow the faces' winding: the sum over faces of the cosine
-// between normal and winding normal (a count of agreeing faces cannot tell two readings
-// apart when both stay within 90 degrees).
-template <typename Turn>
-double WindingAgreement(const scenefile::ObjectRecord& object, Turn turn)
+// The cosine between a normal and a winding normal (0 when either has no length).
+double Agreement(const Vec3& normal, const Vec3& winding)
 {
-    double agreement = 0;
+    const double lengths = std::sqrt(double(Dot(winding, winding)) * double(Dot(normal, normal)));
+    return lengths > 0.0 ? double(Dot(normal, winding)) / lengths : 0.0;
+}
+
+// How well the face normals follow the faces' winding, as given (first) and turned
+// (second): the sum over faces of the cosine between normal and winding normal (a count of
+// agreeing faces cannot tell two readings apart when both stay within 90 degrees). Both in
+// one pass, which works out each winding normal once.
+template <typename Turn>
+std::pair<double, double> WindingAgreements(const scenefile::ObjectRecord& object, Turn turn)
+{
+    double asGiven = 0, turned = 0;
     for (std::size_t i = 0; i < object.faces.size() && i < object.faceNormals.size(); ++i) {
         const Vec3 winding = WindingNormal(object.vertices, object.faces[i]);
-        const Vec3 normal = turn(object.faceNormals[i]);
-        const double lengths = std::sqrt(double(Dot(winding, winding)) * double(Dot(normal, normal)));
-        if (lengths > 0.0) agreement += double(Dot(normal, winding)) / lengths;
+        asGiven += Agreement(object.faceNormals[i], winding);
+        turned += Agreement(turn(object.faceNormals[i]), winding);
     }
-    return agreement;
+    return {asGiven, turned};
 }
 
 // Where texture coordinate (u, v) falls on a map placed as 3ds Max places it: turned by
@@ -71,8 +78,8 @@ std::pair<float, float> PlaceOnMap(const UvPlacement& placement, float u, float 
 
 class ObjectReader {
 public:
-    ObjectReader(SectionContext& context, Span object, std::size_t index, NormalLinesAhead& normalLines)
-        : context_(context), text_(context.text), object_(object), index_(index), normalLines_(normalLines)
+    ObjectReader(SectionContext& context, Span object, std::size_t index, MeshLinesAhead& meshLines)
+        : context_(context), text_(context.text), object_(object), index_(index), meshLines_(meshLines)
     {
     }
 
@@ -126,11 +133,12 @@ private:
         context_.checkRange(vertexCount_, kMaxMeshCount, "the vertex count of object", name_);
         context_.checkRange(faceCount_, kMaxMeshCount, "the face count of object", name_);
         findMorphBlock();
-        // The normal lines are being read on another core meanwhile (see NormalLinesAhead).
+        // The normal and texture lines are being read on the other core meanwhile (see
+        // MeshLinesAhead).
         readVertices(BlockAfter(text_, place.mesh, "*MESH_VERTEX_LIST"));
         readFaces(BlockAfter(text_, place.mesh, "*MESH_FACE_LIST"));
         readTextureCoordinates(place.mesh);
-        NormalLines normalLines = normalLines_.take(index_);
+        NormalLines normalLines = meshLines_.takeNormalLines(index_);
         if (place.hasNormals) giveNormals(std::move(normalLines));
         else computeNormals();
     }
@@ -154,15 +162,12 @@ private:
     }
 
     // count points of the list, each an index and 3 floats; fewer is an error.
-    std::vector<Vec3> readPoints(Span list, std::string_view keyword, long long count, const char* what,
-                                 unsigned long* lastIndex = nullptr)
+    std::vector<Vec3> readPoints(Span list, std::string_view keyword, long long count, const char* what)
     {
         std::vector<Vec3> points;
         points.reserve(std::size_t(std::min<long long>(count, (list.end - list.begin) / 8 + 1)));
-        ForEachEntry(text_, list, keyword, std::size_t(count), [&](Cursor& cursor, long long index) {
-            if (lastIndex) *lastIndex = (unsigned long)index;
-            points.push_back(ReadVec3(cursor));
-        });
+        ForEachEntry(text_, list, keyword, std::size_t(count),
+                     [&](Cursor& cursor, long long) { points.push_back(ReadVec3(cursor)); });
         if ((long long)points.size() < count)
             context_.fail(FormatText(text::kTooFewItems, name_.c_str(), points.size(), count, what));
         return points;
@@ -212,8 +217,7 @@ private:
 
     void readTextureCoordinates(Span mesh)
     {
-        Cursor cursor(text_, mesh);
-        const long long count = cursor.findAtLevel("*MESH_NUMTVERTEX") ? cursor.integer() : 0;
+        const long long count = TextureVertexCount(text_, mesh);
         context_.checkRange(count, 0xFFFFFFFFLL, "the texture vertex count of object", name_);
         if (count == 0) {
             // The file needs at least one texture vertex: every corner uses (0, 0, 0).
@@ -223,14 +227,15 @@ private:
             record_.textureFaces.assign(std::size_t(faceCount_), scenefile::TextureFace{});
             return;
         }
-        unsigned long lastIndex = 0;
-        record_.textureVertices = readPoints(BlockAfter(text_, mesh, "*MESH_TVERTLIST"), "MESH_TVERT", count,
-                                             "texture vertices", &lastIndex);
+        TextureLines lines = meshLines_.takeTextureLines(index_);
+        if ((long long)lines.vertices.size() < count)
+            context_.fail(FormatText(text::kTooFewItems, name_.c_str(), lines.vertices.size(), count, "texture vertices"));
+        record_.textureVertices = std::move(lines.vertices);
         placeTextureVertices();
         const Vec3& last = record_.textureVertices.back();
         context_.log.write(text::kTextureVerticesRead);
-        context_.log.write(text::kLastTextureVertex, lastIndex, last.x, last.y, last.z);
-        readTextureFaces(mesh, count);
+        context_.log.write(text::kLastTextureVertex, lines.lastVertexIndex, last.x, last.y, last.z);
+        readTextureFaces(lines, count);
     }
 
     // The material's map placement is baked into the coordinates, and v is turned over:
@@ -247,38 +252,33 @@ private:
         }
     }
 
-    void readTextureFaces(Span mesh, long long textureVertexCount)
+    void readTextureFaces(const TextureLines& lines, long long textureVertexCount)
     {
-        bool present = false;
-        const Span list = BlockAfter(text_, mesh, "*MESH_TFACELIST", &present);
-        if (!present) {
+        if (!lines.hasFaceList) {
             context_.log.write(text::kNoTextureFaces, name_.c_str());
             record_.textureFaces.assign(std::size_t(faceCount_), scenefile::TextureFace{});
             return;
         }
-        auto corner = [&](Cursor& cursor) {
-            const long long index = cursor.integer();
+        auto corner = [&](long long index) {
             if (index < 0 || index >= textureVertexCount)
                 context_.fail(FormatText(text::kFaceIndex, name_.c_str(), record_.textureFaces.size(), "texture vertex",
                                      index, textureVertexCount - 1));
             return std::uint32_t(index);
         };
         auto& faces = record_.textureFaces;
-        faces.reserve(std::size_t(faceCount_));
-        unsigned long lastIndex = 0;
-        ForEachEntry(text_, list, "MESH_TFACE", std::size_t(faceCount_), [&](Cursor& cursor, long long index) {
-            lastIndex = (unsigned long)index;
+        faces.reserve(lines.faces.size());
+        for (const auto& [a, b, c] : lines.faces) {
             scenefile::TextureFace face;
-            face.a = corner(cursor);
-            face.b = corner(cursor);
-            face.c = corner(cursor);
+            face.a = corner(a);
+            face.b = corner(b);
+            face.c = corner(c);
             faces.push_back(face);
-        });
+        }
         if ((long long)faces.size() < faceCount_)
             context_.fail(FormatText(text::kTooFewItems, name_.c_str(), faces.size(), faceCount_, "texture faces"));
         context_.log.write(text::kTextureFacesRead);
         if (!faces.empty())
-            context_.log.write(text::kLastTextureFace, lastIndex, double(faces.back().a), double(faces.back().b),
+            context_.log.write(text::kLastTextureFace, lines.lastFaceIndex, double(faces.back().a), double(faces.back().b),
                                double(faces.back().c));
     }
 
@@ -365,8 +365,8 @@ private:
     {
         const NodeTransform node = ReadNodeTransform(text_, BlockAfter(text_, body_, "*NODE_TM"));
         auto turned = [&](const Vec3& n) { return node.direction(n); };
-        const double asGiven = WindingAgreement(record_, [](const Vec3& n) { return n; });
-        if (WindingAgreement(record_, turned) <= asGiven) return;
+        const auto [asGiven, asTurned] = WindingAgreements(record_, turned);
+        if (asTurned <= asGiven) return;
         for (Vec3& normal : record_.faceNormals) normal = turned(normal);
         for (Vec3& normal : record_.vertexNormals) normal = turned(normal);
         context_.log.write(text::kNormalsTurned, name_.c_str());
@@ -532,7 +532,7 @@ private:
     const AseText& text_;
     Span object_;
     std::size_t index_;
-    NormalLinesAhead& normalLines_;
+    MeshLinesAhead& meshLines_;
     Span body_;   // the object's block after its name
     std::string name_;
     std::string parentName_;    // as the file gives it (record_.parent may be cut)
@@ -550,8 +550,8 @@ private:
 
 std::uint32_t WriteObjects(SectionContext& context)
 {
-    NormalLinesAhead normalLines(context.text, context.layout.objects);
-    return WriteRecords<ObjectReader>(context, context.layout.objects, "objects", scenefile::WriteObject, normalLines);
+    MeshLinesAhead meshLines(context.text, context.layout.objects);
+    return WriteRecords<ObjectReader>(context, context.layout.objects, "objects", scenefile::WriteObject, meshLines);
 }
 
 }  // namespace aseimport

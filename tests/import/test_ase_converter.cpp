@@ -661,30 +661,48 @@ TEST(AseObjects, MissingNormalsComeFromTheFacesAndStrayVertexNormalsAreDropped)
 
 // Only the object whose own block holds the mesh animation gets morph frames, even when
 // another object has the same vertex and face counts.
-// The normal lines of each object are read on another core while the object before it is
-// finished: every object gets its own, whether the objects around it have normals or not,
-// and one whose face count is refused fails the conversion in its turn.
-TEST(AseObjects, EachObjectGetsItsOwnNormalLinesWhenTheyAreReadAhead)
+// The normal and texture lines of each object are read on the other core while the object
+// before it is finished: every object gets its own, whether the objects around it have
+// them or not, and one whose lines are refused fails the conversion in its turn (the first
+// such object names the failure, as when everything is read in order).
+TEST(AseObjects, EachObjectGetsItsOwnLinesWhenTheyAreReadAhead)
 {
-    const auto withNormal = [](const std::string& name, const std::string& normal) {
+    const auto withLines = [](const std::string& name, const std::string& normal, const std::string& u) {
         const std::string lines = "\t\t*MESH_NORMALS {\n\t\t\t*MESH_FACENORMAL 0\t" + normal +
                                   "\n\t\t\t\t*MESH_VERTEXNORMAL 0\t" + normal + "\n\t\t}\n";
-        return Replace(AseObject(name), "\t\t*MESH_NUMTVERTEX", lines + "\t\t*MESH_NUMTVERTEX");
+        const std::string mapped = Replace(AseObject(name), "*MESH_TVERT 0\t0.5000", "*MESH_TVERT 0\t" + u);
+        return Replace(mapped, "\t\t*MESH_NUMTVERTEX", lines + "\t\t*MESH_NUMTVERTEX");
     };
-    const std::string objects = withNormal("A", "1.0\t0.0\t0.0") + AseObject("B") + withNormal("C", "0.0\t1.0\t0.0") +
-                                withNormal("D", "0.5\t0.0\t0.75");
+    const std::string unmapped = Replace(AseObject("B"), "*MESH_NUMTVERTEX 1", "*MESH_NUMTVERTEX 0");
+    const std::string objects = withLines("A", "1.0\t0.0\t0.0", "0.1250") + unmapped +
+                                withLines("C", "0.0\t1.0\t0.0", "0.3750") + withLines("D", "0.5\t0.0\t0.75", "0.6250");
     const auto scene = ConvertAndRead(AseScene(objects));
     ASSERT_EQ(scene.objects.size(), 4u);
     const Vec3 own[] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0.5f, 0, 0.75f}};   // B's from its winding
+    const float u[] = {0.125f, 0, 0.375f, 0.625f};                           // B's the one (0, 0, 0)
+    const float v[] = {0.75f, 0, 0.75f, 0.75f};                              // 1 - 0.25, turned over
     for (std::size_t i = 0; i < 4; ++i) {
         const auto& object = scene.objects[i];
         ExpectVec3(object.faceNormals.at(0), own[i].x, own[i].y, own[i].z, object.name + "'s face normal");
         ExpectVec3(object.vertexNormals.at(0), own[i].x, own[i].y, own[i].z, object.name + "'s vertex 0");
+        ExpectVec3(object.textureVertices.at(0), u[i], v[i], 0, object.name + "'s texture vertex");
     }
-    const auto refused =
-        Convert(AseScene(objects + Replace(AseObject("E"), "*MESH_NUMFACES 1", "*MESH_NUMFACES 70000") + objects));
-    EXPECT_FALSE(refused.ok);
-    EXPECT_NE(refused.message.find("the face count of object E is 70000"), std::string::npos) << refused.message;
+    const std::string faceCount = Replace(AseObject("E"), "*MESH_NUMFACES 1", "*MESH_NUMFACES 70000");
+    const std::string textureFace = Replace(AseObject("E"), "*MESH_TFACE 0\t0\t0\t0", "*MESH_TFACE 0\t0\t5\t0");
+    const std::string fewTextureVertices = Replace(AseObject("F"), "*MESH_NUMTVERTEX 1", "*MESH_NUMTVERTEX 2");
+    const struct {
+        std::string refused;
+        const char* message;
+    } cases[] = {
+        {faceCount, "the face count of object E is 70000"},
+        {textureFace + fewTextureVertices, "object E: face 0 uses texture vertex 5, outside 0..0"},
+        {fewTextureVertices + textureFace, "object F lists 1 of its 2 texture vertices"},
+    };
+    for (const auto& [refused, message] : cases) {
+        const auto result = Convert(AseScene(objects + refused + objects));
+        EXPECT_FALSE(result.ok) << message;
+        EXPECT_NE(result.message.find(message), std::string::npos) << result.message;
+    }
 }
 
 TEST(AseObjects, MorphFramesBelongToTheObjectThatHasThem)

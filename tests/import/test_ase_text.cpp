@@ -95,6 +95,32 @@ TEST(AseCursor, KeywordsMatchWholeWordsOnly)
     EXPECT_FALSE(cursor.find("*MESH_VERTEX"));
 }
 
+// A keyword is found at whatever place of the span it stands, also after decoys that share
+// its first and last characters, and never when the span ends inside it; the next search
+// finds the next one.
+TEST(AseCursor, KeywordsAreFoundAtEveryPlaceOfTheSpan)
+{
+    for (const std::string keyword : {"*A", "*SCENE_AMBIENT_STATIC", "*A_KEYWORD_LONGER_THAN_SIXTEEN_CHARACTERS"}) {
+        std::string decoy = keyword;
+        decoy[decoy.size() / 2] = '#';
+        for (std::size_t place = 0; place <= 48; ++place) {
+            std::string before;
+            while (before.size() < place) before += decoy + " ";
+            before.resize(place);
+            const Indexed text(before + keyword + " 7\n" + decoy + " " + keyword + " 8\n");
+            const std::string where = keyword + " at " + std::to_string(place);
+            Cursor cursor(text, text.all());
+            ASSERT_TRUE(cursor.find(keyword)) << where;
+            EXPECT_EQ(cursor.position(), place + keyword.size()) << where;
+            EXPECT_EQ(cursor.integer(), 7) << where;
+            ASSERT_TRUE(cursor.find(keyword)) << where;
+            EXPECT_EQ(cursor.integer(), 8) << where;
+            Cursor cut(text, {0, place + keyword.size() - 1});
+            EXPECT_FALSE(cut.find(keyword)) << where;
+        }
+    }
+}
+
 TEST(AseCursor, FailedSearchLeavesTheCursorWhereItWas)
 {
     const Indexed text("*A 1\n*C 3\n");

@@ -321,6 +321,57 @@ TEST(AtomicFile, AFifoWithAReaderIsWrittenDirectly)
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"pipe"});
 }
 
+// The check asked before an output takes its name: it is asked once; when it refuses, the
+// old file (or none) stays, with its other names, and no temporary file is left; a FIFO is
+// asked before a byte goes into it.
+TEST(AtomicFile, AnOutputTheCheckRefusesNeverTakesItsName)
+{
+    const TempDir dir;
+    dir.write("old.vek", "old");
+    dir.write("linked.vek", "old");
+    ASSERT_EQ(::link((dir / "linked.vek").c_str(), (dir / "second.vek").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::vector<std::string> before = Names(dir.path());
+    for (const char* name : {"old.vek", "absent.vek", "linked.vek", "pipe"}) {
+        for (const bool accepted : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (accepted ? " accepted" : " refused"));
+            const fs::path path = dir / name;
+            const bool fifo = fs::is_fifo(path);
+            const int reader = fifo ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+            int asked = 0;
+            const outputfile::ReplaceCheck check = [&](std::string& why) {
+                ++asked;
+                if (!accepted) why = "refused by the check";
+                return accepted;
+            };
+            std::string error;
+            EXPECT_EQ(outputfile::WriteAtomically(path.string(), "new", 3, error, true, check), accepted) << error;
+            EXPECT_EQ(asked, 1);
+            if (!accepted) {
+                EXPECT_EQ(error, "refused by the check");
+            }
+            char received[8];
+            const ssize_t got = fifo ? ::read(reader, received, sizeof received) : 0;
+            if (reader >= 0) ::close(reader);
+            if (fifo) {
+                EXPECT_EQ(std::string(received, std::size_t(std::max<ssize_t>(got, 0))), accepted ? "new" : "");
+            } else if (accepted) {
+                EXPECT_EQ(dir.read(name), "new");
+            } else {
+                EXPECT_EQ(fs::exists(path) ? dir.read(name) : "", std::string(name) == "absent.vek" ? "" : "old");
+            }
+            if (std::string(name) == "linked.vek") {
+                EXPECT_EQ(dir.read("second.vek"), accepted ? "new" : "old");
+            }
+            std::vector<std::string> expected = before;
+            if (accepted && std::string(name) == "absent.vek") expected.push_back("absent.vek");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Names(dir.path()), expected);
+            if (accepted && std::string(name) == "absent.vek") fs::remove(path);
+        }
+    }
+}
+
 TEST(AtomicFile, AFifoThatNoProgramReadsIsRefusedAtOnce)
 {
     const TempDir dir;
