@@ -3,10 +3,12 @@
 #   scripts/test.sh             the normal build (build/)
 #   scripts/test.sh --sanitize  the AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/),
 #                               each test program run whole in one process
+# Further arguments go to CMake (CI builds without the benchmark programs: -DVEK_BUILD_BENCH=OFF).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 if [ "${1:-}" = "--sanitize" ]; then
+  shift
   export BUILD_DIR=${BUILD_DIR:-$root/build-asan}
   # The sanitizer build is made with clang (installed with the dependencies): it compiles
   # the unoptimised test programs in about half gcc's time, and the plain build is gcc's,
@@ -24,9 +26,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
   # Line tables are what the sanitizers' reports need to name file and line.
   "$root/scripts/build.sh" -DVEK_SANITIZE=ON -DVEK_BUILD_BENCH=OFF -DVEK_TEST_PROGRAMS_WHOLE=ON -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 "$@"
 else
-  "$root/scripts/build.sh"
+  "$root/scripts/build.sh" "$@"
 fi
 build=${BUILD_DIR:-$root/build}
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600

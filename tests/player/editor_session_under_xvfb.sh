@@ -1,12 +1,13 @@
 # Sourced by the show editor's tests in a real X window (with the tests' arguments DEMO
-# VEKCONTENT SCREEN): the starting show of `vekcontent --new` in a folder of its own, the
+# STARTER SCREEN): a copy of STARTER, the starting show of `vekcontent --new` (made once for
+# all of them by the fixture editor_starter_show_made), in a folder of its own, the
 # helpers that wait and look, and start_editor, which opens `demo --edit` over it and
 # finds the flash's and the skin's blocks in the timeline. Exit 77 (skipped) without
 # xdotool. Every wait polls against a deadline (WAIT_SECONDS each, default 60) generous
 # for a loaded machine.
 set -u
 demo=$1
-vekcontent=$2
+starter=$2
 screen=$3
 wait_seconds=${WAIT_SECONDS:-60}
 if ! command -v xdotool >/dev/null; then
@@ -24,7 +25,8 @@ fail() {
   [ -f demo.log ] && cat demo.log
   exit 1
 }
-"$vekcontent" --new show >make.log 2>&1 || { cat make.log; fail "vekcontent --new"; }
+[ -f "$starter/demotest.xml" ] || fail "no starting show in $starter (made by vekcontent --new)"
+cp -R "$starter" show || fail "the starting show was not copied"
 
 flash_colour="230 230 120"
 skin_colour="200 130 230"
