@@ -192,7 +192,11 @@ void Authoring::ShowEditedEvents()
     // then stands where the state is.
     time_.SeekTo(at, ShowTime::FramesBefore::kept);
     const bool kept = paused_ ? drawnBefore_.StandsAt(demo_) : drawnBefore_.FitsRunAgain(demo_) && drawnBefore_.PutBack(demo_);
-    if (!kept) JumpTo(at);
+    if (!kept) return JumpTo(at);
+    // Playing, the state was taken between two frames and is back as it was then: the next
+    // frame's preparation goes on from it (the scenes' updates move lights' glows), and
+    // putting it back again after that preparation would undo them.
+    if (!paused_) drawnBefore_.Forget();
 }
 
 void Authoring::DrawTimeBar()

@@ -144,11 +144,13 @@ private:
     uint64_t drawnBefore_ = 0;
 };
 
-// The sample show in the editor at kStart, as the maker's steps play it.
-Maker Play(const TempDir& dir, Steps steps)
+// The sample show in the editor at kStart, as the maker's steps play it, at `fps` frames a
+// second.
+Maker Play(const TempDir& dir, Steps steps, int fps)
 {
     PlayerOptions options = Options(dir, kStart);
     options.edit = true;
+    options.fixedFps = fps;
     Maker maker(steps);
     PlayerReport report;
     testing::internal::CaptureStderr();
@@ -198,6 +200,7 @@ struct EditCase {
     int pageUps;
     bool playing;
     bool keepsTheFramesBefore;
+    int fps;
 };
 
 class EditorEdit : public ::testing::TestWithParam<EditCase> {};
@@ -211,7 +214,7 @@ TEST_P(EditorEdit, ShowsThePictureOfTheEditedShow)
     const EditCase& edit = GetParam();
     TempDir dir;
     ASSERT_TRUE(CopySampleShow(dir));
-    const Maker edited = Play(dir, {edit.pageUps, edit.playing, true});
+    const Maker edited = Play(dir, {edit.pageUps, edit.playing, true}, edit.fps);
     if (edit.keepsTheFramesBefore) EXPECT_LE(edited.drawnForTheEdit, 3u) << "the second before was not drawn again";
     else EXPECT_GT(edited.drawnForTheEdit, 30u) << "the second before was drawn again";
     if (!edit.playing) {
@@ -220,17 +223,21 @@ TEST_P(EditorEdit, ShowsThePictureOfTheEditedShow)
         EXPECT_EQ(DifferingPixels(edited.edited, jumped.landed), 0u) << "at " << edited.editedAt << " s";
         return;
     }
-    const Maker unedited = Play(dir, {edit.pageUps, true, false});
+    const Maker unedited = Play(dir, {edit.pageUps, true, false}, edit.fps);
     ASSERT_EQ(unedited.editedAt, edited.editedAt);
     EXPECT_EQ(DifferingPixels(edited.edited, unedited.edited), 0u) << "at " << edited.editedAt << " s";
 }
 
 // One Page Up reaches the "invert" flash at 38 s, whose fade is over by 43 s; two, the
-// event of 36 s that starts the crate scene, which the zoom layer draws from then on.
+// event of 36 s that starts the crate scene, which the zoom layer draws from then on. At 30
+// frames a second every frame runs scene updates that move the lights' glows: the kept
+// state, taken between two frames while playing, must not be put back after the next
+// frame's preparation.
 const EditCase kEdits[] = {
-    {"AFlashDeleted", 1, false, true},
-    {"AFlashDeletedWhilePlaying", 1, true, true},
-    {"ASceneOrLayerEventDeleted", 2, false, false},
+    {"AFlashDeleted", 1, false, true, 60},
+    {"AFlashDeletedWhilePlaying", 1, true, true, 60},
+    {"AFlashDeletedWhilePlayingAt30FramesASecond", 1, true, true, 30},
+    {"ASceneOrLayerEventDeleted", 2, false, false, 60},
 };
 
 INSTANTIATE_TEST_SUITE_P(SampleShow, EditorEdit, ::testing::ValuesIn(kEdits),
