@@ -143,7 +143,7 @@ void Authoring::HoldFrame(ShowTime::FramesBefore before)
         if (!(drawnBefore_.FitsRunAgain(demo_) && drawnBefore_.PutBack(demo_))) return;
     } else if (!(drawnBefore_.StandsAt(demo_) && drawnBefore_.PutBack(demo_))) {
         drawnBefore_.Take(demo_);
-        if (heldStates_) heldStates_->KeepIfDue(demo_);
+        if (heldStates_) heldStates_->KeepIfDue(demo_, &drawnBefore_);
     }
     demo_.DrawFrame();
     held_.Grab(width, height);

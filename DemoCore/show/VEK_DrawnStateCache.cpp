@@ -9,7 +9,7 @@ namespace {
 long SlotOf(float seconds) { return std::lround(std::floor(seconds / DrawnStateCache::kSpacingSeconds)); }
 }  // namespace
 
-void DrawnStateCache::KeepIfDue(DemoEngine& demo)
+void DrawnStateCache::KeepIfDue(DemoEngine& demo, const DrawnState* taken)
 {
     if (demo.DrawsShaderObjects()) return;   // such a frame keeps something no state holds
     // Layers so large that few states would fit are drawn again instead of read back.
@@ -24,14 +24,19 @@ void DrawnStateCache::KeepIfDue(DemoEngine& demo)
         if (states_[i]->AgreesWithRunSoFar(demo)) return;
         Drop(i);   // another run's (before an edit): this run's takes its place
     }
-    Add(demo);
+    Add(demo, taken);
     KeepWithinBudget(at);
 }
 
-void DrawnStateCache::Add(DemoEngine& demo)
+void DrawnStateCache::Add(DemoEngine& demo, const DrawnState* taken)
 {
-    auto state = std::make_unique<DrawnState>();
-    state->Take(demo);
+    std::unique_ptr<DrawnState> state;
+    if (taken) {
+        state = std::make_unique<DrawnState>(*taken);
+    } else {
+        state = std::make_unique<DrawnState>();
+        state->Take(demo);
+    }
     bytes_ += state->Bytes();
     const auto later = std::upper_bound(states_.begin(), states_.end(), state->At(),
                                         [](float at, const std::unique_ptr<DrawnState>& kept) { return at < kept->At(); });

@@ -30,8 +30,9 @@ public:
     static constexpr std::size_t kLargestState = kBudgetBytes / 8;
 
     // Keeps the state for the frame about to be drawn (after its PrepareFrame), unless a
-    // state of this run is kept near it already.
-    void KeepIfDue(DemoEngine& demo);
+    // state of this run is kept near it already: `taken`, when it was just taken for that
+    // frame, rather than reading the layers back again.
+    void KeepIfDue(DemoEngine& demo, const DrawnState* taken = nullptr);
     // A kept state taken where the show stands that fits its run (DrawnState::FitsRunAgain),
     // or null.
     DrawnState* FittingHere(const DemoEngine& demo) const;
@@ -41,7 +42,7 @@ public:
     std::size_t Bytes() const { return bytes_; }
 
 private:
-    void Add(DemoEngine& demo);
+    void Add(DemoEngine& demo, const DrawnState* taken);
     void Drop(std::size_t index);
     void KeepWithinBudget(float around);
 
