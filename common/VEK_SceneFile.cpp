@@ -704,11 +704,11 @@ namespace {
 template <typename Field, typename Item>
 bool CornersBelow(const ArrayView<Item>& faces, std::uint64_t limit)
 {
-    bool over = false;
+    unsigned over = 0;   // the comparisons as numbers: or-ed without a branch
     for (std::size_t i = 0; i < faces.size(); ++i)
-        over |= (faces.template field<Field>(i, 0) >= limit) | (faces.template field<Field>(i, 1) >= limit) |
-                (faces.template field<Field>(i, 2) >= limit);
-    return !over;
+        over |= unsigned(faces.template field<Field>(i, 0) >= limit) | unsigned(faces.template field<Field>(i, 1) >= limit) |
+                unsigned(faces.template field<Field>(i, 2) >= limit);
+    return over == 0;
 }
 }  // namespace
 
