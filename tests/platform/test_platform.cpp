@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+constexpr int kKeyQ = 'Q';   // an index of the key table
 
 TEST(PlatformKeys, SdlKeysMapToWindowsVirtualKeys)
 {
@@ -205,11 +206,11 @@ protected:
         ASSERT_EQ(plat::OpenWindow("clicks", 64, 64, 32, false), plat::WindowResult::ok);
         while (plat::PollMessage() != plat::Message::none) {}   // what the window system sent itself
         plat::MouseButtons();
-        plat::KeyTable()['Q'] = 0;
+        plat::KeyTable()[kKeyQ] = 0;
     }
     void TearDown() override
     {
-        plat::KeyTable()['Q'] = 0;
+        plat::KeyTable()[kKeyQ] = 0;
         plat::CloseWindow();
         plat::Quit();
     }
@@ -256,11 +257,11 @@ TEST_F(QueuedClicks, NeverHoldBackWhatFollowsThemWhenNobodyReadsTheButtons)
     key.key.keysym.sym = SDLK_q;
     ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
     int polls = 0;
-    while (!plat::KeyTable()['Q'] && polls < 100) {
+    while (!plat::KeyTable()[kKeyQ] && polls < 100) {
         plat::PollMessage();
         ++polls;
     }
-    EXPECT_EQ(plat::KeyTable()['Q'], 1);
+    EXPECT_EQ(plat::KeyTable()[kKeyQ], 1);
     EXPECT_LE(polls, 2 * kClicks + 1 + 2 * kClicks * 2) << "a press waits two polls at most";
 }
 
