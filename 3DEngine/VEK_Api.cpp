@@ -2,6 +2,7 @@
 #include "VEK_Camera.h"
 #include "VEK_CameraRecorder.h"
 #include "VEK_Collision.h"
+#include "VEK_FrameTimer.h"
 #include "VEK_GLDefaults.h"
 #include "VEK_Lights.h"
 #include "VEK_Scene.h"
@@ -76,6 +77,10 @@ void vekReadCameraSwitch(void)
     Scene* scene = CurrentScene();
     if (scene && scene->activeCamera && ReadsKeyboard(*scene->activeCamera)) ReadInputSwitch(*scene->activeCamera);
 }
+
+void vekHoldUpdates(unsigned int millisecondsAgo) { HoldUpdatesAfter(EngineTickMilliseconds() - millisecondsAgo); }
+
+void vekReleaseUpdates(void) { ReleaseUpdates(); }
 
 void vekKill(void)
 {

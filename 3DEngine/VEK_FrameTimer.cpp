@@ -31,10 +31,10 @@ void ResetFrameTimer() { StartFrameTimer(); }
 int FrameTimerDueUpdates(float updateRate, float& fpsShown)
 {
     FrameTimerState& timer = FrameTimer();
-    const uint32_t tick = EngineTickMilliseconds();
+    const uint32_t now = EngineTickMilliseconds();
     timer.callCount += 1;
-    if (tick - timer.lastCountTick > kCountPeriodMs) {
-        timer.lastCountTick = tick;
+    if (now - timer.lastCountTick > kCountPeriodMs) {
+        timer.lastCountTick = now;
         fpsShown = timer.callCount;
         timer.callCount = 0;
     }
@@ -44,17 +44,22 @@ int FrameTimerDueUpdates(float updateRate, float& fpsShown)
     // come every 4 ms (a recording), every 16.7 ms (a display at 60 Hz) or every 200 ms (a
     // slow scene): a late call runs every update it missed, as the player's tick does.
     // Counted in whole periods from the grid's start, so that no rounding builds up along
-    // it. An update is due from the millisecond its time falls in: the clock reads whole
+    // it. A call over a second late starts the grid anew where it is, held or not.
+    const double firstMissedTick = double(timer.gridStart) + double(timer.updatesOnGrid + 1) * 1000.0 / double(updateRate);
+    if (double(now) - firstMissedTick > double(kLongestCatchUpMs)) {
+        timer.gridStart = now;
+        timer.updatesOnGrid = 0;
+        return 1;
+    }
+    // A held tick behind the clock counts (wrapping as the clock does); one ahead of it
+    // holds nothing back.
+    const uint32_t tick = timer.holding && int32_t(timer.heldAfter - now) < 0 ? timer.heldAfter : now;
+    if (int32_t(tick - timer.gridStart) < 0) return 0;   // held back to before the grid began
+    // An update is due from the millisecond its time falls in: the clock reads whole
     // milliseconds, so frames 60 times a second read 16, 33, 50 ms, just short of a 60 Hz
     // grid's 16.7, 33.3, 50 ms, and each would otherwise seem a period late.
     const double due = double(tick - timer.gridStart + 1) * double(updateRate);
     if (due <= double(timer.updatesOnGrid + 1) * 1000.0) return 0;
-    const double firstMissedTick = double(timer.gridStart) + double(timer.updatesOnGrid + 1) * 1000.0 / double(updateRate);
-    if (double(tick) - firstMissedTick > double(kLongestCatchUpMs)) {
-        timer.gridStart = tick;
-        timer.updatesOnGrid = 0;
-        return 1;
-    }
     int updates = 0;
     while (due > double(timer.updatesOnGrid + 1) * 1000.0) {
         ++timer.updatesOnGrid;
@@ -62,3 +67,11 @@ int FrameTimerDueUpdates(float updateRate, float& fpsShown)
     }
     return updates;
 }
+
+void HoldUpdatesAfter(uint32_t engineTick)
+{
+    FrameTimer().holding = true;
+    FrameTimer().heldAfter = engineTick;
+}
+
+void ReleaseUpdates() { FrameTimer().holding = false; }

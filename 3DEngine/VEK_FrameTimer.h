@@ -19,6 +19,8 @@ struct FrameTimerState {
     uint64_t updatesOnGrid = 0;   // updates since gridStart
     uint32_t lastCountTick = 0;   // milliseconds since the start of the last once-a-second count
     float callCount = 0;          // calls since the last count
+    bool holding = false;         // updates due after heldAfter wait (HoldUpdatesAfter)
+    uint32_t heldAfter = 0;       // milliseconds since the start
 };
 FrameTimerState& FrameTimer();
 // Starts the engine's clocks now, with no update and no call counted: an engine started at
@@ -36,3 +38,8 @@ constexpr uint32_t kLongestCatchUpMs = 1000;
 // frames slower than the update rate still see the scene where the show time has it.
 // Once a second the count of calls becomes fpsShown.
 int FrameTimerDueUpdates(float updateRate, float& fpsShown);
+
+// Until ReleaseUpdates, FrameTimerDueUpdates counts only the updates due by the millisecond
+// of the engine's clock `engineTick`; the later ones stay due for the calls after the release.
+void HoldUpdatesAfter(uint32_t engineTick);
+void ReleaseUpdates();

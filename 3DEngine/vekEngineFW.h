@@ -56,6 +56,13 @@ VEK_API const char* vekCameraRecording(void);
 /* The current scene's free camera reads F11 (its keys and pointer off and on) outside its
    updates: the player calls it while the show is paused, when no update runs. */
 VEK_API void vekReadCameraSwitch(void);
+/* Until vekReleaseUpdates, vekUpdate runs only the updates that fell due by the millisecond
+   millisecondsAgo before the engine's clock now; the later ones run at the first vekUpdate
+   after the release. A player that fires an event after the frame's updates (a scene
+   enabled, a camera or a region selected) holds back the updates due after the event's
+   time, so that they go to what the event starts whatever the frame rate. */
+VEK_API void vekHoldUpdates(unsigned int millisecondsAgo);
+VEK_API void vekReleaseUpdates(void);
 /* While set, a recording saved into a camera file the script does not name yet has the
    namer add <camerafile file="cameraFile"/> to the scene element of sceneName (the show
    editor holds the script, so the line is one of its edits) instead of the engine writing

@@ -278,7 +278,9 @@ void FrameLoop::RunTimelineSteps()
     const int64_t last = timelineSteps_.Index();
     for (int step = 0; step < steps; ++step) {
         const double at = double(last - steps + 1 + step) / StepClock::kStepsPerSecond;
+        stepAt_ = at;
         keys_.Apply(static_cast<float>(at), timelineRuns_, &trackSink_);
+        stepAt_ = -1.0;
         demo_.RunTimeline(plat::KeyTable());
         ++timelineRuns_;
     }
@@ -289,6 +291,10 @@ void FrameLoop::RunTimelineSteps()
 // timeline's steps, as a typed key acts in the next pass.
 void FrameLoop::OnTrackKey(int key, bool down, float hold)
 {
+    if (stepAt_ >= 0.0) {
+        demo_.AdvanceScenesTo(static_cast<float>(stepAt_));
+        stepAt_ = -1.0;   // once a step
+    }
     if (!Authoring::IsAuthoringKey(key)) {
         plat::KeyTable()[key] = down ? 1 : 0;
         return;

@@ -95,6 +95,10 @@ private:
     StepClock timelineSteps_;
     uint64_t timelineRuns_ = 0;
     const KeyTrack::Sink trackSink_;
+    // The time of the timeline step whose key presses come next: before the first of them the
+    // scenes take the updates due by then, so that a key moves the scenes from its time on at
+    // any frame rate. Negative outside a step (a jump's releases).
+    double stepAt_ = -1.0;
     struct TrackPress {
         int key;
         bool shift;

@@ -239,7 +239,9 @@ void DemoEngine::RenderBandScene()
     vekRender();
 }
 
-void DemoEngine::AdvanceScenes()
+void DemoEngine::AdvanceScenes() { AdvanceScenesTo(sound.Position()); }
+
+void DemoEngine::UpdateScenes()
 {
     if (layersMode) {
         for (int slot = 0; slot < layerCount; ++slot) {

@@ -86,8 +86,13 @@ public:
     float ViewAspect() const;
     // What RenderFrame does to the 3D scenes before it draws them (every update due, in
     // the order the frame draws them), without drawing anything: a frame of show time that
-    // is run but not shown.
+    // is run but not shown. The updates that fell due after the time of an event due now
+    // that reaches them wait for the event (DueEventStart).
     void AdvanceScenes();
+    // The same with only the updates due by showSeconds (behind the music's position): the
+    // scenes stand where they should when something changes at that time between passes
+    // (a key of the key track).
+    void AdvanceScenesTo(float showSeconds);
     void UpdateFrame();
     void RunTimeline(const unsigned char* keys);
     void StepEffects();
@@ -203,6 +208,8 @@ private:
     void RunPass2D(int fromSkin, int toSkin);
     void RenderBandScene();
     bool ReachesDrawnFrames(const EventRecord& event) const;
+    void UpdateScenes();
+    float DueEventStart() const;
     uint64_t framesDrawn_ = 0;
     // What the shader objects drawn this frame read: the show time, the date, the music
     // and the layers' pictures.

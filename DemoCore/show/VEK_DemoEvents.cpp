@@ -12,10 +12,12 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace {
 constexpr float kUnset = -69.0f;   // a parameter that no attribute gave
@@ -198,6 +200,47 @@ bool DemoEngine::ReachesDrawnFrames(const EventRecord& event) const
     else return true;
     const int slot = FindObject2D(slots, 0, last, event.name);
     return slot >= 0 && slots[slot].shader;
+}
+
+namespace {
+// A 3D event, or a layer or glow switch (which changes the scenes a frame updates), starts
+// what the scenes' next updates move; flashes, skins and the radial blur's settings do not.
+bool ReachesSceneUpdates(const EventRecord& event)
+{
+    if (event.type == EventCode::kType3D) return true;
+    return event.eventClass == EventCode::kLayer || event.eventClass == EventCode::kGlow ||
+           event.eventClass == EventCode::kR2txt;
+}
+
+// The engine clock's milliseconds since a time `late` seconds ago. On the virtual clock its
+// counter reads microseconds, so the millisecond that time fell in is found exactly.
+unsigned MillisecondsSince(float late)
+{
+    if (!plat::IsVirtualClock()) return unsigned(std::lround(double(late) * 1000.0));
+    const double nowMicros = double(plat::PerfCounter()) * 1e6 / double(plat::PerfFrequency());
+    const uint32_t thenTick = uint32_t(uint64_t(std::floor((nowMicros - double(late) * 1e6) / 1000.0)));
+    return plat::TickCount() - thenTick;
+}
+}  // namespace
+
+// The event due now fires after this frame's updates. Those that fell due after its time
+// wait for it, so that a scene, camera or region it starts gets them at any frame rate, as a
+// recording's finer passes give them: without the wait, which updates the old scene took
+// depended on how far past the event's time the frame fell.
+float DemoEngine::DueEventStart() const
+{
+    const float never = std::numeric_limits<float>::infinity();
+    if (!actionsFire || events.cursor >= events.count) return never;
+    const EventRecord& next = events.entries[events.cursor];
+    return ReachesSceneUpdates(next) ? next.start : never;
+}
+
+void DemoEngine::AdvanceScenesTo(float showSeconds)
+{
+    const float late = sound.Position() - std::min(showSeconds, DueEventStart());
+    if (late > 0.0f) vekHoldUpdates(MillisecondsSince(late));
+    UpdateScenes();
+    vekReleaseUpdates();
 }
 
 bool DemoEngine::DrawsShaderObjects() const

@@ -220,3 +220,52 @@ TEST(FrameTimer, SlowFramesLeaveTheSceneWhereFastOnesDo)
     EXPECT_EQ(slowOne->positionFrame(), fastOne->positionFrame());
     EXPECT_EQ(slowOne->rotationFrame(), fastOne->rotationFrame());
 }
+
+// The player fires an event after the frame's updates. A scene switch at a time between
+// two calls holds back the updates due after its time for the call after the switch, so
+// that each scene gets the same updates at any call rate: without the hold, a call 30 times
+// a second ran the update due at 1028.6 ms for the first scene, one 250 times a second for
+// the second.
+TEST(FrameTimer, UpdatesHeldBackAtASwitchGoToTheSceneSwitchedToAtAnyCallRate)
+{
+    constexpr uint32_t kSwitchTick = 1010;   // updates fall due at 1000 and 1028.6 ms
+    for (const uint64_t callsPerSecond : {250u, 144u, 60u, 30u, 7u}) {
+        plat::UseVirtualClock(true);
+        StartFrameTimer();
+        float fps = 0;
+        int first = 0, second = 0;
+        bool switched = false;
+        const auto callAt = [&](uint64_t call) { return call * 1000000 / callsPerSecond; };   // microseconds
+        for (uint64_t call = 0; callAt(call) <= 2000000; ++call) {
+            if (!switched && EngineTickMilliseconds() >= kSwitchTick) {
+                HoldUpdatesAfter(kSwitchTick);
+                first += FrameTimerDueUpdates(35.0f, fps);
+                ReleaseUpdates();
+                switched = true;
+            } else {
+                (switched ? second : first) += FrameTimerDueUpdates(35.0f, fps);
+            }
+            plat::AdvanceClock(callAt(call + 1) - callAt(call));
+        }
+        EXPECT_EQ(first, 35) << callsPerSecond << " calls a second";
+        EXPECT_EQ(second, 35) << callsPerSecond << " calls a second";
+        plat::UseVirtualClock(false);
+    }
+}
+
+// A hold at a time before the update grid began (the grid starts anew after a late call)
+// holds every update back instead of counting from a wrapped difference.
+TEST(FrameTimer, AHoldBeforeTheGridBeganRunsNoUpdate)
+{
+    plat::UseVirtualClock(true);
+    StartFrameTimer();
+    float fps = 0;
+    plat::AdvanceClock(2000000);
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 1);   // the grid starts at 2000 ms
+    plat::AdvanceClock(100000);
+    HoldUpdatesAfter(1990);
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 0);
+    ReleaseUpdates();
+    EXPECT_EQ(FrameTimerDueUpdates(35.0f, fps), 3);   // 2028.6, 2057.1, 2085.7 ms
+    plat::UseVirtualClock(false);
+}

@@ -422,6 +422,15 @@ Pictures EveryPassDrawn(ShowRuns& show, const TimeIndices& times)
     return show.LeadRuns(options, times);
 }
 
+// Played on at 30 frames a second (--fixed-fps 30): every update that falls due between two
+// frames runs, for the scene the show has at the update's time.
+Pictures PlayedAt30(ShowRuns& show, const TimeIndices& times)
+{
+    PlayerOptions options = show.Options("keys-with-bar.txt");
+    options.fixedFps = 30;
+    return show.LeadRuns(options, times);
+}
+
 // Every way at its times; ways that run long are split by time, so that their parts run
 // side by side. The frame rates of a recording are compared with the recording at 25
 // frames a second, at every time but where drawing fewer frames must change the picture.
@@ -433,6 +442,8 @@ const Way kWays[] = {
     {"TheScriptSavedUnchangedUnderWatchFrom32s", Reference::straightAt60, {5, 6, 7, 8, 9}, NoLag, ReadAgain},
     {"ARecordingAt25FramesASecond", Reference::straightAt60, TimesNotSpreadByFrames(), NoLag, RecordedAt25},
     {"ARecordingAt60FramesASecond", Reference::recordedAt25, TimesNotSpreadByFrames(), NoLag, RecordedAt60},
+    {"PlayedAt30FramesASecondUpTo28s", Reference::recordedAt25, {0, 1, 2, 3, 4}, NoLag, PlayedAt30},
+    {"PlayedAt30FramesASecondFrom32s", Reference::recordedAt25, {5, 8, 9}, NoLag, PlayedAt30},
     {"EveryPassOf250ASecondDrawnUpTo13s", Reference::recordedAt25, {0, 1}, NoLag, EveryPassDrawn},
     {"EveryPassOf250ASecondDrawnFrom17To28s", Reference::recordedAt25, {2, 3, 4}, NoLag, EveryPassDrawn},
     {"EveryPassOf250ASecondDrawnFrom32s", Reference::recordedAt25, {5, 8, 9}, NoLag, EveryPassDrawn},
@@ -467,5 +478,32 @@ TEST_P(SameShowTime, ShowsThePictureOfARunFromTheStart)
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, SameShowTime, ::testing::ValuesIn(kWays),
                          [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The key track presses Ctrl+H at 34 s: the garden's animations run four times as fast from
+// then on. Updates that fell due between the frame before and the key's time are run before
+// it acts, at any frame rate: at 30 frames a second they ran after it, four times as fast,
+// and the garden stood elsewhere than at 60.
+TEST(SameShowTime, AKeyOfTheTrackMovesTheScenesFromItsTimeAtAnyFrameRate)
+{
+    ShowRuns show;
+    ASSERT_TRUE(show.Copied());
+    const std::set<long> wanted = {FrameAt(34.2f), FrameAt(34.6f)};
+    Pictures at[2];
+    for (int fps : {30, 60}) {
+        PlayerOptions options = show.Options("keys.txt");
+        options.fixedFps = fps;
+        options.startSeconds = 33.8f;
+        at[fps / 60] = show.StraightRun(options, wanted);
+    }
+    for (long frame : wanted) {
+        ASSERT_TRUE(at[0].count(frame) && at[1].count(frame)) << frame;
+        const double share = DifferingShare(at[0][frame], at[1][frame]);
+        EXPECT_LE(share, kMostDiffering) << "at " << kShowStart + double(frame) / 60.0 << " s";
+    }
+}
 
 }  // namespace
