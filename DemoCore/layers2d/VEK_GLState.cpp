@@ -150,6 +150,20 @@ void SetTexGen(bool on)
     }
 }
 
+PixelsUntouched::PixelsUntouched()
+{
+    scissorOn_ = glIsEnabled(GL_SCISSOR_TEST);
+    glGetIntegerv(GL_SCISSOR_BOX, box_);
+    glScissor(0, 0, 0, 0);
+    glEnable(GL_SCISSOR_TEST);
+}
+
+PixelsUntouched::~PixelsUntouched()
+{
+    glScissor(box_[0], box_[1], box_[2], box_[3]);
+    if (!scissorOn_) glDisable(GL_SCISSOR_TEST);
+}
+
 GLuint MakeClampedTexture(int width, int height, GLint internalFormat, GLenum format)
 {
     GLuint texture = 0;

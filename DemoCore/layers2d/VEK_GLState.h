@@ -59,4 +59,20 @@ void SetTexGen(bool on);
 // linearly (what shader channels sample), left bound.
 GLuint MakeClampedTexture(int width, int height, GLint internalFormat, GLenum format);
 
+// While it lives, drawing into the framebuffer bound reaches none of its pixels (an empty
+// scissor box): the GL state the drawing leaves is the same, at little of its cost. The
+// scissor test and box are put back as they were. For drawing no one sees whose state the
+// next frames start from; the drawing inside must not change the scissor itself.
+class PixelsUntouched {
+public:
+    PixelsUntouched();
+    ~PixelsUntouched();
+    PixelsUntouched(const PixelsUntouched&) = delete;
+    PixelsUntouched& operator=(const PixelsUntouched&) = delete;
+
+private:
+    GLboolean scissorOn_ = GL_FALSE;
+    GLint box_[4] = {};
+};
+
 }  // namespace gl2d

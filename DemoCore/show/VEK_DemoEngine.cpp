@@ -4,6 +4,7 @@
 #include "VEK_ScriptLog.h"
 #include "VEK_ScriptNumber.h"
 #include "VEK_Text.h"
+#include "layers2d/VEK_GLState.h"
 #include "vekEngineFW.h"
 
 #include <GL/gl.h>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -192,7 +194,7 @@ void DemoEngine::PrepareFrame()
     ApplyValueTracks(sound.Position());
 }
 
-void DemoEngine::DrawFrame()
+void DemoEngine::DrawFrame(Picture picture)
 {
     ++framesDrawn_;
     PrepareShaderInputs();
@@ -207,6 +209,10 @@ void DemoEngine::DrawFrame()
         RenderBandScene();
     }
     if (layersMode) {
+        // Unseen, the picture laid over the screen only leaves its GL state for the next
+        // captures: its pixels, which cost as much as a layer's capture, are not needed.
+        std::optional<gl2d::PixelsUntouched> hidden;
+        if (picture == Picture::unseen) hidden.emplace();
         DrawLayers();
         RunPass2D(0, 32);
     } else {
@@ -216,13 +222,14 @@ void DemoEngine::DrawFrame()
 }
 
 // Without layers, the scene is drawn into the depth buffer only, where the lights' probes
-// look, and nothing is laid over it. The layers' captures are the frame's costly part, and
-// what the picture laid over the screen leaves in the GL state reaches the next capture:
-// with layers, as with a shader object (which counts the frames it draws), the whole frame
-// is drawn.
+// look, and nothing is laid over it. What the picture laid over the screen leaves in the GL
+// state reaches the next capture: with layers, it is drawn without touching a pixel of the
+// screen. A shader object counts the frames it draws and may read the screen: with one, the
+// whole frame is drawn.
 void DemoEngine::DrawUnseenFrame()
 {
-    if (layersMode || DrawsShaderObjects()) return DrawFrame();
+    if (DrawsShaderObjects()) return DrawFrame();
+    if (layersMode) return DrawFrame(Picture::unseen);
     ++framesDrawn_;
     SwitchLayersOff();
     CaptureGlow();

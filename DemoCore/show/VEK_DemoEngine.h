@@ -74,7 +74,8 @@ public:
     // due) and sets the values bound to tracks; DrawFrame draws it.
     void RenderFrame();
     void PrepareFrame();
-    void DrawFrame();
+    enum class Picture { drawn, unseen };
+    void DrawFrame(Picture picture = Picture::drawn);
     // What a frame leaves for the frames after it (the layers' captures, the lights'
     // probes), without its picture: for show time run unseen before a frame is shown.
     void DrawUnseenFrame();

@@ -105,6 +105,39 @@ TEST_F(Target, DrawToScreenUsesTheDrawFactorsAndStrength)
     }
 }
 
+// Drawn unseen (show time run before a jump's frame), the layer laid over the screen leaves
+// the screen's pixels and its scissor as they were, and the GL state it sets as drawing
+// leaves it: the next capture starts from the same state.
+TEST_F(Target, DrawnWithPixelsUntouchedTheScreenStaysAndTheStateIsLeftAsDrawingLeavesIt)
+{
+    const RGBA background{0.2f, 0.5f, 0.7f};
+    target.SetBlend(13, 7, 4, 4);
+    target.SetAlphas(0.5f, 0.8f);
+    CaptureFrame({0.6f, 0.3f, 0.9f, 0.5f});
+    for (const bool scissorOn : {false, true}) {
+        Clear(background);
+        glScissor(10, 20, 300, 400);
+        if (scissorOn) glEnable(GL_SCISSOR_TEST);
+        glBlendFunc(GL_ONE, GL_ONE);
+        {
+            gl2d::PixelsUntouched hidden;
+            target.DrawToScreen();
+        }
+        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), scissorOn ? GL_TRUE : GL_FALSE);
+        GLint box[4] = {}, source = 0, destination = 0;
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_TRUE(box[0] == 10 && box[1] == 20 && box[2] == 300 && box[3] == 400) << "scissor " << scissorOn;
+        // The blend factors the drawing set last (the layer's own) stay set.
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
+        EXPECT_EQ(GLenum(source), RenderTarget::kSourceTable[target.drawSource]);
+        EXPECT_EQ(GLenum(destination), RenderTarget::kDestinationTable[target.drawDestination]);
+        glDisable(GL_SCISSOR_TEST);
+        EXPECT_TRUE(Near(ReadPixel(400, 300), background)) << "scissor " << scissorOn;
+        EXPECT_TRUE(Near(ReadPixel(20, 30), background)) << "scissor " << scissorOn;
+    }
+}
+
 TEST_F(Target, DarkeningQuadKeepsBlurTimesThePreviousImageOverTheWholeSurface)
 {
     const RGBA scene{0.8f, 0.6f, 0.4f, 1.0f};
