@@ -35,6 +35,22 @@ void AdviseHugePages(const void* memory, std::size_t size)
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+// Has the system put fresh pages under [at, at + count) for writing, all in one call,
+// instead of taking a fault for each 4 KB page as a read fills them. Advice only: a system
+// without it takes the faults as before.
+void PopulateForWriting(std::uint8_t* at, std::size_t count)
+{
+#ifdef MADV_POPULATE_WRITE
+    const std::uintptr_t kPage = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(at) & ~(kPage - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(at) + count;
+    if (count > 0) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)at;
+    (void)count;
+#endif
+}
+
 // Room for a file of size bytes.
 void ReserveForFile(std::vector<std::uint8_t>& bytes, std::size_t size)
 {
@@ -214,9 +230,12 @@ bool FileReadInBackground::open(const std::string& path, std::uint64_t maxBytes,
     struct stat info;
     path_ = path;
     size_ = fstat(descriptor, &info) == 0 ? std::size_t(info.st_size) : 0;
-    // Not zero-filled: every byte handed out has been read into it.
+    // Not zero-filled: every byte handed out has been read into it. In 4 KB pages, put in
+    // place a chunk at a time by the reading thread: fresh 2 MB pages, which the system
+    // takes from memory it has handed back to the machine's host (as a virtual machine does
+    // with memory left free a while), took over a second to clear for a 75 MB file, where
+    // 4 KB pages took about 50 ms.
     bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(size_, 1));
-    AdviseHugePages(bytes_.get(), size_);
     read_ = 0;
     ended_ = failed_ = stopping_ = false;
     try {
@@ -304,7 +323,9 @@ void FileReadInBackground::readAll(int descriptor)
     std::size_t got = 0;
     bool failed = false;
     while (got < size_) {
-        const ssize_t n = ReadSome(descriptor, bytes_.get() + got, std::min(kChunk, size_ - got));
+        const std::size_t count = std::min(kChunk, size_ - got);
+        PopulateForWriting(bytes_.get() + got, count);
+        const ssize_t n = ReadSome(descriptor, bytes_.get() + got, count);
         failed = n < 0;
         if (n <= 0) break;
         got += std::size_t(n);

@@ -5,6 +5,7 @@
 #include "VEK_ImportPluginLibrary.h"
 #include "VEK_OutputFile.h"
 #include "VEK_SceneFile.h"
+#include "VEK_ShowFiles.h"
 #include "VEK_Version.h"
 #include "vekEngineFW.h"
 #include "vekPlatform.h"
@@ -57,15 +58,19 @@ std::string LogPathFor(const std::string& output)
     return (std::filesystem::path(output).parent_path() / kImportLogFile).string();
 }
 
-// What the written file holds, from its header.
+// What the written file holds, from its header: only the header is read back, not the
+// whole scene again.
 void PrintSummary(const char* input, const char* output)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!scenefile::ReadWholeFile(output, bytes)) {
+    std::FILE* file = showfiles::OpenRegularFile(output, showfiles::kMaxSceneBytes);
+    if (!file) {
         // A device or a FIFO took the file as it was written; there is nothing to read back.
         std::printf("%s: %s -> %s: written\n", kTool, input, output);
         return;
     }
+    std::vector<std::uint8_t> bytes(scenefile::kHeaderSize);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
     scenefile::ByteReader reader(bytes.data(), bytes.size());
     std::uint16_t objects = 0, cameras = 0, materials = 0, lights = 0, lastFrame = 0;
     reader.seek(scenefile::kObjectCountAt);

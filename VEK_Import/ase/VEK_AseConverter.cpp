@@ -170,11 +170,12 @@ scenefile::Vec3 SceneAmbient(const AseText& text, FirstKeyword& ambient)
 }
 
 // The text of the file whose bytes arrive at fileBytes, into text (decoded into storage
-// when the file is UTF-16), its blocks indexed as they come and the ambient colour's
-// keyword looked for in each part once indexed (FirstKeyword::find looks through the
-// rest); false, with why in reason, as AseText::indexBlocks. Waits for the whole file.
+// when the file is UTF-16), its blocks indexed as they come, the ambient colour's keyword
+// looked for in each part once indexed (FirstKeyword::find looks through the rest) and the
+// vertex and face lines of each object read into early once its block is closed; false,
+// with why in reason, as AseText::indexBlocks. Waits for the whole file.
 bool IndexArrivingText(const char* fileBytes, const ArrivedBytes& arrived, AseText& text, std::string& storage,
-                       FirstKeyword& ambient, std::string& reason)
+                       FirstKeyword& ambient, VertexFaceLinesReadEarly& early, std::string& reason)
 {
     // The first bytes tell the encoding: UTF-16 text is converted whole, 8-bit text is
     // indexed where it lies, after its byte-order mark if it has one.
@@ -195,6 +196,10 @@ bool IndexArrivingText(const char* fileBytes, const ArrivedBytes& arrived, AseTe
         [&](std::size_t count) {
             ambient.lookThrough(AseText(std::string_view(begin, handedOut)));
             const std::size_t there = arrived(count > SIZE_MAX - skipped ? SIZE_MAX : count + skipped) - skipped;
+            // While the rest of the file is still being read on the other core, the lines
+            // of the objects closed so far are read here in the meantime; those of objects
+            // closed in the last part are left to the object reader.
+            if (there >= count) early.readClosedObjects(text);
             handedOut = std::min(there, count);
             return handedOut;
         },
@@ -290,7 +295,8 @@ ConvertResult ConvertAse(const char* fileBytes, const ArrivedBytes& arrived, con
         std::string decoded, reason;
         AseText text{std::string_view()};
         FirstKeyword ambient(kAmbientKeyword);
-        const bool indexed = IndexArrivingText(fileBytes, arrived, text, decoded, ambient, reason);
+        VertexFaceLinesReadEarly early;
+        const bool indexed = IndexArrivingText(fileBytes, arrived, text, decoded, ambient, early, reason);
         if (!StartsLikeAse(text.text()))
             throw ConversionError{text::kDllCaption, FormatText(text::kNotAse, options.inputName.c_str())};
         if (!indexed)
@@ -301,6 +307,7 @@ ConvertResult ConvertAse(const char* fileBytes, const ArrivedBytes& arrived, con
             log.write(text::kBlockEndedAtKeyword, ended.openedLine, ended.keywordLine, ended.keyword.c_str());
         if (text.moreBlocksEndedAtKeyword() != 0) log.write(text::kMoreBlocksEnded, text.moreBlocksEndedAtKeyword());
         SectionContext context(text, options, log);
+        context.linesReadEarly = std::move(early);
         context.out.bytes().reserve(text.text().size() / 4);
         context.sceneAmbient = SceneAmbient(text, ambient);
         WriteScene(context, result);

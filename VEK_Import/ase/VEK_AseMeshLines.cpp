@@ -1,6 +1,7 @@
 // Reading the normal and texture lines of a mesh; see VEK_AseMeshLines.h.
 #include "VEK_AseMeshLines.h"
 
+#include "VEK_AseHardEdges.h"
 #include "VEK_AseSections.h"
 
 #include <algorithm>
@@ -40,6 +41,61 @@ NormalLines ReadNormalLines(const AseText& text, Span normals, std::size_t faces
         }
     }
     return lines;
+}
+
+VertexFaceLines ReadVertexFaceLines(const AseText& text, const MeshPlace& place)
+{
+    VertexFaceLines lines;
+    const Span vertexList = BlockAfter(text, place.mesh, "*MESH_VERTEX_LIST");
+    const auto vertices = std::size_t(place.vertexCount);
+    lines.vertices.reserve(RoomFor(vertexList, vertices));
+    ForEachEntry(text, vertexList, "MESH_VERTEX", vertices,
+                 [&](Cursor& cursor, long long) { lines.vertices.push_back(ReadVec3(cursor)); });
+    const Span faceList = BlockAfter(text, place.mesh, "*MESH_FACE_LIST");
+    const auto faces = std::size_t(place.faceCount);
+    lines.faces.reserve(RoomFor(faceList, faces));
+    ForEachEntry(text, faceList, "MESH_FACE", faces, [&](Cursor& cursor, long long) {
+        VertexFaceLines::Face face;
+        face.a = cursor.skipToToken("A:") ? cursor.integer() : 0;
+        face.b = cursor.skipToToken("B:") ? cursor.integer() : 0;
+        face.c = cursor.skipToToken("C:") ? cursor.integer() : 0;
+        // Either may come first on the line, and either may be missing.
+        // The next line is looked for from where the scan of this one ended, or after the id.
+        const auto [smoothingAt, idAt] = cursor.keywordsOnLine("MESH_SMOOTHING", "MESH_MTLID");
+        const std::size_t scanned = cursor.position();
+        if (smoothingAt != std::string_view::npos) {
+            cursor.seek(smoothingAt);
+            face.smoothingGroups = SmoothingGroups(cursor.token());
+        }
+        const bool hasId = idAt != std::string_view::npos;
+        cursor.seek(hasId ? idAt : scanned);
+        if (hasId) face.subMaterial = cursor.integer();
+        lines.faces.push_back(face);
+    });
+    return lines;
+}
+
+void VertexFaceLinesReadEarly::readClosedObjects(const AseText& text)
+{
+    const std::vector<Span>& closed = text.closedObjects();
+    for (; objectsLookedAt_ < closed.size(); ++objectsLookedAt_) {
+        std::string name;
+        const MeshPlace place = PlaceMesh(text, ObjectBody(text, closed[objectsLookedAt_], name));
+        const auto counted = [](long long count) { return count >= 0 && count <= kMaxMeshCount; };
+        if (!counted(place.vertexCount) || !counted(place.faceCount)) continue;
+        read_.push_back({closed[objectsLookedAt_], ReadVertexFaceLines(text, place)});
+    }
+}
+
+bool VertexFaceLinesReadEarly::take(Span object, VertexFaceLines& lines)
+{
+    const auto found = std::lower_bound(read_.begin(), read_.end(), object.begin,
+                                        [](const ReadObject& read, std::size_t begin) { return read.block.begin < begin; });
+    if (found == read_.end() || found->block.begin != object.begin || found->block.end != object.end || found->taken)
+        return false;
+    lines = std::move(found->lines);
+    found->taken = true;
+    return true;
 }
 
 long long TextureVertexCount(const AseText& text, Span mesh)
@@ -133,27 +189,26 @@ void MeshLinesAhead::start(std::size_t index)
                                    });
 }
 
+void MeshLinesAhead::makeCurrent(std::size_t index)
+{
+    if (current_.index == index) return;
+    if (next_.index != index) start(index);
+    current_ = std::move(next_);
+    next_ = Ahead{};
+    if (index + 1 < objects_.size()) start(index + 1);
+}
+
 TextureLines MeshLinesAhead::takeTextureLines(std::size_t index)
 {
-    if (current_.index != index) {
-        if (next_.index != index) start(index);
-        current_ = std::move(next_);
-        next_ = Ahead{};
-    }
+    makeCurrent(index);
     current_.texture->runIfUnclaimed();
     return current_.textureLines.get();
 }
 
 NormalLines MeshLinesAhead::takeNormalLines(std::size_t index)
 {
-    if (current_.index != index) {
-        if (next_.index != index) start(index);
-        current_ = std::move(next_);
-        next_ = Ahead{};
-    }
-    std::future<NormalLines> lines = std::move(current_.normalLines);
-    if (index + 1 < objects_.size()) start(index + 1);
-    NormalLines taken = lines.get();
+    makeCurrent(index);
+    NormalLines taken = current_.normalLines.get();
     current_ = Ahead{};
     return taken;
 }

@@ -47,6 +47,20 @@ struct TextureLines {
     unsigned long lastFaceIndex = 0;
 };
 
+// The vertex and face lines of a mesh as written: the first vertexCount "*MESH_VERTEX"
+// points of its "*MESH_VERTEX_LIST" and, of the first faceCount "*MESH_FACE" lines of its
+// "*MESH_FACE_LIST", the corners after "A:", "B:" and "C:" (0 where a label is missing),
+// the "*MESH_SMOOTHING" groups and the "*MESH_MTLID" (0 where missing).
+struct VertexFaceLines {
+    struct Face {
+        long long a = 0, b = 0, c = 0;
+        long long subMaterial = 0;
+        std::uint32_t smoothingGroups = 0;
+    };
+    std::vector<scenefile::Vec3> vertices;
+    std::vector<Face> faces;
+};
+
 // The "*MESH_NUMTVERTEX" of a mesh (0 without one).
 long long TextureVertexCount(const AseText& text, Span mesh);
 // The texture lines of mesh for count texture vertices and faces faces.
@@ -68,9 +82,35 @@ struct MeshPlace {
 };
 MeshPlace PlaceMesh(const AseText& text, Span body);
 
+// The vertex and face lines of the mesh at place, whose counts lie in 0..kMaxMeshCount.
+VertexFaceLines ReadVertexFaceLines(const AseText& text, const MeshPlace& place);
+
+// The vertex and face lines of the top-level objects that the block index has closed while
+// the rest of the file still arrives, read by the converter in the time it would otherwise
+// wait for the text: the object reader takes them instead of reading them itself.
+class VertexFaceLinesReadEarly {
+public:
+    // Reads the lines of the objects text has closed since the last call (see
+    // AseText::closedObjects); called while text is indexed. Objects whose counts the
+    // object reader refuses are left to it.
+    void readClosedObjects(const AseText& text);
+    // Moves the lines read for the object whose block is object into lines; false when
+    // none were read for it.
+    bool take(Span object, VertexFaceLines& lines);
+
+private:
+    struct ReadObject {
+        Span block;
+        VertexFaceLines lines;
+        bool taken = false;
+    };
+    std::size_t objectsLookedAt_ = 0;
+    std::vector<ReadObject> read_;   // in file order
+};
+
 // The normal and texture lines of the objects' meshes, read on the other core ahead of
-// their object: the first object's from the start, each next one's from when the one
-// before takes its normal lines, so that they are read while the object before is
+// their object: the first object's from the start, each next one's from when the reader
+// of the one before starts on them, so that they are read while the object before is
 // finished and this one's vertices and faces are read. The texture lines are read after
 // the normal lines there, unless the object reader asks for them first: then it reads
 // them itself, so that neither core waits for the other while the other has work left.
@@ -106,6 +146,9 @@ private:
         std::future<NormalLines> normalLines;
     };
     void start(std::size_t index);
+    // Makes the lines of objects[index] the current ones and starts reading the next
+    // object's, so that the other core goes on from one object to the next.
+    void makeCurrent(std::size_t index);
 
     const AseText& text_;
     const std::vector<Span>& objects_;

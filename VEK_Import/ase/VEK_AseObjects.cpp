@@ -134,9 +134,12 @@ private:
         context_.checkRange(faceCount_, kMaxMeshCount, "the face count of object", name_);
         findMorphBlock();
         // The normal and texture lines are being read on the other core meanwhile (see
-        // MeshLinesAhead).
-        readVertices(BlockAfter(text_, place.mesh, "*MESH_VERTEX_LIST"));
-        readFaces(BlockAfter(text_, place.mesh, "*MESH_FACE_LIST"));
+        // MeshLinesAhead); the vertex and face lines may have been read while the file
+        // arrived.
+        VertexFaceLines lines;
+        if (!context_.linesReadEarly.take(object_, lines)) lines = ReadVertexFaceLines(text_, place);
+        readVertices(std::move(lines.vertices));
+        readFaces(lines.faces);
         readTextureCoordinates(place.mesh);
         NormalLines normalLines = meshLines_.takeNormalLines(index_);
         if (place.hasNormals) giveNormals(std::move(normalLines));
@@ -161,47 +164,27 @@ private:
         context_.log.write(hasMorph_ ? text::kUsesDeformers : text::kNoDeformers);
     }
 
-    // count points of the list, each an index and 3 floats; fewer is an error.
-    std::vector<Vec3> readPoints(Span list, std::string_view keyword, long long count, const char* what)
+    void readVertices(std::vector<Vec3> vertices)
     {
-        std::vector<Vec3> points;
-        points.reserve(std::size_t(std::min<long long>(count, (list.end - list.begin) / 8 + 1)));
-        ForEachEntry(text_, list, keyword, std::size_t(count),
-                     [&](Cursor& cursor, long long) { points.push_back(ReadVec3(cursor)); });
-        if ((long long)points.size() < count)
-            context_.fail(FormatText(text::kTooFewItems, name_.c_str(), points.size(), count, what));
-        return points;
-    }
-
-    void readVertices(Span list)
-    {
-        record_.vertices = readPoints(list, "MESH_VERTEX", vertexCount_, "vertices");
+        if ((long long)vertices.size() < vertexCount_)
+            context_.fail(FormatText(text::kTooFewItems, name_.c_str(), vertices.size(), vertexCount_, "vertices"));
+        record_.vertices = std::move(vertices);
         context_.log.write(text::kVerticesRead);
     }
 
-    void readFaces(Span list)
+    void readFaces(const std::vector<VertexFaceLines::Face>& lines)
     {
-        record_.faces.reserve(std::size_t(faceCount_));
-        ForEachEntry(text_, list, "MESH_FACE", std::size_t(faceCount_), [&](Cursor& cursor, long long) {
+        record_.faces.reserve(lines.size());
+        for (const VertexFaceLines::Face& line : lines) {
             scenefile::Face face;
-            face.a = vertexIndex(cursor.skipToToken("A:") ? cursor.integer() : 0);
-            face.b = vertexIndex(cursor.skipToToken("B:") ? cursor.integer() : 0);
-            face.c = vertexIndex(cursor.skipToToken("C:") ? cursor.integer() : 0);
-            // Either may come first on the line, and either may be missing.
-            const auto [smoothingAt, idAt] = cursor.keywordsOnLine("MESH_SMOOTHING", "MESH_MTLID");
-            const std::size_t scanned = cursor.position();
-            std::uint32_t groups = 0;
-            if (smoothingAt != std::string_view::npos) {
-                cursor.seek(smoothingAt);
-                groups = SmoothingGroups(cursor.token());
-            }
-            smoothingGroups_.push_back(groups);
-            const bool hasId = idAt != std::string_view::npos;
-            cursor.seek(hasId ? idAt : scanned);
-            const long long id = hasId ? cursor.integer() : 0;
-            face.subMaterial = std::uint16_t(context_.checkRange(id, 0xFFFF, "a sub-material id of object", name_));
+            face.a = vertexIndex(line.a);
+            face.b = vertexIndex(line.b);
+            face.c = vertexIndex(line.c);
+            smoothingGroups_.push_back(line.smoothingGroups);
+            face.subMaterial =
+                std::uint16_t(context_.checkRange(line.subMaterial, 0xFFFF, "a sub-material id of object", name_));
             record_.faces.push_back(face);
-        });
+        }
         if ((long long)record_.faces.size() < faceCount_)
             context_.fail(FormatText(text::kTooFewItems, name_.c_str(), record_.faces.size(), faceCount_, "faces"));
         context_.log.write(text::kFacesRead);

@@ -4,6 +4,7 @@
 #include "VEK_Format.h"
 
 #include "VEK_AseConverter.h"
+#include "VEK_AseMeshLines.h"
 #include "VEK_AseText.h"
 #include "VEK_Quaternion.h"
 #include "VEK_SceneFile.h"
@@ -90,6 +91,7 @@ public:
     std::vector<std::string> bitmaps;              // as the file writes them, each once
     std::vector<CutoutTexture> cutouts;            // each once
     std::vector<std::string> approximatedLights;   // "name (type)" of lights written as omni
+    VertexFaceLinesReadEarly linesReadEarly;       // of objects closed while the file arrived
 
     // The "*NODE_TM" of the node called name, wherever it stands; false when there is none.
     bool nodeTransform(const std::string& name, NodeTransform& transform) const;

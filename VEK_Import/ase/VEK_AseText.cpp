@@ -285,6 +285,7 @@ bool AseText::indexBlocks(std::string* error)
 bool AseText::indexBlocks(const ArrivedBytes& arrived, std::string* error)
 {
     blocks_.clear();
+    closedObjects_.clear();
     std::vector<std::size_t> open;
     // For each kind, the place in open of the outermost open block of that kind.
     constexpr std::size_t kNone = SIZE_MAX;
@@ -325,6 +326,7 @@ bool AseText::indexBlocks(const ArrivedBytes& arrived, std::string* error)
     // The line of the last '{', found by looking back from each '{' only as far as the one
     // before it: braces are few, lines are many.
     std::size_t lineStart = 0, lookedBackTo = 0;
+    std::size_t topLevelObjectAt = kNone;   // the '{' of the open top-level object block
     while (true) {
         const std::size_t at = std::min({openAt, closeAt, quoteAt});
         if (at >= windowEnd) {
@@ -361,14 +363,17 @@ bool AseText::indexBlocks(const ArrivedBytes& arrived, std::string* error)
                 forgetClosed();
             }
             if (kind < kKinds && outermost[kind] == kNone) outermost[kind] = open.size();
+            if (open.empty() && keyword == "*GEOMOBJECT") topLevelObjectAt = at;
             open.push_back(blocks_.size());
             blocks_.emplace_back(at, std::size_t(0));
             openAt = NextOf(data, '{', at + 1, windowEnd);
         } else {
             if (!open.empty()) {
+                const std::size_t openedAt = blocks_[open.back()].first;
                 blocks_[open.back()].second = at;
                 open.pop_back();
                 forgetClosed();
+                if (open.empty() && openedAt == topLevelObjectAt) closedObjects_.push_back({openedAt + 1, at});
             }
             closeAt = NextOf(data, '}', at + 1, windowEnd);
         }

@@ -76,6 +76,12 @@ public:
     const std::vector<EndedBlock>& blocksEndedAtKeyword() const { return blocksEndedAtKeyword_; }
     std::size_t moreBlocksEndedAtKeyword() const { return moreBlocksEndedAtKeyword_; }
 
+    // The insides of the top-level "*GEOMOBJECT" blocks that indexBlocks has closed at their
+    // '}' so far, in file order. While the text still arrives (from the callback of
+    // indexBlocks) they and every block inside them are indexed for good, so they may be read
+    // before the rest of the text is there.
+    const std::vector<Span>& closedObjects() const { return closedObjects_; }
+
     std::string_view text() const { return text_; }
     Span all() const { return {0, text_.size()}; }
     // The inside of the block whose '{' is at openAt; false when no indexed block opens there.
@@ -91,6 +97,7 @@ public:
 private:
     std::string_view text_;
     std::vector<std::pair<std::size_t, std::size_t>> blocks_;   // '{' and '}' offsets, by '{'
+    std::vector<Span> closedObjects_;
     std::size_t objectClosedAtEnd_ = 0;
     std::vector<EndedBlock> blocksEndedAtKeyword_;
     std::size_t moreBlocksEndedAtKeyword_ = 0;

@@ -705,6 +705,60 @@ TEST(AseObjects, EachObjectGetsItsOwnLinesWhenTheyAreReadAhead)
     }
 }
 
+// The vertex and face lines of an object whose block closes while the rest of the file is
+// still to come are read then, before the other lines of the scene: what the object gets
+// from them, and how a refused line fails the conversion, is what reading them in turn
+// gives. Each scene is converted as it is (small: read whole before any object is read) and
+// followed by a helper block longer than the part of the text the index reads at a time.
+TEST(AseObjects, LinesReadWhileTheFileArrivesGiveWhatReadingThemInTurnGives)
+{
+    const std::string oneFace =
+        "\t\t\t*MESH_FACE    0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    0\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0\n";
+    const auto withFaces = [&](const std::string& faceLines, const std::string& counts = "") {
+        std::string object = Replace(AseObject("A"), "*MESH_NUMFACES 1", "*MESH_NUMFACES 2" + counts);
+        object = Replace(object, oneFace, faceLines);
+        return Replace(object, "\t\t\t*MESH_TFACE 0\t0\t0\t0\n", "\t\t\t*MESH_TFACE 0\t0\t0\t0\n\t\t\t*MESH_TFACE 1\t0\t0\t0\n");
+    };
+    const struct {
+        std::string object;
+        const char* failure;                  // empty: converts
+        std::array<int, 4> secondFace;        // its corners and sub-material, when it converts
+    } cases[] = {
+        {withFaces("*MESH_FACE 0: A: 0 B: 1 C: 2 *MESH_MTLID 1 *MESH_SMOOTHING 1,2\n"
+                   "*MESH_FACE 1: A: 1 B: 2 C: 0 *MESH_SMOOTHING 2\n"),
+         "", {1, 2, 0, 0}},
+        {withFaces("*MESH_FACE0: A: 0 B: 1 C: 2\n*MESH_FACE1: A: 2 B: 0 C: 1 *MESH_MTLID 2\n"), "", {2, 0, 1, 2}},
+        // Without an id the scan of a line ends at its end: a second face there is not read.
+        {withFaces("*MESH_FACE 0: A: 0 B: 1 C: 2 *MESH_SMOOTHING 1 *MESH_FACE 1: A: 2 B: 1 C: 0\n"
+                   "*MESH_FACE 1: A: 1 B: 2 C: 0 *MESH_SMOOTHING 4\n"),
+         "", {1, 2, 0, 0}},
+        {withFaces("*MESH_FACE 0: A: 0 B: 1 C: 2\n*MESH_FACE 1: A: 0 B: 1 C: 3\n"),
+         "object A: face 1 uses vertex 3, outside 0..2", {}},
+        {withFaces("*MESH_FACE 0: A: 0 B: 1 C: 2\n"), "object A lists 1 of its 2 faces", {}},
+        {withFaces("*MESH_FACE 0: A: 0 B: 1 C: 2\n*MESH_FACE 1: A: 0 B: 1 C: 2 *MESH_MTLID 70000\n"),
+         "a sub-material id of object A is 70000", {}},
+        {Replace(AseObject("A"), "*MESH_NUMVERTEX 3", "*MESH_NUMVERTEX 4"), "object A lists 3 of its 4 vertices", {}},
+    };
+    std::string padding = "*HELPEROBJECT {\n";
+    while (padding.size() < (std::size_t(160) << 10)) padding += "\t*HELPER_CLASS \"Dummy\"\n";
+    padding += "}\n";
+    for (const auto& [object, failure, secondFace] : cases) {
+        const std::string objects = object + AseObject("B");
+        const auto alone = Convert(AseScene(objects));
+        const auto followed = Convert(AseScene(objects + padding));
+        EXPECT_EQ(alone.ok, *failure == '\0') << failure << alone.message;
+        EXPECT_NE(alone.message.find(failure), std::string::npos) << alone.message;
+        EXPECT_EQ(followed.ok, alone.ok) << failure;
+        EXPECT_EQ(followed.message, alone.message);
+        EXPECT_TRUE(followed.bytes == alone.bytes) << failure;
+        if (!followed.ok) continue;
+        const auto scene = ReadBack(followed.bytes);
+        ASSERT_EQ(scene.objects.at(0).faces.size(), 2u);
+        const scenefile::Face& face = scene.objects[0].faces[1];
+        EXPECT_EQ((std::array<int, 4>{face.a, face.b, face.c, face.subMaterial}), secondFace);
+    }
+}
+
 TEST(AseObjects, MorphFramesBelongToTheObjectThatHasThem)
 {
     const auto scene = ConvertAndRead(

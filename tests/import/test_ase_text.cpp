@@ -269,6 +269,32 @@ TEST(AseBlocks, TextIndexedAsItArrivesHasTheBlocksOfTheWholeText)
         }
 }
 
+// The objects the index hands out as closed, to be read while the rest of the text still
+// arrives, are the top-level objects closed by their own brace, however the text arrives:
+// not one in a group or another block, one the end of the file leaves open or one ended at
+// the next object.
+TEST(AseBlocks, ClosedObjectsAreTheTopLevelObjectsClosedByTheirBrace)
+{
+    const struct {
+        std::string text;
+        std::vector<std::string> closed;   // the insides of the objects handed out
+    } cases[] = {
+        {"*GEOMOBJECT {\n*A 1\n}\n*GEOMOBJECT {\n*MESH {\n}\n}\n", {"\n*A 1\n", "\n*MESH {\n}\n"}},
+        {"*GROUP \"g\" {\n*GEOMOBJECT {\n*A 1\n}\n}\n*GEOMOBJECT {\n*B \"}\"\n}\n", {"\n*B \"}\"\n"}},
+        {"*GEOMOBJECT {\n*A 1\n}\n*GEOMOBJECT {\n*MESH {\n}\n", {"\n*A 1\n"}},
+        {"*GEOMOBJECT {\n*MESH {\n*GEOMOBJECT {\n*B 2\n}\n", {"\n*B 2\n"}},
+        {"*CAMERAOBJECT {\n}\n*UNKNOWN {\n*GEOMOBJECT {\n}\n}\n", {}},
+    };
+    for (const auto& [content, closed] : cases)
+        for (const std::size_t step : {1, 5, 65536}) {
+            AseText text(std::string_view(content.data(), 0));
+            text.indexBlocks(asetest::InSteps(content.size(), step), nullptr);
+            std::vector<std::string> handedOut;
+            for (const Span& object : text.closedObjects()) handedOut.push_back(Inside(text, object));
+            EXPECT_EQ(handedOut, closed) << content << " in steps of " << step;
+        }
+}
+
 // The first keyword looked for while the text arrives is the one a search of the whole text
 // finds, also where a step ends inside it or just after it.
 TEST(AseCursor, FirstKeywordFoundAsTheTextArrivesIsTheOneOfTheWholeText)
