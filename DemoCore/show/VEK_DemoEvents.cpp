@@ -226,13 +226,17 @@ unsigned MillisecondsSince(float late)
 // The event due now fires after this frame's updates. Those that fell due after its time
 // wait for it, so that a scene, camera or region it starts gets them at any frame rate, as a
 // recording's finer passes give them: without the wait, which updates the old scene took
-// depended on how far past the event's time the frame fell.
+// depended on how far past the event's time the frame fell. Events fire one a frame, so one
+// that is long due waits behind others due at once: it holds nothing back, or the scenes
+// would stand still while a row of them fires.
 float DemoEngine::DueEventStart() const
 {
+    constexpr float kLongestHeldSeconds = 0.1f;
     const float never = std::numeric_limits<float>::infinity();
     if (!actionsFire || events.cursor >= events.count) return never;
     const EventRecord& next = events.entries[events.cursor];
-    return ReachesSceneUpdates(next) ? next.start : never;
+    if (!ReachesSceneUpdates(next) || sound.Position() - next.start > kLongestHeldSeconds) return never;
+    return next.start;
 }
 
 void DemoEngine::AdvanceScenesTo(float showSeconds)
