@@ -14,6 +14,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -130,6 +131,37 @@ TEST_F(LivePlay, SlowFramesShowThePictureOfAJumpToTheirTime)
         EXPECT_EQ(DifferingPixels(picture, jumped), 0u) << "at " << at << " s";
     }
     EXPECT_EQ(moved, slow.size() - 1);
+}
+
+// Events fire one a frame. A row of them due at one time that reach the scenes (here twelve
+// camera selections at 1 s) holds the updates back only while the event due is at most a
+// tenth of a second late: the camera stands still for at most that long while they fire,
+// instead of for the whole row.
+TEST_F(LivePlay, ARowOfEventsAtOneTimeHoldsTheScenesStillForATenthOfASecondAtMost)
+{
+    std::string events;
+    for (int i = 0; i < 12; ++i) events += "<FX type=\"3d\" name=\"Camera01\" start=\"1\"/>";
+    std::string script = dir.read("demotest.xml");
+    const std::string first = "<FX type=\"3d\" name=\"sweep\" start=\"0\"/>";
+    script.insert(script.find(first) + first.size(), events);
+    dir.write("demotest.xml", script);
+
+    options.fixedFps = 60;
+    Pixels last;
+    int still = 0, longestStill = 0;
+    Play([&](const DemoEngine& demo, uint64_t) {
+        const float at = demo.sound.Position();
+        Pixels picture = BackBuffer();
+        if (at > 1.0f) {
+            still = !last.empty() && DifferingPixels(last, picture) == 0 ? still + 1 : 0;
+            longestStill = std::max(longestStill, still);
+        }
+        last = std::move(picture);
+        return at < 1.5f;
+    });
+    // 35 updates a second at 60 frames: a frame without one shows the picture before it.
+    EXPECT_GE(longestStill, 1);
+    EXPECT_LE(longestStill, 7) << "frames in a row showing the picture before them";
 }
 
 }  // namespace
