@@ -218,7 +218,8 @@ unsigned MillisecondsSince(float late)
 {
     if (!plat::IsVirtualClock()) return unsigned(std::lround(double(late) * 1000.0));
     const double nowMicros = double(plat::PerfCounter()) * 1e6 / double(plat::PerfFrequency());
-    const uint32_t thenTick = uint32_t(uint64_t(std::floor((nowMicros - double(late) * 1e6) / 1000.0)));
+    const double thenMicros = std::max(0.0, nowMicros - double(late) * 1e6);
+    const uint32_t thenTick = uint32_t(uint64_t(std::floor(thenMicros / 1000.0)));
     return plat::TickCount() - thenTick;
 }
 }  // namespace
