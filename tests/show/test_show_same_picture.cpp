@@ -57,7 +57,8 @@ const std::set<int> kSpreadByFrames = {6, 7};
 constexpr float kLeadSeconds = 1.0f;
 
 // Under --watch the show plays from a start this long before the time, and the script is
-// saved a second before it: the reading comes after a second played as the maker sees it.
+// saved a second before it: the reading comes after a second played as the maker sees it,
+// and may start from the states its frames left.
 constexpr float kWatchLeadSeconds = 2.0f;
 
 // The player's window; the time bar, switched on by the track, covers its bottom rows; the
