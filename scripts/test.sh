@@ -3,12 +3,15 @@
 #   scripts/test.sh             the normal build (build/)
 #   scripts/test.sh --sanitize  the AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/),
 #                               each test program run whole in one process
+#   --build-only (after --sanitize, if given) builds and runs no test.
 # Further arguments go to CMake (CI builds without the benchmark programs: -DVEK_BUILD_BENCH=OFF).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-if [ "${1:-}" = "--sanitize" ]; then
-  shift
+sanitize=0 build_only=0
+if [ "${1:-}" = "--sanitize" ]; then sanitize=1; shift; fi
+if [ "${1:-}" = "--build-only" ]; then build_only=1; shift; fi
+if [ "$sanitize" = 1 ]; then
   export BUILD_DIR=${BUILD_DIR:-$root/build-asan}
   # The sanitizer build is made with clang (installed with the dependencies): it compiles
   # the unoptimised test programs in about half gcc's time, and the plain build is gcc's,
@@ -30,5 +33,6 @@ if [ "${1:-}" = "--sanitize" ]; then
 else
   "$root/scripts/build.sh" "$@"
 fi
+if [ "$build_only" = 1 ]; then exit 0; fi
 build=${BUILD_DIR:-$root/build}
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600

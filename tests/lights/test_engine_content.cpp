@@ -1,5 +1,6 @@
 // The engine data files the content generator writes: the font's glyph grid as the font
-// code reads it, the two glow images and the lens-flare set.
+// code reads it, the two glow images and the lens-flare set. The same steps write them into
+// the sample show, the starting show and, alone, with --engine-files.
 #include "TempDir.h"
 #include "VEK_JpegReader.h"
 #include "VEK_K2DImages.h"
@@ -40,7 +41,7 @@ public:
     static void SetUpTestSuite()
     {
         show = new TempDir;
-        const std::string command = std::string(VEK_TEST_BIN_DIR) + "/vekcontent '" + show->path().string() + "' >/dev/null";
+        const std::string command = std::string(VEK_TEST_BIN_DIR) + "/vekcontent --engine-files '" + show->path().string() + "' >/dev/null";
         generated = std::system(command.c_str()) == 0;
     }
     static void TearDownTestSuite()

@@ -211,7 +211,7 @@ std::array<int, 16> LitRows(int x, int y)
 
 TEST_F(FontGL, GeneratedFontPrintsUprightGlyphsOnOneBaseline)
 {
-    const std::string command = std::string(VEK_TEST_BIN_DIR) + "/vekcontent . >/dev/null";
+    const std::string command = std::string(VEK_TEST_BIN_DIR) + "/vekcontent --engine-files . >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     Font font("font.bin", DecodeDataFile);
     ASSERT_TRUE(font.usable());
@@ -240,7 +240,7 @@ TEST_F(FontGL, GeneratedFontPrintsUprightGlyphsOnOneBaseline)
 
 TEST_F(FontGL, GeneratedFontShowsGapsBetweenTheOverlaysWords)
 {
-    const std::string command = std::string(VEK_TEST_BIN_DIR) + "/vekcontent . >/dev/null";
+    const std::string command = std::string(VEK_TEST_BIN_DIR) + "/vekcontent --engine-files . >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     Font font("font.bin", DecodeDataFile);
     ASSERT_TRUE(font.usable());

@@ -29,7 +29,7 @@ protected:
         glEnable(GL_NORMALIZE);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        const std::string command = std::string(VEK_TEST_BIN_DIR) + "/vekcontent '" + (dir / "show").string() + "' >/dev/null";
+        const std::string command = std::string(VEK_TEST_BIN_DIR) + "/vekcontent --engine-files '" + (dir / "show").string() + "' >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 

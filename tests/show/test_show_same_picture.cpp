@@ -50,10 +50,16 @@ float TimeOf(int index) { return kFirstTime + kSpacing * float(index); }
 // so it spreads by frames, and fewer frames spread it less.
 const std::set<int> kSpreadByFrames = {6, 7};
 
-// A way that plays from a start of its own begins this long before the time it is compared
-// at (the start draws its last second unseen before that): every event and key of the two
-// seconds before the time, and every effect then fading, is played at the way's own pace.
-constexpr float kLeadSeconds = 2.0f;
+// A recording, or a run drawn at every pass, plays from a start of its own this long before
+// the time it is compared at. The start draws the second before that unseen at the way's own
+// pace (its passes, and its frames drawn), so every event and key of the two seconds before
+// the time, and every effect then fading, is played at the way's own pace.
+constexpr float kLeadSeconds = 1.0f;
+
+// Under --watch the show plays from a start this long before the time, and the script is
+// saved a second before it: the reading comes after a second played as the maker sees it,
+// and may start from the states its frames left.
+constexpr float kWatchLeadSeconds = 2.0f;
 
 // The player's window; the time bar, switched on by the track, covers its bottom rows; the
 // rest of the frame is compared (the black bar under the band included).
@@ -216,7 +222,7 @@ public:
         return pictures;
     }
 
-    // With --watch, started kLeadSeconds before each time, saves the script unchanged a
+    // With --watch, started kWatchLeadSeconds before each time, saves the script unchanged a
     // second before it, so that the show is read again and run anew from its start to
     // there, and takes the frame at the time.
     Pictures Readings(const TimeIndices& times)
@@ -227,7 +233,7 @@ public:
             PlayerOptions options = Options("keys-with-bar.txt");
             options.fixedFps = 60;
             options.watch = true;
-            options.startSeconds = TimeOf(i) - kLeadSeconds;
+            options.startSeconds = TimeOf(i) - kWatchLeadSeconds;
             const long save = FrameAt(TimeOf(i) - 1.0f), wanted = FrameAt(TimeOf(i));
             Play(options, [&](float position) {
                 const long frame = FrameAt(position);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,16 +117,28 @@ Vector3 Centre(const SceneObject& object)
     return scale(sum, 1.0f / float(object.vertices.empty() ? 1 : object.vertices.size()));
 }
 
-// The sample show made by the content generator, its scene converted as play.sh does.
+// The sample show made by the content generator, its scene converted as play.sh does. The
+// generator writes the whole show, music and all, which costs more than the tests here:
+// it is made once for them, and each test works on a copy of its own.
 class SampleScene : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
-        show = dir / "show";
-        ASSERT_EQ(std::system((Quote(kBin + "/vekcontent") + " " + Quote(show.string()) + " >/dev/null").c_str()), 0);
+        made_ = std::make_unique<TempDir>();
+        const fs::path show = made_->path() / "show";
+        generated_ = std::system((Quote(kBin + "/vekcontent") + " " + Quote(show.string()) + " >/dev/null").c_str());
         const std::string convert = "cd " + Quote(show.string()) + " && " + Quote(kBin + "/ase2vek") +
                                     " escena/sample.ase escena/sample.vek >/dev/null";
-        ASSERT_EQ(std::system(convert.c_str()), 0);
+        converted_ = generated_ == 0 ? std::system(convert.c_str()) : -1;
+    }
+    static void TearDownTestSuite() { made_.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(generated_, 0) << "vekcontent";
+        ASSERT_EQ(converted_, 0) << "ase2vek";
+        show = dir / "show";
+        fs::copy(made_->path() / "show", show, fs::copy_options::recursive);
         scene = (show / "escena/sample.vek").string();
     }
 
@@ -134,6 +147,10 @@ protected:
     TempDir dir;
     fs::path show;
     std::string scene;
+
+private:
+    static inline std::unique_ptr<TempDir> made_;
+    static inline int generated_ = -1, converted_ = -1;
 };
 
 TEST_F(SampleScene, TexturedObjectsAppearWhereTheCameraProjectsThem)
