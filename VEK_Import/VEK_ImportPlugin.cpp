@@ -97,14 +97,12 @@ private:
         std::future<std::string> check = std::async(std::launch::async | std::launch::deferred,
                                                     [&bytes, &options] { return UnreadableScene(bytes, options); });
         std::string problem, reason;
-        bool checked = false;
         const auto readable = [&](std::string&) {
             problem = check.get();
-            checked = true;
             return problem.empty();
         };
         const bool written = scenefile::WriteFileAtomically(outputPath_, bytes, &reason, readable);
-        if (!checked) problem = check.get();
+        if (check.valid()) problem = check.get();   // the write ended before it asked
         if (!problem.empty()) {
             log.write(text::kLogFailed, problem.c_str());
             return fail(text::kDllCaption, problem, log);

@@ -286,7 +286,6 @@ bool WholeFile::openPiecewise(const std::string& path, std::uint64_t maxBytes, s
     if (expected_ == 0) return true;
     // Into memory of its own, not zero-filled first: the reads fill it.
     data_ = static_cast<std::uint8_t*>(largepages::Allocate(expected_));
-    held_ = expected_;
     return true;
 }
 
@@ -358,9 +357,9 @@ bool FileReadInBackground::finish(std::string* error)
 void WholeFile::close()
 {
     closeDescriptor();
-    largepages::Release(data_, held_);
+    largepages::Release(data_, expected_);
     data_ = nullptr;
-    size_ = held_ = expected_ = 0;
+    size_ = expected_ = 0;
     failed_ = false;
     path_.clear();
 }

@@ -115,8 +115,7 @@ private:
     std::string path_;
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t held_ = 0;       // bytes allocated at data_
-    std::size_t expected_ = 0;
+    std::size_t expected_ = 0;   // also the bytes allocated at data_
     int descriptor_ = -1;        // open while bytes are still to be read
     bool failed_ = false;        // a read failed (not merely ended)
 };
