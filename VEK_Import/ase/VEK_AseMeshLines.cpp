@@ -15,9 +15,6 @@ std::size_t RoomFor(Span list, std::size_t count)
 {
     return std::min(count, (list.end - std::min(list.begin, list.end)) / kShortestLine + 1);
 }
-
-// The largest texture vertex count the object reader accepts.
-constexpr long long kMaxTextureVertices = 0xFFFFFFFFLL;
 }  // namespace
 
 NormalLines ReadNormalLines(const AseText& text, Span normals, std::size_t faces)
@@ -81,8 +78,7 @@ void VertexFaceLinesReadEarly::readClosedObjects(const AseText& text)
     for (; objectsLookedAt_ < closed.size(); ++objectsLookedAt_) {
         std::string name;
         const MeshPlace place = PlaceMesh(text, ObjectBody(text, closed[objectsLookedAt_], name));
-        const auto counted = [](long long count) { return count >= 0 && count <= kMaxMeshCount; };
-        if (!counted(place.vertexCount) || !counted(place.faceCount)) continue;
+        if (!MeshCountFits(place.vertexCount) || !MeshCountFits(place.faceCount)) continue;
         read_.push_back({closed[objectsLookedAt_], ReadVertexFaceLines(text, place)});
     }
 }
@@ -148,8 +144,7 @@ void MeshLinesAhead::TextureJob::runIfUnclaimed()
 {
     if (claimed.exchange(true)) return;
     try {
-        const bool counted = place.faceCount >= 0 && place.faceCount <= kMaxMeshCount;
-        const long long count = counted ? TextureVertexCount(*text, place.mesh) : 0;
+        const long long count = MeshCountFits(place.faceCount) ? TextureVertexCount(*text, place.mesh) : 0;
         lines.set_value(count > 0 && count <= kMaxTextureVertices
                             ? ReadTextureLines(*text, place.mesh, std::size_t(count), std::size_t(place.faceCount))
                             : TextureLines{});
@@ -170,7 +165,7 @@ void MeshLinesAhead::start(std::size_t index)
 {
     std::string name;
     const MeshPlace place = PlaceMesh(text_, ObjectBody(text_, objects_[index], name));
-    const bool counted = place.faceCount >= 0 && place.faceCount <= kMaxMeshCount;
+    const bool counted = MeshCountFits(place.faceCount);
     next_ = Ahead{};
     next_.index = index;
     next_.texture = std::make_shared<TextureJob>();

@@ -201,7 +201,7 @@ private:
     void readTextureCoordinates(Span mesh)
     {
         const long long count = TextureVertexCount(text_, mesh);
-        context_.checkRange(count, 0xFFFFFFFFLL, "the texture vertex count of object", name_);
+        context_.checkRange(count, kMaxTextureVertices, "the texture vertex count of object", name_);
         if (count == 0) {
             // The file needs at least one texture vertex: every corner uses (0, 0, 0).
             context_.showConsoleMessage(text::kObjectUnmapped, name_);

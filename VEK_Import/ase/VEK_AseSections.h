@@ -19,8 +19,10 @@ namespace aseimport {
 using vekmath::Quaternion;
 
 constexpr int kMaxGroupDepth = 32;
-// The most vertices and faces a mesh of the scene file holds.
+// The most vertices and faces a mesh of the scene file holds, and texture vertices.
 constexpr long long kMaxMeshCount = 0xFFFF;
+constexpr long long kMaxTextureVertices = 0xFFFFFFFFLL;
+inline bool MeshCountFits(long long count) { return count >= 0 && count <= kMaxMeshCount; }
 
 // Ends a conversion; thrown by a section writer, caught by ConvertAse only.
 struct ConversionError {
