@@ -319,7 +319,7 @@ std::vector<std::uint8_t> WriteScene(const SceneRecords& scene)
 }
 
 bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error,
-                         const std::function<bool(std::string&)>& mayReplace)
+                         const outputfile::ReplaceCheck& mayReplace)
 {
     std::string reason;
     if (outputfile::WriteAtomically(path, bytes.data(), bytes.size(), reason, true, mayReplace)) return true;

@@ -38,13 +38,13 @@
 //                     mean nothing. Set only when some material mirrors.
 #pragma once
 
+#include "VEK_OutputFile.h"
 #include "VEK_ShowFiles.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -364,7 +364,7 @@ std::string ProblemForWriting(const SceneRecords& scene);
 // everything was written (and mayReplace, when given, agrees: see outputfile::Commit): a
 // failed write never leaves a partial file under path.
 bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
-                         const std::function<bool(std::string&)>& mayReplace = {});
+                         const outputfile::ReplaceCheck& mayReplace = {});
 
 // ---- reading --------------------------------------------------------------------------
 
