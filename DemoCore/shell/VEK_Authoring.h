@@ -22,7 +22,8 @@ class DemoEngine;
 class ShowTime {
 public:
     // What the frames before the time leave (layers' trails, lights' glows): drawn unseen
-    // over the last second, or kept from a run that stood there (DrawnState).
+    // over the last second (two while a layer captures), or kept from a run that stood
+    // there (DrawnState).
     enum class FramesBefore { drawn, kept };
     // Runs the show unseen from its start to `seconds`, so that events, fades and the 3D
     // scenes stand where a run from the start has them.

@@ -23,6 +23,10 @@ constexpr uint32_t kPausedPassMs = 10;
 // what the engine learns only from drawn frames (whether a light is hidden, for its glow
 // and its blocklight dimming) and the trails in layers then stand as in a straight run.
 constexpr float kWarmUpSeconds = 1.0f;
+// ... and its last two while a layer or the glow captures: a capture's trails and radial
+// blur keep what frames left for longer than a second where it is bright (in the sample
+// show up to 1.3 s), and the picture's least steps for good.
+constexpr float kCapturingWarmUpSeconds = 2.0f;
 constexpr uint64_t kWarmUpFrameMicros = 16000;   // on the real clock: about 60 frames a second
 
 // Microseconds of pass n at `rate` passes a second: they add up to whole seconds exactly.
@@ -351,7 +355,7 @@ void FrameLoop::SeekTo(double seconds, FramesBefore before)
         warmUp = keepsDrawnStates_ && !drawnStates_.Empty() ? WarmUp::waitForKept : WarmUp::drawnSecond;
     float fitAt = -1.0f;
     if (!RunFromStartTo(target, warmUp, fitAt)) {
-        // The kept states waited for did not fit (an edit inside the second before): the
+        // The kept states waited for did not fit (an edit inside the warm-up): the
         // show runs again and draws from the last that did, or the whole second.
         demo_.RestartScenes();
         RunFromStartTo(target, fitAt >= 0.0f ? WarmUp::fromKeptAt : WarmUp::drawnSecond, fitAt);
@@ -380,14 +384,17 @@ bool FrameLoop::RunFromStartTo(float target, WarmUp warmUp, float& fitAt)
     keys_.Seek(origin, &trackSink_);   // a press at the start time is pressed again
     timelineSteps_.Set(sound.Position());
     const float lastSecond = target - kWarmUpSeconds;
+    const float lastCapturingSeconds = target - kCapturingWarmUpSeconds;
     bool drawing = false;             // every frame from here to the target is drawn
     bool fromKept = false;            // ... after a kept state was put back
-    bool waited = false;              // passes of the last second went by undrawn
+    bool waited = false;              // passes of the warm-up went by undrawn
     uint64_t drawnMicros = 0;         // the real clock's time since the last drawn pass
     while (sound.Position() < target) {
         const uint64_t step = passRate_ > 0 ? PassMicros(passes_, passRate_) : kUnseenStepMicros;
         bool putBack = false;
-        if (sound.Position() >= lastSecond && !drawing) {
+        const float at = sound.Position();
+        const bool warmingUp = at >= lastSecond || (at >= lastCapturingSeconds && demo_.CapturesFrames());
+        if (warmingUp && !drawing) {
             if (warmUp == WarmUp::waitForKept) {
                 const Wait wait = WaitForKeptState(target, fitAt);
                 if (wait == Wait::lost && waited) return false;

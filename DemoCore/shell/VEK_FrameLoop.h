@@ -59,7 +59,7 @@ private:
     // How the frames before a sought time are drawn.
     enum class WarmUp {
         none,          // not at all: the frame there starts from a kept state (FramesBefore::kept)
-        drawnSecond,   // the second before the time is drawn
+        drawnSecond,   // the second before the time is drawn (two while a layer captures)
         waitForKept,   // unseen while a kept state may still fit the run; drawn from the last that fits
         fromKeptAt,    // drawn from the kept state at a time a run before found it fitting
     };
@@ -67,7 +67,7 @@ private:
     // says. False when the kept states it waited for did not fit after all: `fitAt` is then
     // the last time a kept state fitted (or negative), and the show must run again.
     bool RunFromStartTo(float target, WarmUp warmUp, float& fitAt);
-    // Waiting for a kept state, at a pass inside the second before `target`: true when the
+    // Waiting for a kept state, at a pass of the warm-up before `target`: putBack when the
     // state where the show stands is put back and the frames from it are to be drawn.
     enum class Wait { on, putBack, lost };
     Wait WaitForKeptState(float target, float& fitAt);

@@ -84,6 +84,9 @@ public:
     uint64_t ScriptReadings() const { return scriptReadings_; }
     // A shader object is on: it counts the frames it draws and may draw over its last one.
     bool DrawsShaderObjects() const;
+    // A layer or the glow captures the frames: each capture is drawn over what the ones
+    // before it left (trails, the radial blur).
+    bool CapturesFrames() const { return layersMode || glowOn; }
     float ViewAspect() const;
     // What RenderFrame does to the 3D scenes before it draws them (every update due, in
     // the order the frame draws them), without drawing anything: a frame of show time that

@@ -3,10 +3,10 @@
 // them) and each light's last visibility probe with the glow and blocklight it moved.
 //
 // Show time run without drawing (a jump, an edit seen again) leaves these where they
-// stood, which is why a run draws the second before the frame it shows. A show run again
-// to the same time that fired the same events reaching them (DemoEngine::firedReaching)
-// leaves them as the kept ones: put back, the frame is the one the drawn run shows,
-// without drawing that second again.
+// stood, which is why a run draws the second (or two) before the frame it shows. A show
+// run again to the same time that fired the same events reaching them
+// (DemoEngine::firedReaching) leaves them as the kept ones: put back, the frame is the one
+// the drawn run shows, without drawing those frames again.
 #pragma once
 
 #include "VEK_DemoEngine.h"

@@ -1,9 +1,9 @@
 // DrawnStateCache: the states drawn frames left (DrawnState), kept at times along the show
 // while a maker works on it. A jump or an edit runs the show again unseen from its start;
 // where a kept state fits that run shortly before the time it goes to, only the frames
-// after the state are drawn, instead of the whole second before the time. A radial blur
-// makes each of those frames costly, and the kept state holds the picture's whole history,
-// which one drawn second cannot.
+// after the state are drawn, instead of the whole second (or two) before the time. A
+// radial blur makes each of those frames costly, and the kept state holds the picture's
+// whole history, which one drawn second cannot.
 //
 // A state is kept only from frames whose history is a straight run's or a kept state's
 // (frames played on, the frame a jump holds): a state from the first frames of a drawn

@@ -2,7 +2,7 @@
 // played in this process off screen (virtual clock at 60 frames a second, --watch on, so
 // the authoring keys act and a saved script is read again):
 //   1. a seek: `[` pressed at 40 s, to the frame shown at 35 s, and one into the radial
-//      blur: `]` pressed at 35 s, to the frame at 40 s (its second before is drawn); and
+//      blur: `]` pressed at 35 s, to the frame at 40 s (its two seconds before are drawn); and
 //      the same jump back to 40 s after the show played there (`[` at 40 s, then `]`):
 //      the states its frames left are kept, and only the frames after one are drawn;
 //   2. an edit: the script saved at 40 s with the "invert" flash of 38 s moved to 39.5 s,

@@ -43,7 +43,15 @@ constexpr int kJumpAheadKey = 0xDD;   // ] : 5 s ahead
 constexpr int kTimes = 10;
 constexpr float kFirstTime = 7.8f;
 constexpr float kSpacing = 5.0f;
-float TimeOf(int index) { return kFirstTime + kSpacing * float(index); }
+
+// Times where a layer holds more than the second before them: the trails (19.7 s), and the
+// radial blur just after the frame hoop (40.7 s) and before it goes off (43.7 s). Started
+// with only the second before drawn, 1.5 %, 3.7 % and 13.1 % of their pixels differed.
+constexpr float kLongMemoryTimes[] = {19.7f, 40.7f, 43.7f};
+constexpr int kLongMemoryCount = sizeof kLongMemoryTimes / sizeof kLongMemoryTimes[0];
+
+// The times by index: the ten five seconds apart, then those where a layer holds longer.
+float TimeOf(int index) { return index < kTimes ? kFirstTime + kSpacing * float(index) : kLongMemoryTimes[index - kTimes]; }
 
 // The times at which a recording at 25 frames a second cannot show the straight run's
 // picture: the radial blur in the zoom layer (37.8, 42.8 s) blurs the frame drawn before,
@@ -92,6 +100,13 @@ TimeIndices AllTimes()
 {
     TimeIndices times;
     for (int i = 0; i < kTimes; ++i) times.push_back(i);
+    return times;
+}
+
+TimeIndices LongMemoryTimes()
+{
+    TimeIndices times;
+    for (int i = 0; i < kLongMemoryCount; ++i) times.push_back(kTimes + i);
     return times;
 }
 
@@ -364,6 +379,7 @@ public:
     {
         if (reference == Reference::recordedAt25) return Frames(TimesNotSpreadByFrames());
         std::set<long> wanted = Frames(AllTimes());
+        wanted.merge(Frames(LongMemoryTimes()));
         wanted.merge(Frames(AllTimes(), AheadLag));
         wanted.merge(Frames(AllTimes(), BackLag));
         return wanted;
@@ -442,6 +458,7 @@ Pictures PlayedAt30(ShowRuns& show, const TimeIndices& times)
 // frames a second, at every time but where drawing fewer frames must change the picture.
 const Way kWays[] = {
     {"AStart", Reference::straightAt60, AllTimes(), NoLag, Started},
+    {"AStartWhereALayerHoldsMoreThanASecond", Reference::straightAt60, LongMemoryTimes(), NoLag, Started},
     {"AChainOfJumpsAhead", Reference::straightAt60, AllTimes(), AheadLag, JumpedAhead},
     {"AChainOfJumpsBack", Reference::straightAt60, AllTimes(), BackLag, JumpedBack},
     {"TheScriptSavedUnchangedUnderWatchUpTo28s", Reference::straightAt60, {0, 1, 2, 3, 4}, NoLag, ReadAgain},
