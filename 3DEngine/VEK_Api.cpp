@@ -217,6 +217,12 @@ int vekLoadLightProbes(const float* values, int count)
     return 1;
 }
 
+void vekRestLightProbes(const char* scene)
+{
+    if (Scene* found = NamedScene(scene))
+        for (OmniLight* light : found->omniLights.each<OmniLight>()) restLightProbe(*light);
+}
+
 bool vekSetValue(const char* scene, const char* thing, int value, float number)
 {
     Scene* found = NamedScene(scene);

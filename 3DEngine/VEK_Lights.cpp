@@ -171,6 +171,14 @@ void loadLightProbe(Light& light, const float* numbers)
     light.currentAttenuation = numbers[3];
 }
 
+void restLightProbe(Light& light)
+{
+    light.occluded = false;
+    light.offscreen = false;
+    light.glowSize = light.glowMax;
+    light.currentAttenuation = light.baseAttenuation;
+}
+
 bool setLightProps(Scene& scene, const std::string& lightName, float glowSize, const float ambient[4],
                    const float diffuse[4], const float specular[4], float attenuation)
 {

@@ -48,6 +48,9 @@ void probeLightVisibility(Light& light);
 inline constexpr int kProbeNumbers = 4;
 void saveLightProbe(const Light& light, float* numbers);
 void loadLightProbe(Light& light, const float* numbers);
+// The same as for a light seen for a while: found neither hidden nor off the screen, its
+// glow at its largest and its blocklight attenuation back at the base value.
+void restLightProbe(Light& light);
 
 // The engine call vekSetLightProps: on the scene's omni light of that name, the three
 // colours (red, green, blue, alpha each) and the base attenuation, then setGlowSizes

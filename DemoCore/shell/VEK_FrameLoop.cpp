@@ -406,6 +406,7 @@ bool FrameLoop::RunFromStartTo(float target, WarmUp warmUp, float& fitAt)
             }
             drawing = warmUp == WarmUp::drawnSecond || putBack;
             fromKept = putBack;
+            if (drawing && !putBack) demo_.RestLightsOfDrawnScenes();
         }
         if (putBack || (drawing && DueWarmUpFrame(step, drawnMicros))) {
             drawnMicros = 0;

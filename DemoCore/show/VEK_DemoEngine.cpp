@@ -265,6 +265,18 @@ void DemoEngine::UpdateScenes()
     vekUpdate();
 }
 
+// The scenes UpdateScenes updates, which the frame draws.
+void DemoEngine::RestLightsOfDrawnScenes()
+{
+    if (layersMode) {
+        for (int slot = 0; slot < layerCount; ++slot)
+            if (layers[slot].TakesPart()) vekRestLightProbes(layers[slot].SceneName());
+        return;
+    }
+    if (glowOn && GlowLayer().TakesPart()) vekRestLightProbes(GlowLayer().SceneName());
+    vekRestLightProbes(currentScene);
+}
+
 void DemoEngine::StepEffects()
 {
     for (int slot = 0; slot < kDrawnFlashes; ++slot)

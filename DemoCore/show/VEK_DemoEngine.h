@@ -97,6 +97,12 @@ public:
     // scenes stand where they should when something changes at that time between passes
     // (a key of the key track).
     void AdvanceScenesTo(float showSeconds);
+    // Before drawing show time run unseen: the lights of the scenes drawn now kept what
+    // frames of another time probed (before a rewind, or when the show loaded), which could
+    // hold a lamp's blocklight up for the whole warm-up; they start it as seen instead, as
+    // a straight run most often has them. Scenes not drawn now keep theirs, as a straight
+    // run's do.
+    void RestLightsOfDrawnScenes();
     void UpdateFrame();
     void RunTimeline(const unsigned char* keys);
     void StepEffects();

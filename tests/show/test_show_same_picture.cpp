@@ -44,13 +44,16 @@ constexpr int kTimes = 10;
 constexpr float kFirstTime = 7.8f;
 constexpr float kSpacing = 5.0f;
 
-// Times where a layer holds more than the second before them: the trails (19.7 s), and the
-// radial blur just after the frame hoop (40.7 s) and before it goes off (43.7 s). Started
-// with only the second before drawn, 1.5 %, 3.7 % and 13.1 % of their pixels differed.
-constexpr float kLongMemoryTimes[] = {19.7f, 40.7f, 43.7f};
+// Times where the frames before leave more than one second of them would: where a layer
+// holds longer, the trails (19.7 s), and the radial blur just after the frame hoop
+// (40.7 s) and before it goes off (43.7 s); and where the red lamp's blocklight is still
+// coming back from the pillar that hid it (17.1 s), which its last probe before the run
+// went unseen kept up. Started with only the second before drawn, 1.5 %, 3.7 %, 13.1 % and
+// 8.5 % of their pixels differed.
+constexpr float kLongMemoryTimes[] = {19.7f, 40.7f, 43.7f, 17.1f};
 constexpr int kLongMemoryCount = sizeof kLongMemoryTimes / sizeof kLongMemoryTimes[0];
 
-// The times by index: the ten five seconds apart, then those where a layer holds longer.
+// The times by index: the ten five seconds apart, then those where frames leave more.
 float TimeOf(int index) { return index < kTimes ? kFirstTime + kSpacing * float(index) : kLongMemoryTimes[index - kTimes]; }
 
 // The times at which a recording at 25 frames a second cannot show the straight run's
@@ -458,7 +461,7 @@ Pictures PlayedAt30(ShowRuns& show, const TimeIndices& times)
 // frames a second, at every time but where drawing fewer frames must change the picture.
 const Way kWays[] = {
     {"AStart", Reference::straightAt60, AllTimes(), NoLag, Started},
-    {"AStartWhereALayerHoldsMoreThanASecond", Reference::straightAt60, LongMemoryTimes(), NoLag, Started},
+    {"AStartWhereTheFramesBeforeLeaveMoreThanASecond", Reference::straightAt60, LongMemoryTimes(), NoLag, Started},
     {"AChainOfJumpsAhead", Reference::straightAt60, AllTimes(), AheadLag, JumpedAhead},
     {"AChainOfJumpsBack", Reference::straightAt60, AllTimes(), BackLag, JumpedBack},
     {"TheScriptSavedUnchangedUnderWatchUpTo28s", Reference::straightAt60, {0, 1, 2, 3, 4}, NoLag, ReadAgain},
