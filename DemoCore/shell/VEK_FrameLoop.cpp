@@ -406,7 +406,9 @@ bool FrameLoop::RunFromStartTo(float target, WarmUp warmUp, float& fitAt)
             }
             drawing = warmUp == WarmUp::drawnSecond || putBack;
             fromKept = putBack;
-            if (drawing && !putBack) demo_.RestLightsOfDrawnScenes();
+            // Not from the run's first pass: the lights hold there what the start's frame
+            // probed, as a straight run's do.
+            if (drawing && !putBack && passes_ > 0) demo_.RestLightsOfDrawnScenes();
         }
         if (putBack || (drawing && DueWarmUpFrame(step, drawnMicros))) {
             drawnMicros = 0;
