@@ -23,9 +23,9 @@ constexpr uint32_t kPausedPassMs = 10;
 // what the engine learns only from drawn frames (whether a light is hidden, for its glow
 // and its blocklight dimming) and the trails in layers then stand as in a straight run.
 constexpr float kWarmUpSeconds = 1.0f;
-// ... and its last two while a layer or the glow captures: a capture's trails and radial
-// blur keep what frames left for longer than a second where it is bright (in the sample
-// show up to 1.3 s), and the picture's least steps for good.
+// ... and its last two while a layer or the glow captures: where a capture is bright, its
+// trails and radial blur keep what frames left for longer than a second (in the sample
+// show up to 1.3 s).
 constexpr float kCapturingWarmUpSeconds = 2.0f;
 constexpr uint64_t kWarmUpFrameMicros = 16000;   // on the real clock: about 60 frames a second
 
@@ -356,7 +356,7 @@ void FrameLoop::SeekTo(double seconds, FramesBefore before)
     float fitAt = -1.0f;
     if (!RunFromStartTo(target, warmUp, fitAt)) {
         // The kept states waited for did not fit (an edit inside the warm-up): the
-        // show runs again and draws from the last that did, or the whole second.
+        // show runs again and draws from the last that did, or the whole warm-up.
         demo_.RestartScenes();
         RunFromStartTo(target, fitAt >= 0.0f ? WarmUp::fromKeptAt : WarmUp::drawnSecond, fitAt);
     }
