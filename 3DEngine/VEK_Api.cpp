@@ -217,10 +217,10 @@ int vekLoadLightProbes(const float* values, int count)
     return 1;
 }
 
-void vekRestLightProbes(const char* scene)
+void vekRestLightProbes(void)
 {
-    if (Scene* found = NamedScene(scene))
-        for (OmniLight* light : found->omniLights.each<OmniLight>()) restLightProbe(*light);
+    if (Scene* scene = CurrentScene())
+        for (OmniLight* light : scene->omniLights.each<OmniLight>()) restLightProbe(*light);
 }
 
 bool vekSetValue(const char* scene, const char* thing, int value, float number)

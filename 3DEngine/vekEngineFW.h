@@ -95,11 +95,11 @@ VEK_API void vekSetLightProps(const char* scene, const char* light, float glowSi
    A player that runs show time without drawing it puts back what a drawn run left. */
 VEK_API int vekSaveLightProbes(float* values, int capacity);
 VEK_API int vekLoadLightProbes(const float* values, int count);
-/* Every omni light of the scene as after being seen for a while (neither hidden nor off the
-   screen, its glow at its largest, its blocklight attenuation at the base value): for a
-   player about to draw a scene it ran without drawing, whose last probes are of another
-   time. An unknown scene changes nothing. */
-VEK_API void vekRestLightProbes(const char* scene);
+/* Every omni light of the current scene as after being seen for a while (neither hidden nor
+   off the screen, its glow at its largest, its blocklight attenuation at the base value):
+   for a player about to draw a scene it ran without drawing, whose last probes are of
+   another time. */
+VEK_API void vekRestLightProbes(void);
 
 /* ---- values that move while the show plays ---------------------------------------------- */
 /* What vekSetValue sets on a named camera, light or material of a scene. Colours run 0 .. 1. */

@@ -248,33 +248,34 @@ void DemoEngine::RenderBandScene()
 
 void DemoEngine::AdvanceScenes() { AdvanceScenesTo(sound.Position()); }
 
-void DemoEngine::UpdateScenes()
+// The scenes a frame updates and draws, each enabled in turn for `each`: every layer that
+// takes part; without layers, the glow's scene, then the scene enabled after it.
+template <typename Each>
+void DemoEngine::ForEachDrawnScene(Each each)
 {
     if (layersMode) {
         for (int slot = 0; slot < layerCount; ++slot) {
             if (!layers[slot].TakesPart()) continue;
             SelectLayerScene(layers[slot]);
-            vekUpdate();
+            each();
         }
         return;
     }
     if (glowOn && GlowLayer().TakesPart()) {
         SelectLayerScene(GlowLayer());
-        vekUpdate();
+        each();
     }
-    vekUpdate();
+    each();
 }
 
-// The scenes UpdateScenes updates, which the frame draws.
+void DemoEngine::UpdateScenes()
+{
+    ForEachDrawnScene([] { vekUpdate(); });
+}
+
 void DemoEngine::RestLightsOfDrawnScenes()
 {
-    if (layersMode) {
-        for (int slot = 0; slot < layerCount; ++slot)
-            if (layers[slot].TakesPart()) vekRestLightProbes(layers[slot].SceneName());
-        return;
-    }
-    if (glowOn && GlowLayer().TakesPart()) vekRestLightProbes(GlowLayer().SceneName());
-    vekRestLightProbes(currentScene);
+    ForEachDrawnScene([] { vekRestLightProbes(); });
 }
 
 void DemoEngine::StepEffects()

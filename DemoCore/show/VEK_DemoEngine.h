@@ -218,6 +218,8 @@ private:
     void RunPass2D(int fromSkin, int toSkin);
     void RenderBandScene();
     bool ReachesDrawnFrames(const EventRecord& event) const;
+    template <typename Each>
+    void ForEachDrawnScene(Each each);
     void UpdateScenes();
     float DueEventStart() const;
     uint64_t framesDrawn_ = 0;
